@@ -1,0 +1,34 @@
+// Modal message boxes without a window toolkit. Code below the window layer (the archive reader,
+// workers) reports through here; the program installs a handler that shows a real box on the
+// interface thread, and tests install one that records and answers.
+#pragma once
+
+#include <functional>
+#include <string>
+
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_YESNO = 0x4,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// The caption of every box the program shows.
+extern const char16_t kApplicationTitle[];
+
+// owner: the window the box is modal to (an opaque pointer of the window layer), or null.
+using MessageBoxHandler = std::function<int(void* owner, const std::u16string& text,
+                                            const std::u16string& caption, unsigned type)>;
+
+// Replaces the handler; returns the previous one. An empty handler restores the default, which
+// writes the box to stderr and answers IDOK (IDNO for Yes/No questions).
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+int ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
+                   unsigned type);
+
+// The application's own box: no owner, the application title as caption.
+int AppMessageBox(const std::u16string& text, unsigned type = MB_OK | MB_ICONWARNING);
