@@ -1,0 +1,116 @@
+#include "app/FolderTreeBuilder.h"
+
+#include "app/Token.h"
+
+#include <utility>
+
+namespace {
+
+struct FolderImage {
+    const char16_t* name;
+    int image;
+};
+
+// First match decides; "Search Folders" stands before "Search", which would also match alone.
+const FolderImage kFolderImages[] = {
+    {u"Junk E-mail", 14},    {u"Inbox", 3},
+    {u"Outbox", 6},          {u"RSS Feeds", 17},
+    {u"Sent Items", 7},      {u"Drafts", 2},
+    {u"Deleted Items", 16},  {u"Large Mail", 15},
+    {u"Unread Mail", 15},    {u"Categorized Mail", 15},
+    {u"Search Folders", 15}, {u"Search", 15},
+    {u"Calendar", 1},        {u"Tasks", 8},
+    {u"Journal", 4},         {u"Notes", 5},
+    {u"Contacts", 11},
+};
+constexpr int kOtherFolderImage = 10;
+
+char16_t FoldCase(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+}
+
+bool EqualsIgnoringCase(const std::u16string& text, const char16_t* name) {
+    std::size_t i = 0;
+    for (; name[i] != 0; ++i) {
+        if (i >= text.size() || FoldCase(text[i]) != FoldCase(name[i]))
+            return false;
+    }
+    return i == text.size();
+}
+
+bool Contains(const std::u16string& text, const char16_t* part) {
+    return text.find(part) != std::u16string::npos;
+}
+
+} // namespace
+
+int FolderImageForName(const std::u16string& name) {
+    for (const FolderImage& entry : kFolderImages) {
+        if (EqualsIgnoringCase(name, entry.name))
+            return entry.image;
+    }
+    return kOtherFolderImage;
+}
+
+bool IsFolderEntryName(const std::u16string& name) {
+    if (Contains(name, u".rels"))
+        return false;
+    return !Contains(name, u".xml") && !Contains(name, u"com.microsoft.__Attachments");
+}
+
+CFolderTreeBuilder::CFolderTreeBuilder(IFolderTreeSink& sink) : m_sink(sink) {}
+
+CFolderTreeBuilder::~CFolderTreeBuilder() = default;
+
+void CFolderTreeBuilder::AddRoot(const std::u16string& olmPath) {
+    auto root = std::make_unique<Node>();
+    root->text = olmPath;
+    root->item = m_sink.InsertRoot(olmPath);
+    m_roots.push_back(std::move(root));
+}
+
+CFolderTreeBuilder::Node* CFolderTreeBuilder::FindChildItem(const std::u16string& text,
+                                                            Node* parent) {
+    for (const auto& child : parent->children) {
+        if (child->text == text)
+            return child.get();
+    }
+    return nullptr;
+}
+
+int CFolderTreeBuilder::AddFolderPath(std::u16string name, std::uint64_t index) {
+    if (m_roots.empty())
+        return 1;
+    Node* parent = m_roots.front().get();
+    CToken token(std::move(name));
+    token.SetDelimiter(u"/");
+    while (token.HasMoreTokens(false)) {
+        std::u16string component = token.NextToken();
+        if (Node* existing = FindChildItem(component, parent)) {
+            parent = existing;
+            continue;
+        }
+        if (component.empty())
+            continue;
+        auto node = std::make_unique<Node>();
+        node->item = m_sink.InsertFolder(parent->item, component, FolderImageForName(component),
+                                         static_cast<std::uint32_t>(index));
+        node->text = std::move(component);
+        m_sink.Expand(parent->item);
+        parent->children.push_back(std::move(node));
+        parent = parent->children.back().get();
+    }
+    return 1;
+}
+
+std::size_t CFolderTreeBuilder::AddFolderEntries(const std::vector<OlmArchiveEntry>& entries,
+                                                 const std::function<bool()>& isRunning) {
+    std::size_t i = 0;
+    for (; i < entries.size(); ++i) {
+        if (!isRunning())
+            break;
+        if (IsFolderEntryName(entries[i].Name))
+            AddFolderPath(entries[i].Name, i);
+    }
+    return i;
+}
