@@ -1,0 +1,41 @@
+// The OLM archive reader: finds the members of an OLM file (a ZIP container) from their local
+// headers, without the central directory, and reads one member into memory.
+#pragma once
+
+#include "olm/OlmArchiveEntry.h"
+#include "platform/File.h"
+#include "platform/NotifyTarget.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class COlmZipReader : public CFile {
+  public:
+    COlmZipReader() = default;
+
+    // Opens path as this reader's file (closing the one open before), finds the archive's members
+    // and appends one entry per member to m_Entries, reporting progress to m_hNotifyWnd
+    // (UM_PROGRESS_RANGE 0..1000, then UM_PROGRESS_POS per-mille, twice over: once over the file,
+    // once over the headers). True when the scan ran to its end, also when it found nothing; the
+    // file then stays open. False when the file cannot be opened ("cant open source file.......")
+    // or is empty ("file size zero .returning......."), both told through AppMessageBox; then
+    // nothing is appended. A read error during the scan also ends it with false and the file
+    // closed.
+    bool ScanArchive(std::u16string path);
+
+    // Reads the member entry describes into a new buffer of entry.UncompressedSize + 1 bytes
+    // (allocated with new char[], NUL-terminated, zero where no data reached); the caller owns it
+    // and releases it with delete[]. Stored when both sizes are equal, raw deflate otherwise.
+    // Throws CFileException when the file is not open, a seek or read fails, or the entry's sizes
+    // cannot be true for this file; CMemoryException when the buffer cannot be allocated. path is
+    // not used.
+    char* ReadEntry(OlmArchiveEntry entry, std::u16string path = std::u16string());
+
+    // File offsets of the local headers the scan's first pass found; lives within one scan.
+    std::vector<std::uint64_t> m_HeaderOffsets;
+    // Receives the scan's progress messages; may be null (then nothing is sent).
+    INotifyTarget* m_hNotifyWnd = nullptr;
+    // The archive's members in file order. Only appended to by the scan.
+    std::vector<OlmArchiveEntry> m_Entries;
+};

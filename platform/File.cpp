@@ -1,0 +1,183 @@
+#include "platform/File.h"
+
+#include "platform/TextConv.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+CFileException::Cause CauseOfErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return CFileException::fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return CFileException::badPath;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return CFileException::accessDenied;
+    case ENOSPC:
+        return CFileException::diskFull;
+    case EINVAL:
+        return CFileException::badSeek;
+    case EIO:
+        return CFileException::hardIO;
+    default:
+        return CFileException::genericException;
+    }
+}
+
+// One read or write call moves at most this much: Linux caps a single call a little below 2 GB.
+constexpr std::size_t kMaxTransfer = 0x40000000;
+
+} // namespace
+
+CFile::~CFile() {
+    Close();
+}
+
+bool CFile::Open(const std::u16string& path, unsigned flags, CFileException* error) {
+    return Open(Utf16ToUtf8(path), flags, error);
+}
+
+bool CFile::Open(const std::string& path, unsigned flags, CFileException* error) {
+    Close();
+    int oflags = O_CLOEXEC;
+    if (flags & modeReadWrite)
+        oflags |= O_RDWR;
+    else if (flags & modeWrite)
+        oflags |= O_WRONLY;
+    else
+        oflags |= O_RDONLY;
+    if (flags & modeCreate) {
+        oflags |= O_CREAT;
+        if (!(flags & modeNoTruncate))
+            oflags |= O_TRUNC;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), oflags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        // Only regular files are archives or documents; a folder or a device is not opened.
+        struct stat st;
+        int statError = 0;
+        if (::fstat(fd, &st) != 0)
+            statError = errno;
+        else if (!S_ISREG(st.st_mode))
+            statError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (statError) {
+            ::close(fd);
+            fd = -1;
+            errno = statError;
+        }
+    }
+    if (fd < 0) {
+        const int openError = errno;
+        if (error)
+            *error = CFileException(CauseOfErrno(openError), openError, path,
+                                    path + ": " + std::strerror(openError));
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void CFile::Close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
+void CFile::ThrowErrno(CFileException::Cause cause, const char* operation) const {
+    const int error = errno;
+    throw CFileException(cause == CFileException::none ? CauseOfErrno(error) : cause, error, m_path,
+                         std::string(operation) + " failed on " + m_path + ": " +
+                             std::strerror(error));
+}
+
+void CFile::RequireOpen(const char* operation) const {
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path,
+                             std::string(operation) + " on a file that is not open");
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, unsigned from) {
+    RequireOpen("seek");
+    const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    const off_t position = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+    if (position < 0)
+        ThrowErrno(CFileException::badSeek, "seek");
+    return static_cast<std::uint64_t>(position);
+}
+
+std::uint64_t CFile::GetPosition() const {
+    RequireOpen("position");
+    const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    if (position < 0)
+        ThrowErrno(CFileException::none, "position");
+    return static_cast<std::uint64_t>(position);
+}
+
+std::size_t CFile::Read(void* buffer, std::size_t count) {
+    RequireOpen("read");
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(m_fd, out + done, std::min(count - done, kMaxTransfer));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(CFileException::none, "read");
+        }
+        if (got == 0)
+            break; // end of file
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, std::size_t count) {
+    RequireOpen("write");
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(m_fd, in + done, std::min(count - done, kMaxTransfer));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(CFileException::none, "write");
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void CFile::Flush() {
+    RequireOpen("flush");
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowErrno(CFileException::none, "flush");
+}
+
+std::uint64_t CFile::GetLength() const {
+    RequireOpen("length");
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        ThrowErrno(CFileException::none, "length");
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void CFile::SetLength(std::uint64_t length) {
+    RequireOpen("set length");
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
+        ThrowErrno(CFileException::none, "set length");
+}

@@ -1,0 +1,70 @@
+// A binary file opened for reading or for reading and writing, with 64-bit positions. Failures of
+// seeking, reading and writing throw CFileException; opening reports through its result.
+#pragma once
+
+#include "platform/FileException.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CFile {
+  public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoTruncate = 0x0100,
+        modeCreate = 0x1000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition : unsigned { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens path (UTF-16, or UTF-8 bytes) with the mode bits above. modeCreate creates the file
+    // and, without modeNoTruncate, empties it. A file that is open is closed first. On failure
+    // returns false and, when error is given, describes the failure there.
+    bool Open(const std::u16string& path, unsigned flags, CFileException* error = nullptr);
+    bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
+
+    // Closes the file when open; closing a closed file does nothing.
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Moves the position; returns the new position from the start. Throws CFileException when the
+    // file is not open or the position would be negative.
+    std::uint64_t Seek(std::int64_t offset, unsigned from);
+    void SeekToBegin() { Seek(0, begin); }
+    std::uint64_t SeekToEnd() { return Seek(0, end); }
+    std::uint64_t GetPosition() const;
+
+    // Reads up to count bytes at the position; returns how many were read, fewer only at the end
+    // of the file. Throws CFileException when the file is not open or the read fails.
+    std::size_t Read(void* buffer, std::size_t count);
+    // Writes count bytes at the position, all of them or throws CFileException.
+    void Write(const void* buffer, std::size_t count);
+    void Flush();
+
+    // The file's length in bytes. Throws CFileException when the file is not open.
+    std::uint64_t GetLength() const;
+    void SetLength(std::uint64_t length);
+
+    // The path the file was opened with (UTF-8 bytes), empty when closed.
+    const std::string& GetFilePath() const { return m_path; }
+
+  private:
+    [[noreturn]] void ThrowErrno(CFileException::Cause cause, const char* operation) const;
+    void RequireOpen(const char* operation) const;
+
+    int m_fd = -1;
+    std::string m_path;
+};

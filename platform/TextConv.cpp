@@ -1,0 +1,173 @@
+#include "platform/TextConv.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes UTF-8 and hands each code point (U+FFFD for every ill-formed piece) to emit. An
+// ill-formed piece is the longest start of a valid sequence that cannot be completed, or a single
+// byte that cannot start one: the rule Unicode recommends and the Windows decoder follows.
+template <typename Emit> void DecodeUtf8(const unsigned char* s, std::size_t n, Emit emit) {
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            emit(b);
+            ++i;
+            continue;
+        }
+        int need;
+        unsigned char lo = 0x80, hi = 0xBF;
+        char32_t cp;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            cp = b & 0x0F;
+            if (b == 0xE0)
+                lo = 0xA0; // overlong below U+0800
+            else if (b == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            cp = b & 0x07;
+            if (b == 0xF0)
+                lo = 0x90; // overlong below U+10000
+            else if (b == 0xF4)
+                hi = 0x8F; // above U+10FFFF
+        } else {
+            emit(kReplacement);
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        bool ok = true;
+        for (int k = 0; k < need; ++k, ++j) {
+            if (j >= n || s[j] < lo || s[j] > hi) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (s[j] & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        emit(ok ? cp : kReplacement);
+        i = j;
+    }
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+    } else {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+}
+
+// Windows-1252 bytes 0x80-0x9F. The five bytes the code page leaves undefined map to the C1
+// control of the same value, as Windows' own table does, so that no byte is lost.
+constexpr char16_t kHigh1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The byte for a code point, or -1 when Windows-1252 has none.
+int To1252(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh1252[i] == cp)
+            return 0x80 + i;
+    return -1;
+}
+
+// Walks UTF-16 code points; a lone surrogate comes out as U+FFFD.
+template <typename Emit> void DecodeUtf16(std::u16string_view s, Emit emit) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = kReplacement;
+        }
+        emit(c);
+    }
+}
+
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+               [&](char32_t cp) { AppendUtf16(out, cp); });
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    DecodeUtf16(utf16, [&](char32_t c) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    });
+    return out;
+}
+
+std::u16string AnsiToUtf16(std::string_view ansi) {
+    std::u16string out;
+    out.reserve(ansi.size());
+    for (char ch : ansi) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        out.push_back(b >= 0x80 && b <= 0x9F ? kHigh1252[b - 0x80] : static_cast<char16_t>(b));
+    }
+    return out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    DecodeUtf16(utf16, [&](char32_t c) {
+        const int b = To1252(c);
+        out.push_back(b < 0 ? '?' : static_cast<char>(b));
+    });
+    return out;
+}
+
+std::u16string MultiByteToUtf16(unsigned codePage, std::string_view bytes) {
+    return codePage == CP_UTF8 ? Utf8ToUtf16(bytes) : AnsiToUtf16(bytes);
+}
+
+std::string Utf16ToMultiByte(unsigned codePage, std::u16string_view utf16) {
+    return codePage == CP_UTF8 ? Utf16ToUtf8(utf16) : Utf16ToAnsi(utf16);
+}
+
+std::size_t Utf8CodeUnitCount(const char* s) {
+    if (!s)
+        return 0;
+    std::size_t units = 1; // the terminator
+    DecodeUtf8(reinterpret_cast<const unsigned char*>(s), std::strlen(s),
+               [&](char32_t cp) { units += cp >= 0x10000 ? 2 : 1; });
+    return units;
+}

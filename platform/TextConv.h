@@ -1,0 +1,37 @@
+// Text conversions between the encodings the program meets: UTF-8 (item XML, file names on disk),
+// UTF-16 (what the user sees, entry names, the files the program writes) and the ANSI code page.
+// The ANSI code page is Windows-1252 here, whatever the machine's locale: the item records go
+// through it and back, and that round trip must keep every byte.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Code page numbers, as the conversions below accept them.
+constexpr unsigned CP_ACP = 0; // the ANSI code page: Windows-1252
+constexpr unsigned CP_WINDOWS_1252 = 1252;
+constexpr unsigned CP_UTF8 = 65001;
+
+// UTF-8 to UTF-16. Each ill-formed piece (a maximal subpart of a sequence that cannot complete, a
+// stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF) becomes one
+// U+FFFD, as the Windows decoder does. Embedded NUL bytes are kept.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// UTF-16 to UTF-8. A lone surrogate becomes U+FFFD (EF BF BD).
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Windows-1252 to UTF-16 and back. Every byte has a code unit: the five bytes 1252 leaves
+// undefined (81, 8D, 8F, 90, 9D) become U+0081 ... U+009D, so any byte string survives the round
+// trip. A code point that has no byte becomes '?' (one per code point).
+std::u16string AnsiToUtf16(std::string_view ansi);
+std::string Utf16ToAnsi(std::u16string_view utf16);
+
+// The same by code page number (CP_ACP, CP_WINDOWS_1252 or CP_UTF8; any other is taken as CP_ACP).
+std::u16string MultiByteToUtf16(unsigned codePage, std::string_view bytes);
+std::string Utf16ToMultiByte(unsigned codePage, std::u16string_view utf16);
+
+// The number of UTF-16 code units that decoding the NUL-terminated UTF-8 string s yields, its
+// terminator included: what MultiByteToWideChar(CP_UTF8, 0, s, -1, NULL, 0) answers. Ill-formed
+// pieces count one unit each (their U+FFFD), code points above U+FFFF two. A null s counts 0.
+std::size_t Utf8CodeUnitCount(const char* s);

@@ -1,0 +1,116 @@
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qolm-file-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Write(const std::string& name, const std::string& content) {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    fs::path m_dir;
+};
+
+TEST_F(FileTest, ReadsSeeksAndDeliversFewerBytesAtTheEnd) {
+    const std::string path = Write("a.bin", "0123456789");
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetLength(), 10u);
+    EXPECT_EQ(file.Seek(4, CFile::begin), 4u);
+    char buffer[16] = {};
+    EXPECT_EQ(file.Read(buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "456");
+    EXPECT_EQ(file.GetPosition(), 7u);
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+    // Seeking past the end is allowed; reading there delivers nothing.
+    EXPECT_EQ(file.Seek(100, CFile::begin), 100u);
+    EXPECT_EQ(file.Read(buffer, 4), 0u);
+    EXPECT_EQ(file.Seek(-2, CFile::end), 8u);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    file.Close(); // closing twice does nothing
+}
+
+TEST_F(FileTest, HandlesOffsetsBeyond4GB) {
+    const std::string path = (m_dir / "sparse.bin").string();
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    const std::uint64_t far = 0x100000010ull; // 4 GB + 16, sparse on disk
+    file.Seek(static_cast<std::int64_t>(far), CFile::begin);
+    file.Write("xyz", 3);
+    EXPECT_EQ(file.GetLength(), far + 3);
+    EXPECT_EQ(file.Seek(static_cast<std::int64_t>(far + 1), CFile::begin), far + 1);
+    char buffer[4] = {};
+    EXPECT_EQ(file.Read(buffer, 4), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "yz");
+}
+
+TEST_F(FileTest, OpenFailuresAreReportedNotThrown) {
+    CFile file;
+    CFileException error(CFileException::none, 0, "", "");
+    EXPECT_FALSE(file.Open((m_dir / "missing").string(), CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Open(m_dir.string(), CFile::modeRead, &error)); // a folder
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    // UTF-16 path with a non-ASCII name reaches the same file as its UTF-8 bytes.
+    const std::string path = Write("\xC3\xA9t\xC3\xA9.olm", "x");
+    EXPECT_TRUE(file.Open(u"" + (m_dir.u16string()) + u"/\u00E9t\u00E9.olm", CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), 1u);
+}
+
+TEST_F(FileTest, OperationsOnAClosedFileThrow) {
+    CFile file;
+    char buffer[4];
+    EXPECT_THROW(file.GetLength(), CFileException);
+    EXPECT_THROW(file.Seek(0, CFile::begin), CFileException);
+    EXPECT_THROW(file.Read(buffer, 4), CFileException);
+    try {
+        file.Read(buffer, 4);
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::invalidFile);
+    }
+}
+
+TEST_F(FileTest, NegativeSeekThrows) {
+    CFile file;
+    ASSERT_TRUE(file.Open(Write("b.bin", "abc"), CFile::modeRead));
+    EXPECT_THROW(file.Seek(-1, CFile::begin), CFileException);
+}
+
+TEST_F(FileTest, WriteOnReadOnlyFileThrows) {
+    CFile file;
+    ASSERT_TRUE(file.Open(Write("c.bin", "abc"), CFile::modeRead));
+    EXPECT_THROW(file.Write("x", 1), CFileException);
+}
+
+TEST_F(FileTest, CreateTruncatesUnlessNoTruncate) {
+    const std::string path = Write("d.bin", "abcdef");
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite));
+    EXPECT_EQ(file.GetLength(), 6u);
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+    EXPECT_EQ(file.GetLength(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "platform/TextConv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Utf8Case {
+    const char* name;
+    std::string utf8;
+    std::u16string utf16;
+};
+
+// Well-formed input and each kind of ill-formed piece, with what the Windows decoder makes of it.
+const Utf8Case kUtf8Cases[] = {
+    {"empty", "", u""},
+    {"ascii", "Hello", u"Hello"},
+    {"two-byte", "caf\xC3\xA9", u"caf\u00E9"},
+    {"three-byte", "\xE6\x97\xA5\xE6\x9C\xAC", u"\u65E5\u672C"},
+    {"four-byte", "\xF0\x9F\x98\x80", u"\U0001F600"},
+    {"embedded NUL kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    {"stray continuation",
+     "a\x80"
+     "b",
+     u"a\uFFFD"
+     "b"},
+    {"truncated three-byte is one piece",
+     "\xE2\x82"
+     "x",
+     u"\uFFFD"
+     "x"},
+    {"truncated at the end", "x\xF0\x9F\x98", u"x\uFFFD"},
+    {"overlong two-byte lead", "\xC0\x80", u"\uFFFD\uFFFD"},
+    {"overlong three-byte", "\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+    {"surrogate encoded", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+    {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"invalid lead F5",
+     "\xF5"
+     "a",
+     u"\uFFFD"
+     "a"},
+    {"latin-1 byte alone", "\xE9t\xE9", u"\uFFFDt\uFFFD"},
+};
+
+TEST(TextConvTest, Utf8ToUtf16DecodesAndReplacesIllFormedPieces) {
+    for (const auto& c : kUtf8Cases)
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.name;
+}
+
+TEST(TextConvTest, Utf8CodeUnitCountMatchesDecodedLengthPlusTerminator) {
+    for (const auto& c : kUtf8Cases) {
+        if (c.utf8.find('\0') != std::string::npos)
+            continue; // the count stops at the first NUL, like the decoder it stands for
+        EXPECT_EQ(Utf8CodeUnitCount(c.utf8.c_str()), c.utf16.size() + 1) << c.name;
+    }
+    EXPECT_EQ(Utf8CodeUnitCount(nullptr), 0u);
+    // Stops at the first NUL.
+    EXPECT_EQ(Utf8CodeUnitCount("ab\0cd"), 3u);
+    // Plain ASCII and pure Latin-1 bytes: the length comparison the item reader makes.
+    EXPECT_EQ(Utf8CodeUnitCount("abc"), 4u);
+    EXPECT_EQ(Utf8CodeUnitCount("\xE9\xE8"), 3u);
+    EXPECT_EQ(Utf8CodeUnitCount("\xC3\xA9"), 2u);
+}
+
+TEST(TextConvTest, Utf16ToUtf8RoundTripsAndReplacesLoneSurrogates) {
+    for (const auto& c : kUtf8Cases) {
+        if (c.utf16.find(u'\uFFFD') == std::u16string::npos) {
+            EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8) << c.name;
+        }
+    }
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD800"
+                          "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
+}
+
+TEST(TextConvTest, AnsiIsWindows1252) {
+    EXPECT_EQ(AnsiToUtf16("A\x80\x99\xE9\xFF"), u"A\u20AC\u2122\u00E9\u00FF");
+    EXPECT_EQ(Utf16ToAnsi(u"A\u20AC\u2122\u00E9\u00FF"), "A\x80\x99\xE9\xFF");
+    // The five undefined bytes map to the C1 controls of the same value.
+    EXPECT_EQ(AnsiToUtf16("\x81\x8D\x8F\x90\x9D"), u"\u0081\u008D\u008F\u0090\u009D");
+    // Code points without a byte become one '?' each.
+    EXPECT_EQ(Utf16ToAnsi(u"\u65E5x\U0001F600\u0080"), "?x??");
+}
+
+TEST(TextConvTest, EveryByteSurvivesTheAnsiRoundTrip) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    const std::u16string wide = AnsiToUtf16(all);
+    ASSERT_EQ(wide.size(), 256u);
+    EXPECT_EQ(Utf16ToAnsi(wide), all);
+    EXPECT_EQ(Utf16ToMultiByte(CP_ACP, MultiByteToUtf16(CP_ACP, all)), all);
+    EXPECT_EQ(Utf16ToMultiByte(CP_WINDOWS_1252, MultiByteToUtf16(CP_WINDOWS_1252, all)), all);
+}
+
+TEST(TextConvTest, CodePageDispatch) {
+    EXPECT_EQ(MultiByteToUtf16(CP_UTF8, "\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(MultiByteToUtf16(CP_ACP, "\xC3\xA9"), u"\u00C3\u00A9");
+    EXPECT_EQ(Utf16ToMultiByte(CP_UTF8, u"\u00E9"), "\xC3\xA9");
+    EXPECT_EQ(Utf16ToMultiByte(CP_ACP, u"\u00E9"), "\xE9");
+}
+
+} // namespace
