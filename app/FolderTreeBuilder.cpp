@@ -114,3 +114,43 @@ std::size_t CFolderTreeBuilder::AddFolderEntries(const std::vector<OlmArchiveEnt
     }
     return i;
 }
+
+namespace {
+
+IFolderTreeSink::Item ItemAt(std::size_t position) {
+    return reinterpret_cast<IFolderTreeSink::Item>(position);
+}
+
+std::size_t PositionOf(IFolderTreeSink::Item item) {
+    return reinterpret_cast<std::size_t>(item);
+}
+
+} // namespace
+
+IFolderTreeSink::Item CFolderTreeList::InsertRoot(const std::u16string& text) {
+    Folder root;
+    root.text = text;
+    m_Folders.push_back(std::move(root));
+    return ItemAt(m_Folders.size());
+}
+
+IFolderTreeSink::Item CFolderTreeList::InsertFolder(Item parent, const std::u16string& text,
+                                                    int image, std::uint32_t data) {
+    const std::size_t parentPosition = PositionOf(parent);
+    Folder folder;
+    folder.text = text;
+    folder.image = image;
+    folder.data = data;
+    folder.parent = parentPosition;
+    if (parentPosition > 0 && parentPosition <= m_Folders.size()) {
+        const Folder& up = m_Folders[parentPosition - 1];
+        folder.depth = up.depth + 1;
+        folder.path = up.depth == 0 ? text : up.path + u"/" + text;
+    }
+    m_Folders.push_back(std::move(folder));
+    return ItemAt(m_Folders.size());
+}
+
+void CFolderTreeList::Expand(Item parent) {
+    m_Expanded.push_back(PositionOf(parent));
+}

@@ -31,6 +31,27 @@ int FolderImageForName(const std::u16string& name);
 // "com.microsoft.__Attachments" anywhere in the name (case-sensitive tests).
 bool IsFolderEntryName(const std::u16string& name);
 
+// A tree kept as a flat list in insertion order, for consumers without a window (the bench harness,
+// tests). Item handles are 1-based positions in the list.
+class CFolderTreeList : public IFolderTreeSink {
+  public:
+    struct Folder {
+        std::u16string text;
+        int image = 0;
+        std::uint32_t data = 0;
+        std::size_t parent = 0; // 1-based position of the parent, 0 for a root item
+        int depth = 0;          // 0 for a root item
+        std::u16string path;    // the texts from below the root down to this item, joined by "/"
+    };
+    Item InsertRoot(const std::u16string& text) override;
+    Item InsertFolder(Item parent, const std::u16string& text, int image,
+                      std::uint32_t data) override;
+    void Expand(Item parent) override;
+
+    std::vector<Folder> m_Folders;
+    std::vector<std::size_t> m_Expanded; // 1-based positions, one per Expand call
+};
+
 class CFolderTreeBuilder {
   public:
     explicit CFolderTreeBuilder(IFolderTreeSink& sink);

@@ -1,0 +1,126 @@
+#include "app/FolderTreeBuilder.h"
+
+#include "tests/app/RecordingTreeSink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<OlmArchiveEntry> Entries(std::initializer_list<const char16_t*> names) {
+    std::vector<OlmArchiveEntry> entries;
+    for (const char16_t* name : names) {
+        OlmArchiveEntry entry;
+        entry.Name = name;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<std::string> Build(const std::vector<OlmArchiveEntry>& entries) {
+    CRecordingTreeSink sink;
+    CFolderTreeBuilder builder(sink);
+    builder.AddRoot(u"/data/mail.olm");
+    builder.AddFolderEntries(entries, [] { return true; });
+    return sink.Lines();
+}
+
+TEST(FolderTreeBuilderTest, FolderImagesByWholeNameIgnoringCase) {
+    const std::pair<const char16_t*, int> cases[] = {
+        {u"Junk E-mail", 14},
+        {u"Inbox", 3},
+        {u"INBOX", 3},
+        {u"inbox", 3},
+        {u"Inbox2", 10},
+        {u"Outbox", 6},
+        {u"RSS Feeds", 17},
+        {u"Sent Items", 7},
+        {u"Drafts", 2},
+        {u"Deleted Items", 16},
+        {u"Large Mail", 15},
+        {u"Unread Mail", 15},
+        {u"Categorized Mail", 15},
+        {u"Search Folders", 15},
+        {u"search", 15},
+        {u"Calendar", 1},
+        {u"Tasks", 8},
+        {u"Journal", 4},
+        {u"Notes", 5},
+        {u"Contacts", 11},
+        {u"Junk Email", 10},
+        {u"Local", 10},
+        {u"", 10},
+    };
+    for (const auto& [name, image] : cases)
+        EXPECT_EQ(FolderImageForName(name), image) << std::string(name, name + 3);
+}
+
+TEST(FolderTreeBuilderTest, WhichNamesAreFolders) {
+    EXPECT_TRUE(IsFolderEntryName(u"Local/Inbox/"));
+    EXPECT_TRUE(IsFolderEntryName(u"Local/a.XML/"));
+    EXPECT_TRUE(IsFolderEntryName(u"Local/com.microsoft.__attachments/"));
+    EXPECT_FALSE(IsFolderEntryName(u"_rels/.rels"));
+    EXPECT_FALSE(IsFolderEntryName(u"x.relsy/"));
+    EXPECT_FALSE(IsFolderEntryName(u"Local/Inbox/message_1.xml"));
+    EXPECT_FALSE(IsFolderEntryName(u"Local/a.xmlfolder/"));
+    EXPECT_FALSE(IsFolderEntryName(u"Local/Inbox/com.microsoft.__Attachments/"));
+}
+
+TEST(FolderTreeBuilderTest, EachFolderCarriesTheIndexOfItsOwnEntry) {
+    EXPECT_EQ(Build(Entries({u"Local/", u"Local/Inbox/", u"Local/Inbox/message_1.xml"})),
+              (std::vector<std::string>{"root /data/mail.olm", "  Local image=10 data=0",
+                                        "    Inbox image=3 data=1"}));
+}
+
+TEST(FolderTreeBuilderTest, MissingParentsTakeTheIndexOfTheDeeperEntry) {
+    EXPECT_EQ(
+        Build(Entries({u"Local/Sub/", u"Local/", u"Other/Deep/Deeper/"})),
+        (std::vector<std::string>{"root /data/mail.olm", "  Local image=10 data=0",
+                                  "    Sub image=10 data=0", "  Other image=10 data=2",
+                                  "    Deep image=10 data=2", "      Deeper image=10 data=2"}));
+}
+
+TEST(FolderTreeBuilderTest, SkippedNamesAndEmptyComponentsAddNothing) {
+    EXPECT_EQ(Build(Entries({u"NoSlash", u"_rels/.rels", u"A/com.microsoft.__Attachments/",
+                             u"A/x.xml", u"//", u"/Lead//Gap/"})),
+              (std::vector<std::string>{"root /data/mail.olm", "  Lead image=10 data=5",
+                                        "    Gap image=10 data=5"}));
+}
+
+TEST(FolderTreeBuilderTest, FoldersDifferingInCaseAreSeparateItems) {
+    EXPECT_EQ(Build(Entries({u"Inbox/", u"inbox/", u"Inbox/"})),
+              (std::vector<std::string>{"root /data/mail.olm", "  Inbox image=3 data=0",
+                                        "  inbox image=3 data=1"}));
+}
+
+TEST(FolderTreeBuilderTest, ParentIsExpandedAfterEachInsert) {
+    CRecordingTreeSink sink;
+    CFolderTreeBuilder builder(sink);
+    builder.AddRoot(u"r");
+    builder.AddFolderPath(u"A/B/", 7);
+    EXPECT_EQ(sink.ExpandedTexts(), (std::vector<std::string>{"r", "A"}));
+}
+
+TEST(FolderTreeBuilderTest, WithoutARootNothingIsAdded) {
+    CRecordingTreeSink sink;
+    CFolderTreeBuilder builder(sink);
+    EXPECT_EQ(builder.AddFolderPath(u"A/B/", 7), 1);
+    EXPECT_TRUE(sink.Lines().empty());
+}
+
+TEST(FolderTreeBuilderTest, StopsWhenTheRunningFlagReadsZero) {
+    CRecordingTreeSink sink;
+    CFolderTreeBuilder builder(sink);
+    builder.AddRoot(u"r");
+    int polls = 0;
+    const auto entries = Entries({u"A/", u"B/", u"C/", u"D/"});
+    // The flag is cleared while the second entry is being added.
+    const std::size_t walked = builder.AddFolderEntries(entries, [&] { return ++polls <= 2; });
+    EXPECT_EQ(walked, 2u);
+    EXPECT_EQ(sink.Lines(),
+              (std::vector<std::string>{"root r", "  A image=10 data=0", "  B image=10 data=1"}));
+}
+
+} // namespace
