@@ -1,0 +1,205 @@
+#include "app/CheckTreeModel.h"
+
+#include <algorithm>
+
+bool CCheckTreeModel::InsertItem(Handle item, Handle parent, Handle insertAfter) {
+    if (item == kNoItem || item == kFirst || item == kLast || m_Records.count(item) != 0) {
+        return false;
+    }
+    if (parent != kNoItem && FindMutable(parent) == nullptr) {
+        return false;
+    }
+    std::vector<Handle>& siblings = parent == kNoItem ? m_Roots : FindMutable(parent)->children;
+    auto pos = siblings.end();
+    if (insertAfter == kFirst) {
+        pos = siblings.begin();
+    } else if (insertAfter != kLast) {
+        auto after = std::find(siblings.begin(), siblings.end(), insertAfter);
+        if (after != siblings.end()) {
+            pos = after + 1;
+        }
+    }
+    siblings.insert(pos, item);
+    ItemRecord& record = m_Records[item];
+    record.parent = parent;
+
+    if (m_bTriState) {
+        int delta = record.bCheck ? 1 : 0;
+        for (Handle ancestor = parent; ancestor != kNoItem; ancestor = GetParent(ancestor)) {
+            ItemRecord* up = FindMutable(ancestor);
+            up->nDescendants = std::max(0, up->nDescendants + 1);
+            delta = AdjustAncestorCount(ancestor, delta);
+        }
+    }
+    return true;
+}
+
+void CCheckTreeModel::DeleteAllItems() {
+    m_Records.clear();
+    m_Roots.clear();
+}
+
+const CCheckTreeModel::ItemRecord* CCheckTreeModel::Find(Handle item) const {
+    if (item == kNoItem) {
+        return nullptr;
+    }
+    auto it = m_Records.find(item);
+    return it == m_Records.end() ? nullptr : &it->second;
+}
+
+CCheckTreeModel::ItemRecord* CCheckTreeModel::FindMutable(Handle item) {
+    return const_cast<ItemRecord*>(Find(item));
+}
+
+CCheckTreeModel::Handle CCheckTreeModel::GetParent(Handle item) const {
+    const ItemRecord* record = Find(item);
+    return record ? record->parent : kNoItem;
+}
+
+const std::vector<CCheckTreeModel::Handle>& CCheckTreeModel::Siblings(Handle parent) const {
+    return parent == kNoItem ? m_Roots : Find(parent)->children;
+}
+
+void CCheckTreeModel::SetImage(Handle item, int image) {
+    if (m_OnImageChanged) {
+        m_OnImageChanged(item, image);
+    }
+}
+
+int CCheckTreeModel::ComputeCheckImage(Handle item) const {
+    const ItemRecord* record = Find(item);
+    if (record == nullptr) {
+        return kImageNone;
+    }
+    if (m_bTriState && record->nDescendants > 0) {
+        if (record->nCheckedDescendants == 0) {
+            return kImageUnchecked;
+        }
+        return record->nCheckedDescendants == record->nDescendants ? kImageChecked : kImagePartial;
+    }
+    return record->bCheck ? kImageChecked : kImageUnchecked;
+}
+
+bool CCheckTreeModel::IsItemChecked(Handle item) const {
+    const ItemRecord* record = Find(item);
+    if (!m_bShowChecks || record == nullptr) {
+        return false;
+    }
+    if (m_bTriState && record->nDescendants > 0) {
+        return record->nCheckedDescendants == record->nDescendants;
+    }
+    return record->bCheck;
+}
+
+void CCheckTreeModel::SetItemChecked(Handle item, bool check) {
+    ItemRecord* record = FindMutable(item);
+    if (record == nullptr || !m_bShowChecks) {
+        return;
+    }
+    const bool old = record->bCheck;
+    record->bCheck = check;
+    SetImage(item, ComputeCheckImage(item));
+    if (m_bTriState && old != check) {
+        int delta = check ? record->nDescendants - record->nCheckedDescendants + 1
+                          : -(record->nCheckedDescendants + 1);
+        CheckSubtree(item, check);
+        for (Handle ancestor = record->parent; ancestor != kNoItem;
+             ancestor = GetParent(ancestor)) {
+            delta = AdjustAncestorCount(ancestor, delta);
+        }
+    }
+    if (m_OnCheckChanged) {
+        m_OnCheckChanged(item, check);
+    }
+}
+
+bool CCheckTreeModel::ToggleItem(Handle item) {
+    const ItemRecord* record = Find(item);
+    if (record == nullptr || !m_bShowChecks || m_bLocked) {
+        return false;
+    }
+    SetItemChecked(item, !record->bCheck);
+    return true;
+}
+
+void CCheckTreeModel::CheckSubtree(Handle item, bool check) {
+    // Iterative: folder paths come from the archive, and a crafted one may nest very deep.
+    std::vector<Handle> pending{item};
+    while (!pending.empty()) {
+        Handle current = pending.back();
+        pending.pop_back();
+        CheckOneItem(current, check);
+        if (const ItemRecord* record = Find(current)) {
+            pending.insert(pending.end(), record->children.rbegin(), record->children.rend());
+        }
+    }
+}
+
+void CCheckTreeModel::CheckOneItem(Handle item, bool check) {
+    ItemRecord* record = FindMutable(item);
+    if (record == nullptr) {
+        return;
+    }
+    record->bCheck = check;
+    record->nCheckedDescendants = check ? record->nDescendants : 0;
+    SetImage(item, check ? kImageChecked : kImageUnchecked);
+}
+
+int CCheckTreeModel::AdjustAncestorCount(Handle item, int delta) {
+    ItemRecord* record = FindMutable(item);
+    if (record == nullptr) {
+        return delta;
+    }
+    record->nCheckedDescendants = std::max(0, record->nCheckedDescendants + delta);
+    const bool checked = record->nCheckedDescendants == record->nDescendants;
+    if (checked != record->bCheck) {
+        // The item itself counts for the levels above.
+        record->bCheck = checked;
+        delta += checked ? 1 : -1;
+    }
+    SetImage(item, ComputeCheckImage(item));
+    return delta;
+}
+
+int CCheckTreeModel::CountCheckedItems() const {
+    if (!m_bShowChecks) {
+        return 0;
+    }
+    // The same visit as NextItemInOrder from the first root item, without its sibling searches.
+    int count = 0;
+    std::vector<Handle> pending(m_Roots.rbegin(), m_Roots.rend());
+    while (!pending.empty()) {
+        Handle item = pending.back();
+        pending.pop_back();
+        if (IsItemChecked(item)) {
+            ++count;
+        }
+        const ItemRecord* record = Find(item);
+        pending.insert(pending.end(), record->children.rbegin(), record->children.rend());
+    }
+    return count;
+}
+
+CCheckTreeModel::Handle CCheckTreeModel::NextItemInOrder(Handle item) const {
+    const ItemRecord* record = Find(item);
+    if (record == nullptr) {
+        return kNoItem;
+    }
+    if (!record->children.empty()) {
+        return record->children.front();
+    }
+    for (Handle current = item; current != kNoItem; current = GetParent(current)) {
+        const std::vector<Handle>& siblings = Siblings(GetParent(current));
+        auto it = std::find(siblings.begin(), siblings.end(), current);
+        if (it != siblings.end() && it + 1 != siblings.end()) {
+            return *(it + 1);
+        }
+    }
+    return kNoItem;
+}
+
+void CCheckTreeModel::SetOpen(Handle item, bool open) {
+    if (ItemRecord* record = FindMutable(item)) {
+        record->bOpen = open;
+    }
+}

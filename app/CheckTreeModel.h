@@ -1,0 +1,94 @@
+// Tri-state check bookkeeping of the folder tree. The tree window draws and clicks; this class
+// keeps every item's check mark and the counts of checked items below it, so that the propagation
+// can be driven and tested without a display. Items are known by an opaque handle that the window
+// chooses (its own item id); 0 means "no item".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+class CCheckTreeModel {
+  public:
+    using Handle = std::uintptr_t;
+    static constexpr Handle kNoItem = 0;
+    // Insert positions besides a sibling handle.
+    static constexpr Handle kFirst = ~Handle(0);
+    static constexpr Handle kLast = ~Handle(0) - 1;
+
+    // State image indexes of the check-box strip: 1 unchecked, 2 checked, 3 partly checked; the
+    // disabled variant adds 4 and the hot variant (the box that was just clicked) adds 8.
+    enum : int {
+        kImageNone = 0,
+        kImageUnchecked = 1,
+        kImageChecked = 2,
+        kImagePartial = 3,
+        kDisabledOffset = 4,
+        kHotOffset = 8,
+        kCheckImageCount = 17,
+    };
+
+    struct ItemRecord {
+        bool bCheck = false;
+        bool bOpen = false;
+        int nDescendants = 0;        // items at all levels below, counted under tri-state
+        int nCheckedDescendants = 0; // how many of them are checked
+        Handle parent = kNoItem;
+        std::vector<Handle> children;
+    };
+
+    // Told whenever an item's state image changes; the window shows the new image.
+    std::function<void(Handle item, int image)> m_OnImageChanged;
+    // Told for every SetItemChecked that passes its guard, also when nothing changed.
+    std::function<void(Handle item, bool check)> m_OnCheckChanged;
+
+    void SetShowChecks(bool show) { m_bShowChecks = show; }
+    void SetTriState(bool triState) { m_bTriState = triState; }
+    void SetLocked(bool locked) { m_bLocked = locked; }
+    bool GetShowChecks() const { return m_bShowChecks; }
+    bool GetTriState() const { return m_bTriState; }
+    bool IsLocked() const { return m_bLocked; }
+
+    // Records a new unchecked item below parent (kNoItem: a top-level item), placed after the
+    // sibling insertAfter (or kFirst / kLast). Returns false when the handle is 0 or already known.
+    // Under tri-state every ancestor counts the new item, and a fully checked ancestor loses its
+    // check mark.
+    bool InsertItem(Handle item, Handle parent, Handle insertAfter = kLast);
+    void DeleteAllItems();
+
+    const ItemRecord* Find(Handle item) const;
+    std::size_t GetCount() const { return m_Records.size(); }
+    Handle GetRootItem() const { return m_Roots.empty() ? kNoItem : m_Roots.front(); }
+    Handle GetParent(Handle item) const;
+
+    int ComputeCheckImage(Handle item) const;
+    bool IsItemChecked(Handle item) const;
+    // Sets the item's own check mark; under tri-state the whole subtree follows and the ancestors'
+    // counts are brought up to date.
+    void SetItemChecked(Handle item, bool check);
+    // What a click on the check box or the space key does: the opposite of the item's check mark.
+    // Refused (false) while locked, without check boxes or for an unknown item.
+    bool ToggleItem(Handle item);
+    void CheckSubtree(Handle item, bool check);
+    void CheckOneItem(Handle item, bool check);
+    int AdjustAncestorCount(Handle item, int delta);
+    // Fully checked items at every level, the root included.
+    int CountCheckedItems() const;
+    // Depth-first order: first child, else next sibling, else the next sibling of the nearest
+    // ancestor that has one.
+    Handle NextItemInOrder(Handle item) const;
+
+    void SetOpen(Handle item, bool open);
+
+  private:
+    ItemRecord* FindMutable(Handle item);
+    const std::vector<Handle>& Siblings(Handle parent) const;
+    void SetImage(Handle item, int image);
+
+    std::unordered_map<Handle, ItemRecord> m_Records;
+    std::vector<Handle> m_Roots;
+    bool m_bShowChecks = false;
+    bool m_bTriState = false;
+    bool m_bLocked = false;
+};

@@ -1,0 +1,183 @@
+#include "app/ItemGridModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+void CItemGridModel::RemoveAll() {
+    m_Rows.clear();
+    m_Order.clear();
+    m_Shown.clear();
+    m_IdToShown.clear();
+    m_bOrderStale = false;
+    m_bShownStale = false;
+}
+
+void CItemGridModel::AddRow(Row row) {
+    m_Rows.push_back(std::move(row));
+    m_bOrderStale = true;
+    m_bShownStale = true;
+}
+
+const CItemGridModel::Row* CItemGridModel::FindRowById(int rowId) const {
+    Update();
+    if (rowId < 0 || static_cast<std::size_t>(rowId) >= m_Order.size()) {
+        return nullptr;
+    }
+    return &m_Rows[m_Order[rowId]];
+}
+
+std::size_t CItemGridModel::GetShownCount() const {
+    Update();
+    return m_Shown.size();
+}
+
+int CItemGridModel::ShownToRowId(std::size_t shown) const {
+    Update();
+    return shown < m_Shown.size() ? m_Shown[shown] : kNoRow;
+}
+
+int CItemGridModel::RowIdToShown(int rowId) const {
+    Update();
+    if (rowId < 0 || static_cast<std::size_t>(rowId) >= m_IdToShown.size()) {
+        return kNoRow;
+    }
+    return m_IdToShown[rowId];
+}
+
+void CItemGridModel::SortBy(int column, bool ascending) {
+    if (column < 0 || column >= kColumnCount) {
+        return;
+    }
+    m_nSortColumn = column;
+    m_bSortAscending = ascending;
+    m_bOrderStale = true;
+    m_bShownStale = true;
+}
+
+void CItemGridModel::ClickHeader(int column) {
+    SortBy(column, column == m_nSortColumn ? !m_bSortAscending : true);
+}
+
+bool CItemGridModel::IsFilterColumn(int column) {
+    return column == kColTo || column == kColFrom || column == kColSubject;
+}
+
+void CItemGridModel::SetFilter(int column, const std::u16string& text) {
+    if (!IsFilterColumn(column) || m_Filters[column] == text) {
+        return;
+    }
+    m_Filters[column] = text;
+    m_bShownStale = true;
+}
+
+const std::u16string& CItemGridModel::GetFilter(int column) const {
+    static const std::u16string kEmpty;
+    return column >= 0 && column < kColumnCount ? m_Filters[column] : kEmpty;
+}
+
+bool CItemGridModel::HasFilter() const {
+    return std::any_of(m_Filters.begin(), m_Filters.end(),
+                       [](const std::u16string& f) { return !f.empty(); });
+}
+
+void CItemGridModel::Update() const {
+    if (m_bOrderStale) {
+        m_Order.resize(m_Rows.size());
+        std::iota(m_Order.begin(), m_Order.end(), 0);
+        if (m_nSortColumn >= 0) {
+            const int column = m_nSortColumn;
+            const bool ascending = m_bSortAscending;
+            // Stable over the order of adding, so equal texts keep the listing's order in both
+            // directions, as the rows did before the click.
+            std::stable_sort(m_Order.begin(), m_Order.end(), [&](int a, int b) {
+                const int order =
+                    CompareText(m_Rows[a].cells[column].text, m_Rows[b].cells[column].text);
+                return ascending ? order < 0 : order > 0;
+            });
+        }
+        m_bOrderStale = false;
+        m_bShownStale = true;
+    }
+    if (m_bShownStale) {
+        m_Shown.clear();
+        m_IdToShown.assign(m_Order.size(), kNoRow);
+        const bool filtered = HasFilter();
+        for (std::size_t id = 0; id < m_Order.size(); ++id) {
+            const Row& row = m_Rows[m_Order[id]];
+            bool shown = true;
+            for (int column = 0; filtered && shown && column < kColumnCount; ++column) {
+                shown = m_Filters[column].empty() ||
+                        FilterMatches(row.cells[column].text, m_Filters[column]);
+            }
+            if (shown) {
+                m_IdToShown[id] = static_cast<int>(m_Shown.size());
+                m_Shown.push_back(static_cast<int>(id));
+            }
+        }
+        m_bShownStale = false;
+    }
+}
+
+char16_t CItemGridModel::FoldCase(char16_t c) {
+    // Upper-case letters of the scripts that mail headers of this program's users carry: Latin
+    // (basic, Latin-1, Extended-A), Greek and Cyrillic.
+    if (c < 0x80) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
+    }
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+        return static_cast<char16_t>(c + 0x20);
+    }
+    if (c >= 0x100 && c <= 0x17F) {
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+            return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+        }
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x178 || c == 0x17F) {
+            return c == 0x178 ? char16_t(0xFF) : c;
+        }
+        return (c & 1) ? c : static_cast<char16_t>(c + 1);
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) {
+        return static_cast<char16_t>(c + 0x20);
+    }
+    if (c >= 0x410 && c <= 0x42F) {
+        return static_cast<char16_t>(c + 0x20);
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return static_cast<char16_t>(c + 0x50);
+    }
+    return c;
+}
+
+int CItemGridModel::CompareText(const std::u16string& a, const std::u16string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    int caseOrder = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t ca = a[i];
+        const char16_t cb = b[i];
+        if (ca == cb) {
+            continue;
+        }
+        const char16_t fa = FoldCase(ca);
+        const char16_t fb = FoldCase(cb);
+        if (fa != fb) {
+            return fa < fb ? -1 : 1;
+        }
+        if (caseOrder == 0) {
+            // Same letter, different case: the lower-case form (the folded one) sorts first.
+            caseOrder = ca == fa ? -1 : 1;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    return caseOrder;
+}
+
+bool CItemGridModel::FilterMatches(const std::u16string& text, const std::u16string& filter) {
+    if (filter.empty()) {
+        return true;
+    }
+    auto it = std::search(text.begin(), text.end(), filter.begin(), filter.end(),
+                          [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+    return it != text.end();
+}
