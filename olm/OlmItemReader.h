@@ -1,0 +1,104 @@
+// The item reader: the one object of the archive reader that the rest of the program holds. It owns
+// the archive (m_ZipReader with its entry list), the parsed XML document of the item file being
+// read, and the scratch records that one item at a time passes through.
+//
+// Calling order for one item file: m_ZipReader.ReadEntry -> ParseBuffer (takes the buffer) ->
+// walk m_Document / Read*Item into the scratch records -> use them -> Free*Record -> ClearDocument
+// (also after a failed parse: a parse adds to what the document holds).
+//
+// Not locked: one job at a time uses the reader.
+#pragma once
+
+#include "olm/OlmRecords.h"
+#include "olm/OlmXmlBuffer.h"
+#include "olm/OlmZipReader.h"
+#include "platform/DateTime.h"
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class COlmItemReader {
+  public:
+    COlmItemReader();
+    ~COlmItemReader();
+    COlmItemReader(const COlmItemReader&) = delete;
+    COlmItemReader& operator=(const COlmItemReader&) = delete;
+
+    // ---- the document ----
+
+    // Parses a buffer from m_ZipReader.ReadEntry (length: the low 32 bits of the entry's
+    // UncompressedSize) into m_Document and releases it. True when the parse succeeded; false when
+    // it failed, the nesting was too deep (kMaxXmlElementDepth) or anything was thrown. The
+    // document should be empty before the call.
+    bool ParseBuffer(char* buffer, std::int32_t length);
+    // Deletes every node of m_Document; attachment names and types borrowed from it become
+    // invalid. Always 1.
+    std::int32_t ClearDocument();
+    // Whether the message writer encodes header values and attachment names as encoded words.
+    // Stores value; returns it.
+    std::int32_t SetEncodeHeaders(std::int32_t value);
+
+    // ---- conversions ----
+
+    // A NUL-terminated byte string (not null) to UTF-16: decoded as UTF-8, or through the ANSI
+    // code page when UTF-8 decoding would not give fewer units than bytes (plain ASCII, or bytes
+    // that do not form UTF-8 sequences).
+    static std::u16string Utf8ToCString(const char* text);
+    // The date and time of an item text of the form date, capital T, time (2011-03-04T08:15:00),
+    // with the clock values as written (no zone shift). Empty when there is no T or the text
+    // cannot be read as a date: the record's field then stays unset rather than showing a made-up
+    // time.
+    static std::optional<FILETIME> ParseOlmDate(std::u16string text);
+
+    // ---- mapping (OlmMailMapping.cpp, OlmContactMapping.cpp) ----
+
+    // Zero-fills m_MailRecord and maps every element below the document's root element into it.
+    // Never null.
+    OlmMailRecord* ReadMailItem();
+    // Maps the children of one note element (a child of the root of "Notes.xml") into
+    // m_MailRecord, which the caller has zero-filled. Always 1.
+    int ReadNoteItem(const TiXmlElement* note);
+    // Maps parent's child elements into m_MailRecord, descending into elements of other names.
+    // Always 1.
+    int ReadMailElements(const TiXmlElement* parent);
+    // Maps one contact element (a child of the root of "Contacts.xml") into m_ContactRecord, which
+    // the caller has zero-filled, descending into elements of other names. Always 1.
+    int ReadContactItem(const TiXmlElement* contact);
+    // Maps one group element (a child of the root of "Groups.xml") into m_ContactRecord, which the
+    // caller has zero-filled, and refills m_GroupMembers from its member list. Always 1.
+    int ReadGroupItem(const TiXmlElement* group);
+
+    // ---- releasing (null records allowed) ----
+
+    // Releases every text and date the record owns and the URL of each attachment, sets them to
+    // null, empties m_Attachments. Numbers and lengths keep their values. 1; 0 when releasing
+    // threw.
+    int FreeMailRecord(OlmMailRecord* record);
+    // Releases every text and date the record owns, sets them to null, empties m_GroupMembers.
+    // 1; 0 when releasing threw.
+    int FreeContactRecord(OlmContactRecord* record);
+
+    // ---- message writer (defined in mime/) ----
+    // BEGIN MIME WRITER OPERATIONS: WriteMailAsMime and its helpers are declared here by the
+    // message writer's owner.
+    // END MIME WRITER OPERATIONS
+
+    // ---- state, in construction order ----
+
+    std::int32_t m_bEncodeHeaders;
+    // The attachments of the e-mail last read, in document order.
+    std::vector<OlmAttachmentRecord> m_Attachments;
+    // The members of the contact group last read, in document order.
+    std::vector<OlmGroupMember> m_GroupMembers;
+    COlmZipReader m_ZipReader;
+    TiXmlDocument m_Document;
+    // Scratch records: zero-filled before each item, released after it.
+    OlmMailRecord m_MailRecord;
+    OlmAttachmentRecord m_ScratchAttachment;
+    OlmContactRecord m_ContactRecord;
+    OlmGroupMember m_ScratchMember;
+};

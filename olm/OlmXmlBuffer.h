@@ -1,0 +1,30 @@
+// Parsing an item XML file from the buffer the archive reader returns.
+#pragma once
+
+#include <tinyxml.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The deepest element nesting an item file may have. TinyXML 1 parses one element per level of
+// recursion, so an item file of a few hundred thousand nested tags would overflow a worker's stack;
+// real item files nest five deep. A deeper file fails to parse before TinyXML sees it.
+constexpr int kMaxXmlElementDepth = 256;
+
+// Whether the element nesting of the NUL-terminated text stays within maxDepth, following the
+// way TinyXML 1 tells elements, end tags, comments, character data, declarations and other markup
+// apart. It never reads a nesting as shallower than the parse would make it; a text the parse
+// would reject anyway may be judged either way.
+bool XmlNestingWithin(const char* text, int maxDepth);
+
+// Parses an item file into document and releases the buffer (delete[]), whatever the outcome.
+// buffer holds length bytes of the file and has room for one more (the archive reader allocates
+// UncompressedSize + 1 bytes): a NUL is stored there, line ends are made LF in place (CR LF and a
+// lone CR), and the text up to its first NUL is parsed, added after whatever the document holds.
+// True when TinyXML reports no error. False for a TinyXML error (an empty text is one), for a
+// nesting deeper than kMaxXmlElementDepth, and for a negative length.
+bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length);
+
+// The line-end normalisation of LoadBuffer on its own: from text up to its first NUL, CR LF and a
+// lone CR become LF; the result is NUL-terminated. Returns the new length.
+std::size_t NormalizeLineEnds(char* text);
