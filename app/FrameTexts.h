@@ -1,0 +1,26 @@
+// Texts the main frame shows in its boxes and log, kept in one place.
+#pragma once
+
+namespace qolm {
+
+inline constexpr char16_t kProductName[] = u"Quillmorn OLM to PST";
+inline constexpr char16_t kMsgStopToContinue[] =
+    u"Please stop the running process to continue the process.";
+inline constexpr char16_t kMsgStopToClose[] =
+    u"Please stop the running process to close the application.";
+inline constexpr char16_t kMsgConfirmStop[] = u"Are you sure to stop the running process?";
+inline constexpr char16_t kMsgConfirmClose[] = u"Do you want to close the application?";
+inline constexpr char16_t kMsgHelpMissing[] =
+    u"Quillmorn OLM to PST help file not found, please re-install the software. ";
+inline constexpr char16_t kMsgAnotherInstance[] =
+    u"Another instance of application is already running";
+inline constexpr char16_t kLogApplicationClosed[] = u"Application has been closed.";
+inline constexpr char16_t kHelpFileName[] = u"Quillmorn OLM to PST.chm";
+// The product page opened when the program closes. A reserved example domain: this build has
+// no real site behind it.
+inline constexpr char16_t kProductPageUrl[] = u"https://www.quillmorn.example/olm-to-pst/";
+
+// The process exit code after a confirmed close.
+inline constexpr int kExitCodeClosed = 16;
+
+} // namespace qolm

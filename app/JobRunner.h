@@ -1,0 +1,46 @@
+// The running flag and the workers of the long jobs (scan, listing, preview, snapshots, search).
+//
+// Rules every job follows:
+// - A starter on the interface thread asks MayStartJob(); it refuses while the flag is set and
+//   also while a worker of an earlier job is still alive, even one that was stopped and has not
+//   noticed yet: two workers would share the item reader and the frame's text members.
+// - Workers are detached threads counted while they run; nothing on the interface thread ever
+//   waits for one (their blocking sends would deadlock against it).
+// - Stop only clears the flag; workers poll it where their job says.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+class CJobRunner {
+  public:
+    CJobRunner() = default;
+    CJobRunner(const CJobRunner&) = delete;
+    CJobRunner& operator=(const CJobRunner&) = delete;
+
+    void SetRunning(int value) { m_bRunning.store(value); }
+    int IsRunning() const { return m_bRunning.load(); }
+
+    // True when neither the flag is set nor any worker is alive.
+    bool MayStartJob() const { return IsRunning() == 0 && AliveWorkers() == 0; }
+    int AliveWorkers() const { return m_nAlive.load(); }
+
+    // Runs `work` on a new thread of its own, counted as alive until `work` returns (also by an
+    // exception, which ends the worker quietly). Returns false when the thread cannot be created.
+    bool StartWorker(std::function<void()> work);
+
+    // For tests and shutdown checks off the interface thread: waits until no worker is alive or
+    // the timeout passes; true when none is alive.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
+
+  private:
+    void WorkerEnded();
+
+    std::atomic<int> m_bRunning{0};
+    std::atomic<int> m_nAlive{0};
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+};

@@ -1,0 +1,21 @@
+// The shell's "open" verb: hands a file or an address to the desktop (help file, web page, mail
+// links, saved reports). Replaceable, so that tests read what would be opened and nothing is
+// ever launched from a test run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace qolm {
+
+// owner: the window the request belongs to (an opaque pointer of the window layer), or null.
+// target: a file path or an address ("https://...", "mailto:...").
+using ShellOpenHandler = std::function<bool(void* owner, const std::u16string& target)>;
+
+// Replaces the handler and returns the previous one. An empty handler restores the default,
+// which only writes the request to stderr and answers false.
+ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
+
+bool ShellOpen(void* owner, const std::u16string& target);
+
+} // namespace qolm

@@ -1,0 +1,33 @@
+// The working folder "TessarinOLMTOPSTTmpv2": scratch space for the viewer's blank pages and
+// message previews, removed with its contents whenever the shown archive or item changes and
+// when the program closes.
+//
+// Cleaning never follows a symbolic link: a link found inside the folder, or in place of the
+// folder itself, is removed as a link and what it points to is left alone. The folder lies in a
+// temporary folder that other users may write to, so a planted link must not turn a clean into
+// the deletion of someone's files.
+#pragma once
+
+#include <string>
+
+namespace qolm {
+
+extern const char16_t kWorkingFolderName[]; // "TessarinOLMTOPSTTmpv2"
+
+// The user's temporary folder: $TMPDIR when set and not empty, else "/tmp"; always ends with "/".
+std::u16string SystemTempPath();
+
+// The working folder's path inside `chosenTempPath` (empty: the system temporary folder), always
+// ending with "/". Creates the folder (one level, owner-only) when it is missing; failures are not
+// reported here and show later as files that cannot be written.
+std::u16string GetTempFolderPath(const std::u16string& chosenTempPath);
+
+// Deletes every file and sub-folder below `folder` (with or without a trailing "/"), deepest
+// first; the folder itself stays. What cannot be deleted stays, silently, with the folders
+// above it.
+void DeleteFolderContents(const std::u16string& folder);
+
+// Deletes the working folder with its contents. Nothing is reported.
+void CleanTempFolder(const std::u16string& chosenTempPath);
+
+} // namespace qolm

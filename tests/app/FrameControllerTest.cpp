@@ -1,0 +1,268 @@
+#include "app/FrameController.h"
+#include "app/ShellOpen.h"
+#include "platform/TextConv.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Records what the frame's windows were told, as one line per call.
+class RecordingView : public IFrameView {
+  public:
+    void SetProgressRange(int lower, int upper) override {
+        Log("range " + std::to_string(lower) + " " + std::to_string(upper));
+    }
+    void SetProgressPos(int pos) override { Log("pos " + std::to_string(pos)); }
+    int OutputTabCount() const override { return 2; }
+    void SelectOutputTab(int index) override { Log("tab " + std::to_string(index)); }
+    void SetCaptionText(const std::u16string& text) override {
+        Log("caption " + Utf16ToUtf8(text));
+    }
+    void ShowViewerPage(const std::u16string& path) override { Log("page " + Utf16ToUtf8(path)); }
+    void AppendLogLine(const std::u16string& line) override { Log("log " + Utf16ToUtf8(line)); }
+    void ClearViewer() override { Log("clear viewer"); }
+    void ClearGrid() override { Log("clear grid"); }
+    void RestoreListedFolder(std::intptr_t item) override {
+        Log("restore " + std::to_string(item));
+    }
+    std::u16string GetFolderText(std::intptr_t item) override {
+        return item == 7 ? u"Inbox" : u"?";
+    }
+    void PumpMessages() override {
+        Log("pump");
+        if (onPump)
+            onPump();
+    }
+    void* OwnerWindow() override { return this; }
+
+    void Log(const std::string& line) { calls.push_back(line); }
+    std::vector<std::string> calls;
+    std::function<void()> onPump;
+};
+
+struct Box {
+    std::u16string text;
+    unsigned type;
+    void* owner;
+};
+
+class FrameControllerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_previousBox = SetMessageBoxHandler([this](void* owner, const std::u16string& text,
+                                                    const std::u16string& caption, unsigned type) {
+            EXPECT_EQ(caption, u"Quillmorn OLM to PST(Demo)");
+            boxes.push_back({text, type, owner});
+            return answer;
+        });
+        m_previousShell = qolm::SetShellOpenHandler([this](void*, const std::u16string& t) {
+            opened.push_back(t);
+            return true;
+        });
+        char pattern[] = "/tmp/qolm-fc-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_temp = pattern;
+        app.m_strTempPath = Utf8ToUtf16(m_temp.string());
+    }
+    void TearDown() override {
+        app.m_Jobs.WaitUntilIdle(5s);
+        SetMessageBoxHandler(m_previousBox);
+        qolm::SetShellOpenHandler(m_previousShell);
+        fs::remove_all(m_temp);
+    }
+    fs::path Working() const { return m_temp / "TessarinOLMTOPSTTmpv2"; }
+
+    CAppShared app;
+    RecordingView view;
+    CFrameController frame{app, view};
+    std::vector<Box> boxes;
+    std::vector<std::u16string> opened;
+    int answer = IDOK;
+    fs::path m_temp;
+    MessageBoxHandler m_previousBox;
+    qolm::ShellOpenHandler m_previousShell;
+};
+
+} // namespace
+
+TEST_F(FrameControllerTest, PrivateMessagesReachTheWindows) {
+    const struct {
+        unsigned message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {UM_PROGRESS_RANGE, 0, 1000, {"range 0 1000", "pos 0"}},
+        // Not cut to 16 bits: 70,000 items still give a true bar.
+        {UM_PROGRESS_RANGE, 0, 70000, {"range 0 70000", "pos 0"}},
+        {UM_PROGRESS_POS, 250, 0, {"pos 250"}},
+        {UM_PROGRESS_POS, 0, 0, {}},
+        {UM_PROGRESS_POS, static_cast<std::uintptr_t>(std::uint32_t(-5)), 0, {}},
+        {UM_SELECT_OUTPUT_TAB, 1, 0, {"tab 1"}},
+        {UM_SELECT_OUTPUT_TAB, 0, 0, {"tab 0"}},
+        {UM_SELECT_OUTPUT_TAB, 2, 0, {}},
+        {UM_TREE_RCLICK, 0, 0, {}},
+        {UM_GRID_RCLICK, 3, 0, {}},
+    };
+    for (const auto& c : cases) {
+        view.calls.clear();
+        frame.OnMessage(c.message, c.wParam, c.lParam);
+        EXPECT_EQ(view.calls, c.expected) << std::hex << c.message << " " << c.wParam;
+    }
+}
+
+TEST_F(FrameControllerTest, TextMessagesCarryTheMembersInOrder) {
+    frame.m_strCaptionText = u"Quillmorn OLM to PST";
+    EXPECT_EQ(frame.OnMessage(UM_SET_CAPTION, 0, 0), 1);
+    frame.m_strViewerPage = u"/tmp/Tmp1.html";
+    frame.OnMessage(UM_SHOW_VIEWER_PAGE, 0, 0);
+    for (const char16_t* line : {u"first", u"second", u"second"}) {
+        frame.m_strLogLine = line;
+        frame.OnMessage(UM_APPEND_LOG, 0, 0);
+    }
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{"caption Quillmorn OLM to PST", "page /tmp/Tmp1.html",
+                                        "log first", "log second", "log second"}));
+}
+
+TEST_F(FrameControllerTest, FolderClickStartsListingInOrder) {
+    std::promise<void> ran;
+    frame.Jobs().listFolderItems = [&ran] { ran.set_value(); };
+    frame.Jobs().createBlankPreviewPage = [] { return std::u16string(u"/w/Tmp1.html"); };
+    EXPECT_EQ(frame.OnMessage(UM_FOLDER_SELECTED, 4, 7), 1);
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{"clear viewer", "clear grid", "page /w/Tmp1.html", "tab 0",
+                                        "pump", "caption Inbox",
+                                        "log Please wait while Inbox folder is scanning...."}));
+    EXPECT_EQ(frame.m_hListedFolder, 7);
+    EXPECT_EQ(app.IsRunning(), 1); // the worker clears it at its end
+    EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FrameControllerTest, ClickDuringPumpIsRefusedEvenAfterStop) {
+    frame.Jobs().listFolderItems = [] {};
+    view.onPump = [this] {
+        app.SetRunning(0); // Stop answered while the first click pumps
+        EXPECT_EQ(frame.OnMessage(UM_FOLDER_SELECTED, 4, 9), 0);
+    };
+    EXPECT_EQ(frame.OnMessage(UM_FOLDER_SELECTED, 4, 7), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Please stop the running process to continue the process.");
+    EXPECT_EQ(frame.m_hListedFolder, 7);
+}
+
+TEST_F(FrameControllerTest, ClicksRefusedWhileBusy) {
+    frame.m_hListedFolder = 7;
+    app.SetRunning(1);
+    EXPECT_EQ(frame.OnMessage(UM_FOLDER_SELECTED, 4, 9), 0);
+    EXPECT_EQ(frame.OnMessage(UM_PREVIEW_ITEM, 3, 0), 0);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"restore 7"}));
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& box : boxes) {
+        EXPECT_EQ(box.text, u"Please stop the running process to continue the process.");
+        EXPECT_EQ(box.type, unsigned(MB_OK | MB_ICONINFORMATION));
+        EXPECT_EQ(box.owner, &view);
+    }
+    EXPECT_EQ(frame.m_hListedFolder, 7);
+}
+
+TEST_F(FrameControllerTest, RowClickCleansWorkingFolderAndStartsPreview) {
+    fs::create_directories(Working());
+    std::ofstream(Working() / "Tmp1.mht") << "x";
+    std::promise<int> seenRow;
+    frame.Jobs().previewItem = [&] { seenRow.set_value(frame.m_nPreviewRow); };
+    EXPECT_EQ(frame.OnMessage(UM_PREVIEW_ITEM, 12, 0), 1);
+    EXPECT_FALSE(fs::exists(Working()));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"clear viewer"}));
+    auto row = seenRow.get_future();
+    ASSERT_EQ(row.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(row.get(), 12);
+}
+
+TEST_F(FrameControllerTest, JobWithoutWorkerEndsAtOnce) {
+    EXPECT_EQ(frame.OnMessage(UM_PREVIEW_ITEM, 0, 0), 1);
+    EXPECT_EQ(app.IsRunning(), 0);
+    EXPECT_TRUE(app.m_Jobs.MayStartJob());
+}
+
+TEST_F(FrameControllerTest, StopAsksOnlyWhileRunning) {
+    frame.OnStopProcess();
+    EXPECT_TRUE(boxes.empty());
+
+    app.SetRunning(1);
+    answer = IDNO;
+    frame.OnStopProcess();
+    EXPECT_EQ(app.IsRunning(), 1);
+    answer = IDYES;
+    frame.OnStopProcess();
+    EXPECT_EQ(app.IsRunning(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, u"Are you sure to stop the running process?");
+    EXPECT_EQ(boxes[1].type, unsigned(MB_YESNO | MB_ICONINFORMATION));
+}
+
+TEST_F(FrameControllerTest, HelpOpensFileBesideProgramOrSaysItIsMissing) {
+    frame.SetProgramFolder(Utf8ToUtf16(m_temp.string()) + u"/");
+    frame.OnHelp();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              u"Quillmorn OLM to PST help file not found, please re-install the software. ");
+    EXPECT_TRUE(opened.empty());
+
+    std::ofstream(m_temp / "Quillmorn OLM to PST.chm") << "help";
+    app.SetRunning(1); // Help does not refuse while a job runs
+    frame.OnHelp();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], Utf8ToUtf16((m_temp / "Quillmorn OLM to PST.chm").string()));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(FrameControllerTest, CloseRefusedWhileAnyWorkerLives) {
+    app.SetRunning(1);
+    EXPECT_EQ(frame.OnClose(), 0);
+
+    // Stopped, but its worker has not ended yet.
+    app.SetRunning(0);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(app.m_Jobs.StartWorker([released] { released.wait(); }));
+    EXPECT_EQ(frame.OnClose(), 0);
+    release.set_value();
+
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& box : boxes)
+        EXPECT_EQ(box.text, u"Please stop the running process to close the application.");
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FrameControllerTest, ConfirmedCloseCleansLogsOpensPageAndEnds) {
+    answer = IDNO;
+    EXPECT_EQ(frame.OnClose(), 0);
+    EXPECT_TRUE(view.calls.empty());
+
+    fs::create_directories(Working());
+    bool freed = false;
+    frame.Jobs().freeRowRecords = [&freed] { freed = true; };
+    answer = IDYES;
+    EXPECT_EQ(frame.OnClose(), 16);
+    EXPECT_FALSE(fs::exists(Working()));
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"log Application has been closed."}));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind(u"https://", 0), 0u);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, u"Do you want to close the application?");
+    EXPECT_EQ(boxes[1].type, unsigned(MB_YESNO | MB_ICONQUESTION));
+}
