@@ -1,0 +1,13 @@
+// Opening an archive for the bench sub-commands that list or read its members.
+#pragma once
+
+#include "olm/OlmZipReader.h"
+
+#include <string>
+
+// Scans path into reader with the scan's message boxes sent to stderr as one line. False (after
+// that line) when the archive cannot be scanned.
+bool OpenBenchArchive(COlmZipReader& reader, const char* path);
+
+// An entry name's code units narrowed back to the bytes the archive stores.
+std::string NarrowEntryName(const std::u16string& name);

@@ -1,0 +1,447 @@
+#include "olm/OlmZipReader.h"
+
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// The archive is read through one buffer of this size; members are skipped, never searched.
+constexpr std::size_t kBlockSize = 0x100000;
+// A local file header before its name and extra field.
+constexpr std::size_t kHeaderSize = 30;
+// Longest name a header may claim and still count as a header; real exports stay far below.
+constexpr unsigned kMaxNameLength = 1024;
+// Bytes of the extra field the scan looks at: a ZIP64 block with both sizes.
+constexpr std::size_t kZip64BlockSize = 20;
+// A data descriptor as the reader takes it: the 16 bytes before the next header.
+constexpr std::size_t kDescriptorSize = 16;
+// One progress message per this many bytes searched between members.
+constexpr std::uint64_t kProgressStep = 10000;
+// The version-needed value of the headers the export writes with ZIP64 blocks.
+constexpr unsigned kZip64Version = 45;
+constexpr std::uint32_t kSize32Escape = 0xFFFFFFFF;
+// Deflate cannot produce more than about 1032 bytes from one compressed byte (a 258-byte match
+// coded in two bits); the slack covers the block headers of a tiny stream.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::uint64_t kDeflateSlack = 1032;
+// A member's content and its terminating zero must fit a 32-bit size.
+constexpr std::uint64_t kMaxUncompressedSize = 0xFFFFFFFEull;
+// Raw deflate data is fed and drained in pieces of this size.
+constexpr std::size_t kInflateChunk = 16384;
+// How far back from the end of the file the end of the central directory can stand (its own 22
+// bytes, a comment of up to 65,535 bytes, and the ZIP64 locator before it).
+constexpr std::size_t kEndRecordSearch = 22 + 0xFFFF + 20;
+
+const unsigned char kLocalHeaderSignature[4] = {0x50, 0x4B, 0x03, 0x04};
+
+std::uint16_t Le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint64_t Le64(const unsigned char* p) {
+    return static_cast<std::uint64_t>(Le32(p)) | static_cast<std::uint64_t>(Le32(p + 4)) << 32;
+}
+
+// 1000 * x / y in double precision, truncated; the message carries its low 32 bits.
+std::uintptr_t PerMille(std::uint64_t x, std::uint64_t y) {
+    const double value = 1000.0 * static_cast<double>(x) / static_cast<double>(y);
+    if (!(value < 18446744073709551616.0))
+        return 0; // beyond any position a file can have
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+}
+
+// A read-only view of the archive through one buffer that moves forward. Bytes are read once on
+// the way through; a member's data that lies beyond the buffer is skipped by seeking. The buffer
+// keeps a few bytes before the position asked for, so that a data descriptor that ends where the
+// next header begins is at hand.
+class ScanWindow {
+  public:
+    ScanWindow(CFile& file, std::uint64_t length, unsigned char* buffer)
+        : m_file(file), m_length(length), m_buffer(buffer) {}
+
+    std::uint64_t Start() const { return m_start; }
+    std::uint64_t End() const { return m_start + m_size; }
+    const unsigned char* At(std::uint64_t position) const {
+        return m_buffer + (position - m_start);
+    }
+
+    // Makes the bytes [position, position + count), cut at the end of the file, available in the
+    // buffer (count at most a small fraction of the buffer). Throws CFileException when the file
+    // delivers less than its length promised.
+    void Ensure(std::uint64_t position, std::size_t count) {
+        const std::uint64_t wanted = std::min<std::uint64_t>(position + count, m_length);
+        if (position >= m_start && wanted <= End())
+            return;
+        const std::uint64_t from = position >= kDescriptorSize ? position - kDescriptorSize : 0;
+        std::size_t kept = 0;
+        if (from >= m_start && from < End()) {
+            kept = static_cast<std::size_t>(End() - from);
+            std::memmove(m_buffer, m_buffer + (from - m_start), kept);
+        }
+        m_start = from;
+        m_size = kept;
+        const std::uint64_t readFrom = from + kept;
+        const std::size_t toRead = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kBlockSize - kept, m_length - readFrom));
+        if (m_filePosition != readFrom)
+            m_filePosition = m_file.Seek(static_cast<std::int64_t>(readFrom), CFile::begin);
+        const std::size_t got = m_file.Read(m_buffer + kept, toRead);
+        m_filePosition += got;
+        m_size += got;
+        if (End() < wanted)
+            throw CFileException(CFileException::endOfFile, 0, m_file.GetFilePath(),
+                                 "the archive became shorter while it was scanned");
+    }
+
+    // Copies count bytes from position into out; bytes beyond the end of the file read as zero.
+    void Copy(std::uint64_t position, unsigned char* out, std::size_t count) {
+        std::memset(out, 0, count);
+        if (position >= m_length)
+            return;
+        Ensure(position, count);
+        const std::size_t available =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, End() - position));
+        std::memcpy(out, At(position), available);
+    }
+
+  private:
+    CFile& m_file;
+    std::uint64_t m_length;
+    unsigned char* m_buffer;
+    std::uint64_t m_start = 0;
+    std::size_t m_size = 0;
+    std::uint64_t m_filePosition = 0;
+};
+
+// Reads the central directory's offset from the end records, for the one member whose data
+// descriptor has no following header to find it by. Returns false when the archive has no usable
+// end record.
+bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offset) {
+    const std::size_t tailSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, kEndRecordSearch));
+    if (tailSize < 22)
+        return false;
+    std::vector<unsigned char> tail(tailSize);
+    file.Seek(static_cast<std::int64_t>(length - tailSize), CFile::begin);
+    if (file.Read(tail.data(), tailSize) != tailSize)
+        return false;
+    for (std::size_t i = tailSize - 22 + 1; i-- > 0;) {
+        const unsigned char* end = tail.data() + i;
+        if (Le32(end) != 0x06054B50)
+            continue;
+        std::uint64_t directory = Le32(end + 16);
+        if (directory == kSize32Escape) {
+            // ZIP64: the locator right before the end record points at the ZIP64 end record.
+            if (i < 20 || Le32(end - 20) != 0x07064B50)
+                return false;
+            const std::uint64_t record = Le64(end - 20 + 8);
+            unsigned char zip64End[56];
+            if (record > length || length - record < sizeof zip64End)
+                return false;
+            file.Seek(static_cast<std::int64_t>(record), CFile::begin);
+            if (file.Read(zip64End, sizeof zip64End) != sizeof zip64End ||
+                Le32(zip64End) != 0x06064B50)
+                return false;
+            directory = Le64(zip64End + 48);
+        }
+        unsigned char signature[4];
+        if (directory > length - 4)
+            return false;
+        file.Seek(static_cast<std::int64_t>(directory), CFile::begin);
+        if (file.Read(signature, 4) != 4 || Le32(signature) != 0x02014B50)
+            return false;
+        offset = directory;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool COlmZipReader::ScanArchive(std::u16string path) {
+    Close();
+    m_HeaderOffsets.clear();
+
+    if (!Open(path, modeRead | shareCompat)) {
+        AppMessageBox(u"cant open source file.......", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const std::uint64_t length = GetLength();
+    if (length == 0) {
+        Close();
+        AppMessageBox(u"file size zero .returning.......", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[kBlockSize]);
+    if (!block) {
+        Close();
+        return false;
+    }
+    SendNotify(m_hNotifyWnd, UM_PROGRESS_RANGE, 0, 1000);
+
+    const std::size_t entriesBefore = m_Entries.size();
+    try {
+        ScanWindow window(*this, length, block.get());
+        auto progress = [&](std::uint64_t position) {
+            SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(position, length), 0);
+        };
+        // Single-byte steps from 'from' up to 'to' report every multiple of kProgressStep they
+        // reach.
+        auto steps = [&](std::uint64_t from, std::uint64_t to) {
+            for (std::uint64_t mark = (from / kProgressStep + 1) * kProgressStep; mark <= to;
+                 mark += kProgressStep)
+                progress(mark);
+        };
+
+        // The entry of the previous header when its sizes wait for the data descriptor that ends
+        // where the next header begins.
+        bool descriptorPending = false;
+        std::size_t pendingEntry = 0;
+        auto takeDescriptor = [&](std::uint64_t end) {
+            unsigned char descriptor[kDescriptorSize];
+            window.Copy(end - kDescriptorSize, descriptor, kDescriptorSize);
+            m_Entries[pendingEntry].CompressedSize = Le32(descriptor + 8);
+            m_Entries[pendingEntry].UncompressedSize = Le32(descriptor + 12);
+            descriptorPending = false;
+        };
+
+        unsigned char header[kHeaderSize + kMaxNameLength + kZip64BlockSize];
+        std::uint64_t p = 0;
+        while (length - p >= kHeaderSize) {
+            window.Ensure(p, kHeaderSize);
+            // Search the buffer for the signature at every position whose whole header lies in it.
+            const std::uint64_t last = window.End() - kHeaderSize;
+            const unsigned char* cursor = window.At(p);
+            const unsigned char* stop = window.At(last) + 1;
+            const unsigned char* match = nullptr;
+            while (cursor < stop) {
+                const void* found = std::memchr(cursor, kLocalHeaderSignature[0], stop - cursor);
+                if (!found)
+                    break;
+                cursor = static_cast<const unsigned char*>(found);
+                if (std::memcmp(cursor, kLocalHeaderSignature, 4) == 0) {
+                    match = cursor;
+                    break;
+                }
+                ++cursor;
+            }
+            if (!match) {
+                steps(p, last + 1);
+                p = last + 1;
+                continue;
+            }
+            const std::uint64_t q = p + static_cast<std::uint64_t>(match - window.At(p));
+            steps(p, q);
+            p = q;
+
+            const unsigned version = Le16(match + 4);
+            const unsigned flags = Le16(match + 6);
+            const std::uint32_t compressed32 = Le32(match + 18);
+            const std::uint32_t uncompressed32 = Le32(match + 22);
+            const unsigned nameLength = Le16(match + 26);
+            const unsigned extraLength = Le16(match + 28);
+            if (version >= 0x8000 || flags >= 0x8000 || extraLength >= 0x8000 ||
+                nameLength > kMaxNameLength) {
+                p += kHeaderSize;
+                progress(p);
+                continue;
+            }
+
+            // An accepted header. The data descriptor of the member before it ends here.
+            if (descriptorPending)
+                takeDescriptor(p);
+            m_HeaderOffsets.push_back(p);
+            const std::size_t headerBytes = kHeaderSize + nameLength + kZip64BlockSize;
+            window.Copy(p, header, headerBytes);
+            const unsigned char* name = header + kHeaderSize;
+            const unsigned char* extra = name + nameLength;
+
+            // The member is skipped by its compressed size; a ZIP64 header keeps it in the extra
+            // field, where a size that runs past the file is not believed.
+            std::uint64_t skip = compressed32;
+            if (compressed32 == kSize32Escape) {
+                skip = Le64(extra + 12);
+                if (skip > length - p)
+                    skip = 1;
+            }
+            const std::uint64_t dataOffset = p + kHeaderSize + nameLength + extraLength;
+            const std::uint64_t memberEnd = dataOffset + skip;
+
+            const bool nameInFile = p + kHeaderSize + nameLength < length;
+            OlmArchiveEntry entry;
+            entry.DataOffset = dataOffset;
+            entry.CompressedSize = compressed32;
+            entry.UncompressedSize = uncompressed32;
+            bool listed = true;
+            if (version == kZip64Version) {
+                if (dataOffset < length && Le16(extra) == 1) {
+                    // Both sizes when the block holds them; with a shorter block, the sizes it
+                    // holds in their usual order (uncompressed first) for the fields that
+                    // escaped to it.
+                    const unsigned held =
+                        std::min<unsigned>(Le16(extra + 2), extraLength >= 4 ? extraLength - 4 : 0);
+                    if (held >= 16) {
+                        entry.UncompressedSize = Le64(extra + 4);
+                        entry.CompressedSize = Le64(extra + 12);
+                    } else {
+                        unsigned used = 0;
+                        if (uncompressed32 == kSize32Escape && used + 8 <= held) {
+                            entry.UncompressedSize = Le64(extra + 4 + used);
+                            used += 8;
+                        }
+                        if (compressed32 == kSize32Escape && used + 8 <= held)
+                            entry.CompressedSize = Le64(extra + 4 + used);
+                    }
+                }
+            } else {
+                listed = nameInFile;
+                if (listed && (flags & 0x0008) && compressed32 == 0 && uncompressed32 == 0 &&
+                    p + kHeaderSize + 12 < length) {
+                    descriptorPending = true;
+                    pendingEntry = m_Entries.size();
+                }
+            }
+            if (listed) {
+                if (nameInFile) {
+                    // Each byte becomes the code unit of the same value; the name ends at its
+                    // first zero byte.
+                    const unsigned char* nameEnd =
+                        static_cast<const unsigned char*>(std::memchr(name, 0, nameLength));
+                    entry.Name.assign(name, nameEnd ? nameEnd : name + nameLength);
+                }
+                m_Entries.push_back(std::move(entry));
+            }
+
+            p = memberEnd;
+            progress(p);
+        }
+
+        // The last member's descriptor has no next header: it ends where the central directory
+        // begins, or, without one, at the end of the file.
+        if (descriptorPending) {
+            std::uint64_t end = length;
+            std::uint64_t directory = 0;
+            if (FindCentralDirectory(*this, length, directory))
+                end = directory;
+            const OlmArchiveEntry& last = m_Entries[pendingEntry];
+            if (end >= kDescriptorSize && end >= last.DataOffset + 12) {
+                unsigned char descriptor[kDescriptorSize];
+                Seek(static_cast<std::int64_t>(end - kDescriptorSize), begin);
+                if (Read(descriptor, kDescriptorSize) == kDescriptorSize) {
+                    m_Entries[pendingEntry].CompressedSize = Le32(descriptor + 8);
+                    m_Entries[pendingEntry].UncompressedSize = Le32(descriptor + 12);
+                }
+            }
+        }
+    } catch (const CFileException&) {
+        // A read error ends the scan like a file that cannot be opened, without a second message.
+        m_Entries.resize(entriesBefore);
+        Close();
+        return false;
+    } catch (const std::bad_alloc&) {
+        m_Entries.resize(entriesBefore);
+        Close();
+        return false;
+    }
+    block.reset();
+
+    // The entries were built while the file went by; the header pass reports over them as it
+    // would have reading each header again.
+    const std::size_t count = m_HeaderOffsets.size();
+    for (std::size_t j = 0; j < count; ++j)
+        SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(j, count), 0);
+    SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, 1000, 0);
+    return true;
+}
+
+char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
+    const std::uint64_t length = GetLength(); // throws when the file is not open
+    const std::uint64_t compressed = entry.CompressedSize;
+    const std::uint64_t uncompressed = entry.UncompressedSize;
+    const bool stored = compressed == uncompressed;
+
+    // Sizes that cannot be true for this file are refused before anything is allocated.
+    if (uncompressed > kMaxUncompressedSize)
+        throw CMemoryException("member too large to read: " + std::to_string(uncompressed) +
+                               " bytes");
+    const std::uint64_t inFile = entry.DataOffset < length ? length - entry.DataOffset : 0;
+    if (stored && compressed > inFile)
+        throw CFileException(CFileException::invalidData, 0, GetFilePath(),
+                             "member data runs past the end of the archive");
+    if (!stored) {
+        const std::uint64_t available = std::min(compressed, inFile);
+        if (uncompressed > available * kMaxDeflateRatio + kDeflateSlack)
+            throw CFileException(CFileException::invalidData, 0, GetFilePath(),
+                                 "member claims more content than its data can hold");
+    }
+
+    Seek(static_cast<std::int64_t>(entry.DataOffset), begin);
+    const std::size_t size = static_cast<std::size_t>(uncompressed);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
+    if (!buffer)
+        throw CMemoryException("cannot allocate " + std::to_string(size + 1) + " bytes");
+
+    if (stored) {
+        // One read straight into place; whatever the file does not deliver stays zero.
+        const std::size_t got = Read(buffer.get(), size);
+        std::memset(buffer.get() + got, 0, size + 1 - got);
+        return buffer.release();
+    }
+
+    std::size_t appended = 0;
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) == Z_OK) {
+        unsigned char input[kInflateChunk];
+        unsigned char window[kInflateChunk];
+        const std::size_t chunk =
+            compressed < kInflateChunk ? static_cast<std::size_t>(compressed) : kInflateChunk;
+        std::uint64_t bytesRead = 0;
+        bool producing = true; // false once a call's output did not fit or the stream failed
+        bool finished = false;
+        while (!finished) {
+            const std::size_t got = Read(input, chunk);
+            bytesRead += chunk;
+            stream.next_in = input;
+            stream.avail_in = static_cast<uInt>(got);
+            int result;
+            do {
+                stream.next_out = window;
+                stream.avail_out = kInflateChunk;
+                result = inflate(&stream, Z_NO_FLUSH);
+                if (result == Z_MEM_ERROR || result == Z_NEED_DICT) {
+                    finished = true;
+                    break;
+                }
+                const std::size_t produced = kInflateChunk - stream.avail_out;
+                if (result >= 0 || result == Z_DATA_ERROR) {
+                    if (producing && appended + produced <= size) {
+                        std::memcpy(buffer.get() + appended, window, produced);
+                        appended += produced;
+                    } else if (produced > 0) {
+                        producing = false;
+                    }
+                }
+            } while (stream.avail_out == 0);
+            // A damaged stream yields nothing more, and a file that ends early gives no more
+            // input: both end the member as its stream's end does.
+            if (result == Z_STREAM_END || result == Z_DATA_ERROR || got == 0 || appended >= size ||
+                bytesRead >= compressed)
+                finished = true;
+        }
+        inflateEnd(&stream);
+    }
+    std::memset(buffer.get() + appended, 0, size + 1 - appended);
+    return buffer.release();
+}
