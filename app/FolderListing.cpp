@@ -1,0 +1,255 @@
+#include "app/FolderListing.h"
+
+#include "olm/OlmItemReader.h"
+#include "platform/TextConv.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Cell images of the grid's image list.
+constexpr int kImagePriorityLow = 58;  // priority 4
+constexpr int kImagePriorityHigh = 53; // priority 2
+constexpr int kImagePriorityNormal = 54;
+constexpr int kImageRead = 52;
+constexpr int kImageUnread = 51;
+constexpr int kImageContact = 10;
+constexpr int kImageGroup = 9;
+constexpr int kImageAttachment = 56;
+
+constexpr std::uint64_t kProgressEvery = 10;
+
+bool Contains(const std::u16string& text, const char16_t* part) {
+    return text.find(part) != std::u16string::npos;
+}
+
+// The first occurrence lies after the name's first character.
+bool OccursAfterFirst(const std::u16string& text, const char16_t* part) {
+    const auto position = text.find(part);
+    return position != std::u16string::npos && position > 0;
+}
+
+std::u16string Number(std::size_t n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+void SetCell(CItemGridModel::Row& row, int column, std::u16string text,
+             int image = CItemGridModel::kNoImage) {
+    row.cells[column].text = std::move(text);
+    row.cells[column].image = image;
+}
+
+} // namespace
+
+ListingEntryClass ClassifyListingEntry(const std::u16string& name) {
+    if (Contains(name, u"com.microsoft.__Attachments"))
+        return ListingEntryClass::PassedOver;
+    const bool xml = Contains(name, u".xml");
+    if (!xml && (Contains(name, u"Address Book") || Contains(name, u"Notes")))
+        return ListingEntryClass::PassedOver;
+    return xml ? ListingEntryClass::ItemFile : ListingEntryClass::End;
+}
+
+ItemFileKind ItemFileKindOfName(const std::u16string& name) {
+    if (OccursAfterFirst(name, u"Contacts.xml"))
+        return ItemFileKind::Contacts;
+    if (OccursAfterFirst(name, u"Groups.xml"))
+        return ItemFileKind::Groups;
+    if (Contains(name, u"Notes.xml"))
+        return ItemFileKind::Notes;
+    return ItemFileKind::Mail;
+}
+
+std::u16string Utf8ToText(const char* text) {
+    if (text == nullptr)
+        return std::u16string();
+    return Utf8ToUtf16(text);
+}
+
+std::u16string FormatGridDateTime(const FILETIME* date) {
+    if (date == nullptr)
+        return std::u16string();
+    FILETIME local = 0;
+    SYSTEMTIME fields{};
+    // The calendar type the cell is shown through ends at the year 9999.
+    if (!FileTimeToLocalFileTime(*date, &local) || !FileTimeToSystemTime(local, &fields) ||
+        fields.wYear > 9999)
+        return u"Invalid DateTime";
+    const std::string text = FormatSystemTime(fields, "%d/%m/%Y %H:%M:%S");
+    return std::u16string(text.begin(), text.end());
+}
+
+CFolderListing::CFolderListing(COlmItemReader& reader, std::vector<OlmRowRecord*>& rowRecords,
+                               IListingSink& sink, std::function<bool()> isRunning)
+    : m_Reader(reader), m_RowRecords(rowRecords), m_Sink(sink), m_IsRunning(std::move(isRunning)) {}
+
+std::uint64_t CFolderListing::CountItemFiles(std::uint64_t first) const {
+    const auto& entries = m_Reader.m_ZipReader.m_Entries;
+    std::uint64_t count = 0;
+    for (std::uint64_t i = first; i < entries.size(); ++i) {
+        if (!m_IsRunning())
+            break;
+        const ListingEntryClass what = ClassifyListingEntry(entries[i].Name);
+        if (what == ListingEntryClass::End)
+            break;
+        if (what == ListingEntryClass::ItemFile)
+            ++count;
+    }
+    return count;
+}
+
+std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
+                                            std::uint64_t folderEntryIndex) {
+    m_Sink.ClearRows();
+    FreeRowRecords(m_RowRecords);
+    m_nRows = 0;
+
+    const auto& entries = m_Reader.m_ZipReader.m_Entries;
+    const std::uint64_t first = folderEntryIndex + 1;
+    const std::uint64_t counted = CountItemFiles(first);
+    m_Sink.ShowProgress(true);
+    m_Sink.SetProgressRange(0, counted);
+
+    std::uint64_t taken = 0;
+    for (std::uint64_t i = first; i < entries.size(); ++i) {
+        if (!m_IsRunning())
+            break;
+        const ListingEntryClass what = ClassifyListingEntry(entries[i].Name);
+        if (what == ListingEntryClass::End)
+            break;
+        if (what == ListingEntryClass::PassedOver)
+            continue;
+        ++taken;
+        if (taken % kProgressEvery == 0)
+            m_Sink.SetProgressPos(taken);
+
+        const OlmArchiveEntry& entry = entries[i];
+        // The parse takes a 32-bit length: a larger member could not be parsed, so it is not
+        // read into memory either.
+        if (entry.UncompressedSize > static_cast<std::uint64_t>(INT32_MAX))
+            continue;
+        char* buffer = nullptr;
+        try {
+            buffer = m_Reader.m_ZipReader.ReadEntry(entry);
+        } catch (...) {
+            continue; // an unreadable member is passed over silently
+        }
+        if (!m_Reader.ParseBuffer(buffer, static_cast<std::int32_t>(entry.UncompressedSize))) {
+            m_Reader.ClearDocument();
+            continue;
+        }
+        ListItemFile(i, ItemFileKindOfName(entry.Name));
+        m_Sink.SetCaption(folderName + u" [" + Number(m_nRows) + u"]");
+    }
+
+    std::u16string itemsFound;
+    if (m_nRows > 0) {
+        itemsFound = folderName + u" [" + Number(m_nRows) + u"] Items found. ";
+        m_Sink.AppendLog(itemsFound + u"Click on emails items to see preview.");
+    } else {
+        m_Sink.AppendLog(u"Select another folder to recover items.");
+    }
+    m_Sink.SetProgressPos(counted);
+    m_Sink.ShowProgress(false);
+    m_Sink.SetCaption(itemsFound);
+    return m_nRows;
+}
+
+void CFolderListing::ListItemFile(std::uint64_t entryIndex, ItemFileKind kind) {
+    if (kind == ItemFileKind::Mail) {
+        OlmMailRecord* mail = m_Reader.ReadMailItem();
+        AddMailRow(entryIndex, RowKindMail, 0);
+        m_Reader.FreeMailRecord(mail);
+        m_Reader.ClearDocument();
+        return;
+    }
+    const TiXmlElement* root = m_Reader.m_Document.RootElement();
+    std::int32_t ordinal = 0;
+    for (const TiXmlElement* child = root ? root->FirstChildElement() : nullptr; child;
+         child = child->NextSiblingElement()) {
+        if (!m_IsRunning())
+            break;
+        ++ordinal;
+        switch (kind) {
+        case ItemFileKind::Contacts:
+            std::memset(&m_Reader.m_ContactRecord, 0, sizeof m_Reader.m_ContactRecord);
+            m_Reader.ReadContactItem(child);
+            AddContactRow(entryIndex, RowKindContact, ordinal);
+            m_Reader.FreeContactRecord(&m_Reader.m_ContactRecord);
+            break;
+        case ItemFileKind::Groups:
+            std::memset(&m_Reader.m_ContactRecord, 0, sizeof m_Reader.m_ContactRecord);
+            m_Reader.ReadGroupItem(child);
+            AddContactRow(entryIndex, RowKindGroup, ordinal);
+            m_Reader.FreeContactRecord(&m_Reader.m_ContactRecord);
+            break;
+        case ItemFileKind::Notes:
+            std::memset(&m_Reader.m_MailRecord, 0, sizeof m_Reader.m_MailRecord);
+            m_Reader.ReadNoteItem(child);
+            AddMailRow(entryIndex, RowKindNote, ordinal);
+            m_Reader.FreeMailRecord(&m_Reader.m_MailRecord);
+            break;
+        case ItemFileKind::Mail:
+            break;
+        }
+    }
+    m_Reader.ClearDocument();
+}
+
+void CFolderListing::AddMailRow(std::uint64_t entryIndex, RowKind kind, std::int32_t ordinal) {
+    const OlmMailRecord& mail = m_Reader.m_MailRecord;
+    CItemGridModel::Row row;
+    const int priorityImage = mail.Priority == 4   ? kImagePriorityLow
+                              : mail.Priority == 2 ? kImagePriorityHigh
+                                                   : kImagePriorityNormal;
+    SetCell(row, CItemGridModel::kColNumber, Number(m_nRows + 1), priorityImage);
+    SetCell(row, CItemGridModel::kColItemType, u"Email",
+            mail.IsRead != 0 ? kImageRead : kImageUnread);
+    if (mail.Attachments != nullptr)
+        SetCell(row, CItemGridModel::kColAttachment, u"Yes", kImageAttachment);
+    SetCell(row, CItemGridModel::kColTo, Utf8ToText(mail.ToAddresses));
+    SetCell(row, CItemGridModel::kColFrom, Utf8ToText(mail.FromAddresses));
+    SetCell(row, CItemGridModel::kColSubject, Utf8ToText(mail.Subject));
+    SetCell(row, CItemGridModel::kColDateTime, FormatGridDateTime(mail.ModDate));
+    AddRow(std::move(row), entryIndex, kind, ordinal);
+}
+
+void CFolderListing::AddContactRow(std::uint64_t entryIndex, RowKind kind, std::int32_t ordinal) {
+    const OlmContactRecord& contact = m_Reader.m_ContactRecord;
+    CItemGridModel::Row row;
+    SetCell(row, CItemGridModel::kColNumber, Number(m_nRows + 1));
+    if (kind == RowKindGroup) {
+        // A group's type reads "Email", as it always has in this list.
+        SetCell(row, CItemGridModel::kColItemType, u"Email", kImageGroup);
+        SetCell(row, CItemGridModel::kColSubject, Utf8ToText(contact.GroupDisplayName));
+    } else {
+        SetCell(row, CItemGridModel::kColItemType, u"Contact", kImageContact);
+        const char* name = contact.CommonName  ? contact.CommonName
+                           : contact.FirstName ? contact.FirstName
+                                               : contact.DisplayName;
+        SetCell(row, CItemGridModel::kColSubject, Utf8ToText(name));
+    }
+    if (contact.AddPicture != nullptr)
+        SetCell(row, CItemGridModel::kColAttachment, u"Yes", kImageAttachment);
+    SetCell(row, CItemGridModel::kColDateTime, FormatGridDateTime(contact.ModDate));
+    AddRow(std::move(row), entryIndex, kind, ordinal);
+}
+
+void CFolderListing::AddRow(CItemGridModel::Row row, std::uint64_t entryIndex, RowKind kind,
+                            std::int32_t ordinal) {
+    auto* record = new (std::nothrow) OlmRowRecord();
+    if (record == nullptr)
+        return; // the item gets no row; the listing goes on
+    record->EntryIndex = entryIndex;
+    record->Kind = kind;
+    record->Ordinal = ordinal;
+    m_RowRecords.push_back(record);
+    row.data = record;
+    ++m_nRows;
+    m_Sink.AddRow(std::move(row));
+}

@@ -1,0 +1,77 @@
+// Listing one folder: finding its item files among the entries after the folder's own entry,
+// reading each through the item reader, and building one grid row per e-mail, note, contact or
+// contact group. The grid, the progress bar, the caption and the log are reached through
+// IListingSink, so the window's listing job and the bench harness run this same code.
+#pragma once
+
+#include "app/ItemGridModel.h"
+#include "app/ListingRowRecord.h"
+#include "platform/DateTime.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class COlmItemReader;
+
+// Where a listing's results go, in the order the listing produces them.
+class IListingSink {
+  public:
+    virtual ~IListingSink() = default;
+    virtual void ClearRows() = 0;
+    // row.data holds the row's OlmRowRecord; the sink does not own it.
+    virtual void AddRow(CItemGridModel::Row row) = 0;
+    virtual void ShowProgress(bool show) = 0;
+    // The full range: a folder of more than 65,535 items still gets a true bar.
+    virtual void SetProgressRange(std::uint64_t lower, std::uint64_t upper) = 0;
+    virtual void SetProgressPos(std::uint64_t position) = 0;
+    virtual void SetCaption(const std::u16string& text) = 0;
+    virtual void AppendLog(const std::u16string& line) = 0;
+};
+
+// What an entry after a folder's entry is to that folder's listing (case-sensitive tests).
+enum class ListingEntryClass {
+    PassedOver, // attachments, and "Address Book" or "Notes" entries without ".xml"
+    ItemFile,   // ".xml" anywhere in the name
+    End,        // any other name: the entry of another folder
+};
+ListingEntryClass ClassifyListingEntry(const std::u16string& name);
+
+// What an item file holds, decided by its name alone (case-sensitive tests). "Contacts.xml" or
+// "Groups.xml" count only after the name's first character.
+enum class ItemFileKind { Contacts, Groups, Notes, Mail };
+ItemFileKind ItemFileKindOfName(const std::u16string& name);
+
+// Record text (NUL-terminated UTF-8, may be null) as display text; null gives an empty text.
+std::u16string Utf8ToText(const char* text);
+
+// The Date/Time cell: the UTC FILETIME in local time as "%d/%m/%Y %H:%M:%S"; empty for no date,
+// "Invalid DateTime" for a value the calendar conversion rejects.
+std::u16string FormatGridDateTime(const FILETIME* date);
+
+class CFolderListing {
+  public:
+    // rowRecords: the frame's list of row records; the listing frees it at its start and appends
+    // one record per row. isRunning: the running flag, read before each entry and element.
+    CFolderListing(COlmItemReader& reader, std::vector<OlmRowRecord*>& rowRecords,
+                   IListingSink& sink, std::function<bool()> isRunning);
+
+    // Lists the folder whose tree item shows folderName and holds folderEntryIndex. Returns the
+    // number of rows listed. The running flag is left to the caller.
+    std::size_t ListFolderItems(const std::u16string& folderName, std::uint64_t folderEntryIndex);
+
+  private:
+    std::uint64_t CountItemFiles(std::uint64_t first) const;
+    void ListItemFile(std::uint64_t entryIndex, ItemFileKind kind);
+    void AddRow(CItemGridModel::Row row, std::uint64_t entryIndex, RowKind kind,
+                std::int32_t ordinal);
+    void AddMailRow(std::uint64_t entryIndex, RowKind kind, std::int32_t ordinal);
+    void AddContactRow(std::uint64_t entryIndex, RowKind kind, std::int32_t ordinal);
+
+    COlmItemReader& m_Reader;
+    std::vector<OlmRowRecord*>& m_RowRecords;
+    IListingSink& m_Sink;
+    std::function<bool()> m_IsRunning;
+    std::size_t m_nRows = 0;
+};

@@ -1,0 +1,145 @@
+#include "ui/TessarinFileSettingDlg.h"
+
+#include "app/FileDialogs.h"
+#include "platform/TextConv.h"
+#include "app/WorkingFolder.h"
+#include "platform/MessageBox.h"
+
+#include <wx/button.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+namespace {
+
+wxString ToWx(const std::u16string& text) {
+    return wxString::FromUTF8(Utf16ToUtf8(text).c_str());
+}
+
+std::u16string FromWx(const wxString& text) {
+    return Utf8ToUtf16(std::string(text.utf8_str()));
+}
+
+std::u16string Trim(const std::u16string& text) {
+    const std::u16string blanks = u" \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::u16string::npos)
+        return std::u16string();
+    const auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::u16string UpperAscii(std::u16string text) {
+    for (char16_t& c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+    }
+    return text;
+}
+
+} // namespace
+
+CTessarinFileSettingDlg::CTessarinFileSettingDlg(wxWindow* parent, std::u16string& olmPath,
+                                                 std::u16string& tempPath, CJobRunner& runner)
+    : wxDialog(parent, wxID_ANY, "Select OLM file", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_dlgSearch(nullptr, olmPath, runner), m_strOlmPath(olmPath), m_strTempPath(tempPath) {
+    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+    SetClientSize(size(387, 86));
+
+    new wxStaticBox(this, wxID_ANY, "Select required files:", at(5, 6), size(377, 54));
+    new wxStaticText(this, wxID_ANY, "Select OLM File:", at(10, 21), size(62, 10));
+    m_editOlmPath =
+        new wxTextCtrl(this, IDC_OLM_PATH, wxString(), at(75, 18), size(242, 15), wxTE_READONLY);
+    new wxButton(this, IDC_BROWSE_OLM, "...", at(321, 17), size(25, 16), wxBU_EXACTFIT);
+    m_btnSearch = qolm::CreateIconButton(this, IDC_SEARCH_OLM, "search.png", at(351, 16),
+                                         size(25, 21), "Search file(s)...");
+    new wxStaticText(this, wxID_ANY, "Select temp path:", at(10, 40), size(62, 10));
+    m_editTempPath =
+        new wxTextCtrl(this, IDC_TEMP_PATH, wxString(), at(75, 38), size(242, 14), wxTE_READONLY);
+    new wxButton(this, IDC_BROWSE_TEMP, "...", at(321, 38), size(25, 16), wxBU_EXACTFIT);
+    auto* ok = new wxButton(this, IDC_SETTING_OK, "OK", at(139, 66), size(55, 16));
+    ok->SetDefault();
+    new wxButton(this, IDC_SETTING_CANCEL, "Cancel", at(199, 66), size(55, 16));
+
+    // The temporary folder always starts as the system's, whatever was chosen before.
+    m_editTempPath->ChangeValue(ToWx(qolm::SystemTempPath()));
+
+    qolm::BindDialogKeyFilter(this);
+    SetAffirmativeId(wxID_NONE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseOlmFile(); }, IDC_BROWSE_OLM);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearchOlmFile(); }, IDC_SEARCH_OLM);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseTempFolder(); }, IDC_BROWSE_TEMP);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, IDC_SETTING_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedCancel(); }, IDC_SETTING_CANCEL);
+    CentreOnScreen();
+}
+
+void CTessarinFileSettingDlg::Message(const char16_t* text) {
+    ShowMessageBox(static_cast<wxWindow*>(this), text, kApplicationTitle,
+                   MB_OK | MB_ICONINFORMATION);
+}
+
+void CTessarinFileSettingDlg::OnBrowseOlmFile() {
+    wxBusyCursor wait;
+    qolm::FileDialogRequest request;
+    request.kind = qolm::FileDialogRequest::Kind::OpenFile;
+    request.owner = static_cast<wxWindow*>(this);
+    request.title = u"Open";
+    request.filter = u".olm Files (*.olm)|*olm";
+    std::u16string chosen;
+    if (qolm::AskFilePath(request, chosen))
+        m_editOlmPath->ChangeValue(ToWx(chosen));
+}
+
+void CTessarinFileSettingDlg::OnSearchOlmFile() {
+    if (m_dlgSearch.ShowModal() != wxID_OK)
+        return;
+    m_editOlmPath->ChangeValue(ToWx(m_strOlmPath));
+    if (!qolm::PathExists(m_strOlmPath))
+        Message(u"Please select valid file path to continue the process.");
+}
+
+void CTessarinFileSettingDlg::OnBrowseTempFolder() {
+    qolm::FileDialogRequest request;
+    request.kind = qolm::FileDialogRequest::Kind::Folder;
+    request.owner = static_cast<wxWindow*>(this);
+    request.title = u"Select location to select OLM file(s).";
+    std::u16string chosen;
+    if (qolm::AskFilePath(request, chosen)) {
+        const std::u16string path = Trim(chosen);
+        if (qolm::IsExistingDirectory(path)) {
+            m_editTempPath->ChangeValue(ToWx(path));
+            return;
+        }
+    }
+    Message(u"Please select valid folder path.");
+}
+
+void CTessarinFileSettingDlg::OnBnClickedOk() {
+    const std::u16string olmPath = FromWx(m_editOlmPath->GetValue());
+    // ".olm" anywhere in the path, in any letter case, as the open dialog's filter allows.
+    if (UpperAscii(olmPath).find(u".OLM") == std::u16string::npos || !qolm::PathExists(olmPath)) {
+        Message(u"Please select valid OLM file path to continue the process.");
+        return;
+    }
+    m_strOlmPath = olmPath;
+    const std::u16string tempPath = FromWx(m_editTempPath->GetValue());
+    if (!qolm::PathExists(tempPath)) {
+        Message(u"Please select valid temporary folder path to create temporary files during "
+                u"process.");
+        return;
+    }
+    m_strTempPath = tempPath;
+    EndModal(wxID_OK);
+}
+
+void CTessarinFileSettingDlg::OnBnClickedCancel() {
+    EndModal(wxID_CANCEL);
+}

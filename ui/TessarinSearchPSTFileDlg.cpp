@@ -1,0 +1,386 @@
+#include "ui/TessarinSearchPSTFileDlg.h"
+
+#include "app/FileDialogs.h"
+#include "app/JobRunner.h"
+#include "platform/TextConv.h"
+#include "app/UiDispatch.h"
+#include "platform/MessageBox.h"
+
+#include <wx/artprov.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString ToWx(const std::u16string& text) {
+    return wxString::FromUTF8(Utf16ToUtf8(text).c_str());
+}
+
+std::u16string FromWx(const wxString& text) {
+    return Utf8ToUtf16(std::string(text.utf8_str()));
+}
+
+int Inform(wxWindow* owner, const char16_t* text, unsigned type = MB_OK | MB_ICONINFORMATION) {
+    return ShowMessageBox(static_cast<void*>(owner), text, kApplicationTitle, type);
+}
+
+// Blanks and line ends at both ends, as a typed path may carry them.
+std::u16string Trim(const std::u16string& text) {
+    const std::u16string blanks = u" \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::u16string::npos)
+        return std::u16string();
+    const auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+char16_t FoldCase(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+}
+
+bool EqualsIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
+    }
+    return true;
+}
+
+const char16_t kSearchHint[] = u"Click Browse button to select path for OLM file. After selecting "
+                               u"path for OLM file, click search button to find OLM file.";
+
+} // namespace
+
+namespace qolm {
+
+wxBitmap LoadDialogBitmap(const wxString& resourceName) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image;
+    const wxString path = wxString(QOLM_RES_DIR) + "/dialogs/" + resourceName;
+    if (!wxFileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG))
+        return wxBitmap();
+    return wxBitmap(image);
+}
+
+wxBitmapButton* CreateIconButton(wxWindow* parent, wxWindowID id, const wxString& resourceName,
+                                 const wxPoint& pos, const wxSize& size, const wxString& tooltip) {
+    wxBitmap icon = LoadDialogBitmap(resourceName);
+    if (!icon.IsOk())
+        icon = wxArtProvider::GetBitmap(wxART_FIND, wxART_BUTTON);
+    auto* button = new wxBitmapButton(parent, id, icon, pos, size, wxBORDER_NONE);
+    if (icon.IsOk()) {
+        wxImage dark = icon.ConvertToImage();
+        unsigned char* rgb = dark.GetData();
+        const long count = long(dark.GetWidth()) * dark.GetHeight() * 3;
+        for (long i = 0; i < count; ++i)
+            rgb[i] = static_cast<unsigned char>(rgb[i] * 3 / 4);
+        button->SetBitmap(wxBitmap(dark));
+        button->SetBitmapCurrent(icon);
+        button->SetBitmapPressed(icon);
+        button->SetBitmapFocus(icon);
+    }
+    button->SetToolTip(tooltip);
+    return button;
+}
+
+void BindDialogKeyFilter(wxDialog* dialog) {
+    dialog->SetEscapeId(wxID_NONE);
+    dialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE)
+            return; // swallowed
+        event.Skip();
+    });
+}
+
+bool IsExistingDirectory(const std::u16string& path) {
+    if (path.empty())
+        return false;
+    std::error_code error;
+    return fs::is_directory(fs::u8path(Utf16ToUtf8(path)), error);
+}
+
+bool PathExists(const std::u16string& path) {
+    if (path.empty())
+        return false;
+    std::error_code error;
+    return fs::exists(fs::u8path(Utf16ToUtf8(path)), error);
+}
+
+} // namespace qolm
+
+CTessarinSearchPSTFileDlg::CTessarinSearchPSTFileDlg(wxWindow* parent, std::u16string& olmPath,
+                                                     CJobRunner& runner)
+    : wxDialog(parent, wxID_ANY, "Search OLM files", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_strOlmPath(olmPath), m_runner(runner), m_timer(this, kSearchTimerId) {
+    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+    SetClientSize(size(370, 242));
+
+    m_staticStatus = new wxStaticText(this, IDC_SEARCH_STATUS, wxString(), at(10, 8), size(343, 30),
+                                      wxST_NO_AUTORESIZE);
+    m_staticStatus->SetLabelText(ToWx(kSearchHint));
+    m_staticStatus->Wrap(size(343, 30).GetWidth());
+    m_editFolder = new wxTextCtrl(this, IDC_SEARCH_FOLDER, wxString(), at(7, 44), size(282, 16));
+    m_btnBrowse =
+        new wxButton(this, IDC_SEARCH_BROWSE, "...", at(294, 43), size(18, 18), wxBU_EXACTFIT);
+    m_btnStop = new wxButton(this, IDC_SEARCH_STOP, "Stop", at(315, 43), size(50, 17));
+    const wxBitmap stop = qolm::LoadDialogBitmap("stop.png");
+    if (stop.IsOk()) {
+        m_btnStop->SetBitmap(stop);
+        const wxBitmap stopHot = qolm::LoadDialogBitmap("stop_hot.png");
+        if (stopHot.IsOk())
+            m_btnStop->SetBitmapCurrent(stopHot);
+    }
+    m_btnStop->SetToolTip("Stop the running process.");
+    m_btnStop->Hide();
+    m_btnSearch = qolm::CreateIconButton(this, IDC_SEARCH_START, "search.png", at(319, 42),
+                                         size(25, 21), "Search file(s)...");
+    m_progress = new wxGauge(this, IDC_SEARCH_PROGRESS, 1000, at(7, 66), size(354, 10));
+    m_progress->Hide();
+    m_listFiles =
+        new wxListCtrl(this, IDC_SEARCH_LIST, at(6, 79), size(355, 138),
+                       wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN);
+    m_listFiles->InsertColumn(0, "File Name", wxLIST_FORMAT_LEFT, 300);
+    m_btnOK = new wxButton(this, IDC_SEARCH_OK, "OK", at(129, 220), size(55, 18));
+    m_btnOK->SetDefault();
+    m_btnCancel = new wxButton(this, IDC_SEARCH_CANCEL, "Cancel", at(188, 220), size(55, 18));
+
+    qolm::BindDialogKeyFilter(this);
+    SetAffirmativeId(wxID_NONE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseSearchFolder(); }, IDC_SEARCH_BROWSE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, IDC_SEARCH_START);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); }, IDC_SEARCH_STOP);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, IDC_SEARCH_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedCancel(); }, IDC_SEARCH_CANCEL);
+    Bind(wxEVT_INIT_DIALOG, &CTessarinSearchPSTFileDlg::OnInitDialog, this);
+    Bind(wxEVT_TIMER, &CTessarinSearchPSTFileDlg::OnTimer, this, kSearchTimerId);
+    Bind(wxEVT_CLOSE_WINDOW, &CTessarinSearchPSTFileDlg::OnClose, this);
+    CentreOnScreen();
+}
+
+CTessarinSearchPSTFileDlg::~CTessarinSearchPSTFileDlg() {
+    m_timer.Stop();
+}
+
+void CTessarinSearchPSTFileDlg::OnInitDialog(wxInitDialogEvent& event) {
+    // Every showing starts afresh: an empty list and the hint in the status line.
+    m_listFiles->DeleteAllItems();
+    m_staticStatus->SetLabelText(ToWx(kSearchHint));
+    m_staticStatus->Wrap(m_staticStatus->GetSize().GetWidth());
+    m_progress->SetValue(0);
+    m_progress->Hide();
+    SetSearchControls(false);
+    event.Skip();
+}
+
+void CTessarinSearchPSTFileDlg::OnBrowseSearchFolder() {
+    qolm::FileDialogRequest request;
+    request.kind = qolm::FileDialogRequest::Kind::Folder;
+    request.owner = static_cast<wxWindow*>(this);
+    request.title = u"Select folder to search file(s)";
+    std::u16string chosen;
+    std::u16string path;
+    if (qolm::AskFilePath(request, chosen)) {
+        path = Trim(chosen);
+        m_editFolder->ChangeValue(ToWx(path));
+        m_staticStatus->SetLabelText(ToWx(path));
+    }
+    if (path.empty() || !qolm::PathExists(path))
+        Inform(this, u"Please select valid folder path.");
+}
+
+void CTessarinSearchPSTFileDlg::OnSearch() {
+    if (m_bSearching)
+        return;
+    const std::u16string folder = FromWx(m_editFolder->GetValue());
+    if (!qolm::IsExistingDirectory(folder)) {
+        Inform(this, u"Please select folder path to search the files.");
+        return;
+    }
+    m_progress->SetRange(1000);
+    m_progress->SetValue(0);
+    m_progress->Show();
+    m_timer.Start(100);
+    m_bSearching = true;
+    if (!m_runner.StartWorker([this, folder] { SearchThreadProc(folder); })) {
+        m_bSearching = false;
+        m_timer.Stop();
+        m_progress->Hide();
+    }
+}
+
+void CTessarinSearchPSTFileDlg::OnStop() {
+    if (Inform(this, u"Are you sure to stop the running process?", MB_YESNO | MB_ICONINFORMATION) ==
+        IDYES)
+        m_runner.SetRunning(0);
+}
+
+long CTessarinSearchPSTFileDlg::SelectionMark() const {
+    long row = m_listFiles->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (row < 0)
+        row = m_listFiles->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    return row;
+}
+
+void CTessarinSearchPSTFileDlg::OnBnClickedOk() {
+    if (m_bSearching)
+        return;
+    if (m_listFiles->GetItemCount() == 0) {
+        Inform(this, u"Please search OLM file to continue the process.");
+        return;
+    }
+    const long row = SelectionMark();
+    if (row < 0) {
+        Inform(this, u"Please select OLM file to continue the process.");
+        return;
+    }
+    m_strOlmPath = FromWx(m_listFiles->GetItemText(row));
+    EndModal(wxID_OK);
+}
+
+void CTessarinSearchPSTFileDlg::OnBnClickedCancel() {
+    if (m_bSearching)
+        return;
+    m_strOlmPath.clear();
+    EndModal(wxID_CANCEL);
+}
+
+void CTessarinSearchPSTFileDlg::OnClose(wxCloseEvent& event) {
+    // The worker still changes this dialog's controls: it cannot go away under a search.
+    if (m_bSearching) {
+        if (event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        m_runner.SetRunning(0);
+    }
+    if (IsModal())
+        OnBnClickedCancel();
+    else
+        event.Skip();
+}
+
+void CTessarinSearchPSTFileDlg::OnTimer(wxTimerEvent&) {
+    const int position = m_progress->GetValue();
+    if (position >= 1000) {
+        m_progress->SetRange(1000);
+        m_progress->SetValue(0);
+    } else {
+        m_progress->SetValue(position + 1);
+    }
+    std::u16string visiting;
+    {
+        std::lock_guard<std::mutex> lock(m_visitMutex);
+        if (!m_bVisitChanged)
+            return;
+        visiting = m_strVisiting;
+        m_bVisitChanged = false;
+    }
+    if (m_bSearching)
+        m_staticStatus->SetLabelText(ToWx(visiting));
+}
+
+void CTessarinSearchPSTFileDlg::SetSearchControls(bool searching) {
+    m_btnOK->Enable(!searching);
+    m_btnCancel->Enable(!searching);
+    m_btnSearch->Enable(!searching);
+    m_editFolder->Enable(!searching);
+    m_btnBrowse->Enable(!searching);
+    m_btnSearch->Show(!searching);
+    m_btnStop->Show(searching);
+}
+
+void CTessarinSearchPSTFileDlg::SearchThreadProc(std::u16string folder) {
+    if (qolm::IsExistingDirectory(folder)) {
+        m_runner.SetRunning(1);
+        qolm::RunOnUiThread([this] { SetSearchControls(true); });
+        SearchFolderRecursive(folder, u"olm");
+        m_runner.SetRunning(0);
+    }
+    // The last call into the dialog: once it has run, the dialog may end at any time.
+    qolm::RunOnUiThread([this] {
+        SetSearchControls(false);
+        m_timer.Stop();
+        m_progress->Hide();
+        const int count = m_listFiles->GetItemCount();
+        if (count > 0)
+            m_staticStatus->SetLabelText(
+                wxString::Format("%s%d", "Number of files found: ", count));
+        else
+            m_staticStatus->SetLabelText(
+                "No olm file found. Please select another path to search olm files.");
+        m_bSearching = false;
+    });
+}
+
+void CTessarinSearchPSTFileDlg::SearchFolderRecursive(const std::u16string& folder,
+                                                      const std::u16string& extension) {
+    std::error_code error;
+    fs::directory_iterator it(fs::u8path(Utf16ToUtf8(folder)), error);
+    if (error)
+        return; // a folder that cannot be read has no entries
+    for (; it != fs::directory_iterator() && m_runner.IsRunning() != 0; it.increment(error)) {
+        if (error)
+            return;
+        const std::u16string name = Utf8ToUtf16(it->path().filename().u8string());
+        const std::u16string path =
+            (!folder.empty() && folder.back() == u'/') ? folder + name : folder + u"/" + name;
+        {
+            std::lock_guard<std::mutex> lock(m_visitMutex);
+            m_strVisiting = path;
+            m_bVisitChanged = true;
+        }
+        // A link to a folder is not followed: a link back up the tree would never end the walk.
+        std::error_code statusError;
+        const fs::file_status linkStatus = it->symlink_status(statusError);
+        if (statusError)
+            continue;
+        if (fs::is_directory(linkStatus)) {
+            SearchFolderRecursive(path, extension);
+            continue;
+        }
+        if (fs::is_symlink(linkStatus) && it->is_directory(statusError))
+            continue;
+        const auto dot = name.rfind(u'.');
+        if (dot == std::u16string::npos)
+            continue;
+        if (EqualsIgnoringCase(name.substr(dot + 1), extension))
+            OfferFoundFile(path);
+    }
+}
+
+void CTessarinSearchPSTFileDlg::OfferFoundFile(const std::u16string& path) {
+    qolm::RunOnUiThread([this, &path] {
+        if (IsNotInFoundList(path))
+            m_listFiles->InsertItem(m_listFiles->GetItemCount(), ToWx(path));
+        if (m_listFiles->GetItemCount() > 0)
+            m_listFiles->EnsureVisible(m_listFiles->GetItemCount() - 1);
+        m_staticStatus->SetLabelText(ToWx(path));
+    });
+}
+
+bool CTessarinSearchPSTFileDlg::IsNotInFoundList(const std::u16string& path) const {
+    // Exact comparison: on this system's file systems two names that differ only in letter case
+    // are two files.
+    const wxString candidate = ToWx(path);
+    for (int row = 0; row < m_listFiles->GetItemCount(); ++row) {
+        if (m_listFiles->GetItemText(row) == candidate)
+            return false;
+    }
+    return true;
+}
