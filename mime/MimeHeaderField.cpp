@@ -209,8 +209,10 @@ int CMimeHeaderField::Load(const char* text, int length) {
             break;
         }
     }
-    if (valueEnd < 0)
+    if (valueEnd < 0) {
+        Clear();
         return 0;
+    }
     auto coder = CreateFieldCoder(m_strName.c_str());
     coder->SetInput(text + valueStart, valueEnd - valueStart, 0);
     std::vector<char> decoded(static_cast<size_t>(coder->GetOutputLength()) + 1);
