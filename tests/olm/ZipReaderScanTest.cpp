@@ -1,0 +1,347 @@
+// The archive scan: the entry list, its progress messages and its failures, on the real export
+// and on archives generated for each shape of header the scan must handle.
+#include "olm/OlmZipReader.h"
+#include "platform/WindowMessages.h"
+#include "tests/olm/ZipReaderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace zipreader_test;
+
+constexpr std::uint64_t kMB = 0x100000;
+
+void ExpectEntriesMatch(const std::vector<OlmArchiveEntry>& entries,
+                        const std::vector<ManifestRow>& expected) {
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i) + " " + expected[i].name);
+        EXPECT_EQ(Narrow(entries[i].Name), expected[i].name);
+        EXPECT_EQ(entries[i].DataOffset, expected[i].dataOffset);
+        EXPECT_EQ(entries[i].CompressedSize, expected[i].compressedSize);
+        EXPECT_EQ(entries[i].UncompressedSize, expected[i].uncompressedSize);
+    }
+}
+
+void ExpectContentsMatch(COlmZipReader& reader, const std::vector<ManifestRow>& expected) {
+    ASSERT_EQ(reader.m_Entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::unique_ptr<char[]> content(reader.ReadEntry(reader.m_Entries[i]));
+        const std::uint64_t size = reader.m_Entries[i].UncompressedSize;
+        EXPECT_EQ(Crc32(content.get(), size), expected[i].crc32) << expected[i].name;
+        EXPECT_EQ(content[size], '\0') << expected[i].name;
+    }
+}
+
+std::uintptr_t PerMille(std::uint64_t x, std::uint64_t y) {
+    return static_cast<std::uintptr_t>(1000.0 * static_cast<double>(x) / static_cast<double>(y));
+}
+
+Message Range() {
+    return {UM_PROGRESS_RANGE, 0, 1000};
+}
+Message Pos(std::uintptr_t value) {
+    return {UM_PROGRESS_POS, value, 0};
+}
+
+TEST(ZipReaderScanTest, RealExportListsItsCentralDirectoryAndReadsBackEveryMember) {
+    const auto expected = ReadManifest(std::string(QOLM_SOURCE_DIR) +
+                                       "/../shared/fixtures/real/outlook_example.members.tsv");
+    ASSERT_EQ(expected.size(), 53u);
+    COlmZipReader reader;
+    RecordingTarget target;
+    reader.m_hNotifyWnd = &target;
+    ASSERT_TRUE(reader.ScanArchive(u"" QOLM_REAL_OLM));
+    EXPECT_TRUE(reader.IsOpen());
+    ExpectEntriesMatch(reader.m_Entries, expected);
+    ExpectContentsMatch(reader, expected);
+    EXPECT_EQ(reader.m_HeaderOffsets.size(), 53u);
+    // The header pass reports 0 first and 1000 at the very end.
+    ASSERT_GE(target.messages.size(), 55u);
+    EXPECT_EQ(target.messages.front(), Range());
+    EXPECT_EQ(target.messages.back(), Pos(1000));
+    const std::size_t headerPass = target.messages.size() - 54;
+    for (std::size_t j = 0; j < 53; ++j)
+        EXPECT_EQ(target.messages[headerPass + j], Pos(PerMille(j, 53)));
+}
+
+// Every shape the scan meets in one archive: ZIP64 and plain headers, stored and deflated data,
+// junk between members, data descriptors with and without their signature, member data full of
+// header signatures, a header straddling a 1 MB block boundary, a member spanning several blocks,
+// a header exactly where a block's last whole header fits, and headers after the last full block.
+const char kEdgeArchive[] = R"({"members": [
+  {"op": "folder", "name": "Local/"},
+  {"op": "add", "name": "Local/a.xml", "data": "hello"},
+  {"op": "add", "name": "Local/plain.bin", "size": 3000, "fill": "random", "zip64": false},
+  {"op": "junk", "size": 777, "fill": "zero"},
+  {"op": "junk", "data_hex": "504b0708"},
+  {"op": "add", "name": "Local/text.xml", "size": 50000, "fill": "text", "method": "deflate"},
+  {"op": "add", "name": "Local/random.bin", "size": 40000, "fill": "random", "seed": 3,
+   "method": "deflate", "zip64": false},
+  {"op": "add", "name": "Local/signatures.bin", "size": 5000, "fill": "signatures"},
+  {"op": "add", "name": "Local/desc-sig.txt", "size": 2000, "fill": "text", "zip64": false,
+   "descriptor": "sig"},
+  {"op": "add", "name": "Local/desc-nosig.txt", "size": 3000, "fill": "text", "zip64": false,
+   "descriptor": "nosig", "method": "deflate"},
+  {"op": "add", "name": "Local/after-descriptor.xml", "data": "x"},
+  {"op": "pad_to", "offset": 1048566},
+  {"op": "add", "name": "Local/straddle.bin", "size": 100, "fill": "random"},
+  {"op": "add", "name": "Local/big.bin", "size": 3500000, "fill": "signatures"},
+  {"op": "add", "name": "Local/after-big.xml", "data": "after"},
+  {"op": "pad_to", "offset": 5242850},
+  {"op": "add", "name": "Local/at-block-limit.xml", "data": "limit", "zip64": false},
+  {"op": "junk", "size": 20000, "fill": "zero"},
+  {"op": "add", "name": "Local/in-tail.bin", "size": 70000, "fill": "random", "seed": 9,
+   "method": "deflate"}
+]})";
+
+TEST(ZipReaderScanTest, GeneratedEdgeArchiveListsEveryMemberWithItsSizes) {
+    TempFolder folder;
+    const GeneratedArchive archive = Generate(folder, "edge", kEdgeArchive);
+    ASSERT_EQ(archive.members.size(), 14u);
+    ASSERT_EQ(archive.members[9].name, "Local/straddle.bin");
+    ASSERT_LT(archive.members[9].dataOffset - 20 - 18 - 30, kMB); // the straddling header
+    ASSERT_GT(archive.members[9].dataOffset - 20 - 18, kMB);
+    COlmZipReader reader;
+    RecordingTarget target;
+    reader.m_hNotifyWnd = &target;
+    ASSERT_TRUE(reader.ScanArchive(u"" + std::u16string(archive.path.begin(), archive.path.end())));
+    ExpectEntriesMatch(reader.m_Entries, archive.members);
+    ExpectContentsMatch(reader, archive.members);
+
+    // Phase one's positions only grow and stay within the file; the header pass follows.
+    const std::size_t count = reader.m_HeaderOffsets.size();
+    ASSERT_EQ(count, 14u);
+    ASSERT_GT(target.messages.size(), count + 2);
+    EXPECT_EQ(target.messages.front(), Range());
+    std::uintptr_t previous = 0;
+    const std::size_t headerPass = target.messages.size() - count - 1;
+    for (std::size_t i = 1; i < headerPass; ++i) {
+        EXPECT_EQ(target.messages[i].message, UM_PROGRESS_POS);
+        EXPECT_GE(target.messages[i].wParam, previous);
+        EXPECT_LE(target.messages[i].wParam, 1000u);
+        previous = target.messages[i].wParam;
+    }
+    for (std::size_t j = 0; j < count; ++j)
+        EXPECT_EQ(target.messages[headerPass + j], Pos(PerMille(j, count)));
+    EXPECT_EQ(target.messages.back(), Pos(1000));
+}
+
+TEST(ZipReaderScanTest, ProgressFollowsEachMemberAndThenEachHeader) {
+    TempFolder folder;
+    // Two plain members of 41 bytes each and nothing else: an 82-byte file.
+    const GeneratedArchive archive = Generate(folder, "two", R"({"central_directory": false,
+      "members": [{"op": "add", "name": "a", "data": "0123456789", "zip64": false},
+                  {"op": "add", "name": "b", "data": "0123456789", "zip64": false}]})");
+    COlmZipReader reader;
+    RecordingTarget target;
+    reader.m_hNotifyWnd = &target;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    const std::vector<Message> expected = {Range(), Pos(500), Pos(1000),
+                                           Pos(0),  Pos(500), Pos(1000)};
+    EXPECT_EQ(target.messages, expected);
+}
+
+TEST(ZipReaderScanTest, RejectedCandidatesAreSkippedWholeAndReported) {
+    TempFolder folder;
+    // A signature with flags 0x8000, member a, a signature with a 1025-byte name, member b.
+    const GeneratedArchive archive = Generate(folder, "rejected", R"({"central_directory": false,
+      "members": [
+        {"op": "junk", "data_hex": "504b03041400008000000000000000000000000000000000000000000000"},
+        {"op": "add", "name": "a", "data": "0123456789", "zip64": false},
+        {"op": "junk", "data_hex": "504b03041400000000000000000000000000000000000000000001040000"},
+        {"op": "add", "name": "b", "data": "0123456789", "zip64": false}]})");
+    ASSERT_EQ(archive.members.size(), 2u);
+    COlmZipReader reader;
+    RecordingTarget target;
+    reader.m_hNotifyWnd = &target;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ExpectEntriesMatch(reader.m_Entries, archive.members);
+    const std::vector<Message> expected = {Range(),   Pos(PerMille(30, 142)),
+                                           Pos(500),  Pos(PerMille(101, 142)),
+                                           Pos(1000), Pos(0),
+                                           Pos(500),  Pos(1000)};
+    EXPECT_EQ(target.messages, expected);
+}
+
+TEST(ZipReaderScanTest, FileWithoutSignaturesReportsEvery10000Bytes) {
+    TempFolder folder;
+    const std::string path = folder.Write("zeros.olm", std::string(35000, '\0'));
+    COlmZipReader reader;
+    RecordingTarget target;
+    reader.m_hNotifyWnd = &target;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(path.begin(), path.end())));
+    EXPECT_TRUE(reader.m_Entries.empty());
+    const std::vector<Message> expected = {Range(), Pos(285), Pos(571), Pos(857), Pos(1000)};
+    EXPECT_EQ(target.messages, expected);
+}
+
+TEST(ZipReaderScanTest, DataDescriptorOfTheLastMemberIsTakenBeforeTheCentralDirectory) {
+    // With a central directory the descriptor ends where it begins; without one, at the end of
+    // the file. Both shapes, with and without the descriptor's signature.
+    for (const char* shape : {R"("central_directory": true, "descriptor": "sig")",
+                              R"("central_directory": true, "descriptor": "nosig")",
+                              R"("central_directory": false, "descriptor": "sig")",
+                              R"("central_directory": false, "descriptor": "nosig")"}) {
+        SCOPED_TRACE(shape);
+        std::string spec = R"({"central_directory": CD, "members": [
+          {"op": "add", "name": "first.txt", "size": 900, "fill": "text", "zip64": false,
+           "descriptor": DESC},
+          {"op": "add", "name": "last.txt", "size": 5000, "fill": "text", "zip64": false,
+           "method": "deflate", "descriptor": DESC}]})";
+        const std::string text(shape);
+        const bool cd = text.find("true") != std::string::npos;
+        const std::string desc = text.find("nosig") != std::string::npos ? "\"nosig\"" : "\"sig\"";
+        spec.replace(spec.find("CD"), 2, cd ? "true" : "false");
+        spec.replace(spec.find("DESC"), 4, desc);
+        spec.replace(spec.find("DESC"), 4, desc);
+        TempFolder folder;
+        const GeneratedArchive archive = Generate(folder, "desc", spec);
+        COlmZipReader reader;
+        ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+        ExpectEntriesMatch(reader.m_Entries, archive.members);
+        ExpectContentsMatch(reader, archive.members);
+    }
+}
+
+TEST(ZipReaderScanTest, HeaderFieldRulesOfTheEntries) {
+    TempFolder folder;
+    const GeneratedArchive archive = Generate(folder, "rules", R"({"members": [
+      {"op": "add", "name_hex": "c3a92e786d6c", "data": "utf8 name", "zip64": false},
+      {"op": "add", "name_hex": "61620063642e786d6c", "data": "nul in name"},
+      {"op": "add", "name": "utf8-flag-no-descriptor", "data": "abc", "zip64": false,
+       "flags": 2048, "header_compressed": 0, "header_uncompressed": 0},
+      {"op": "add", "name": "zip64-size-past-end", "data": "0123456789",
+       "header_compressed": 1099511627776},
+      {"op": "add", "name": "found-after", "data": "ok"}]})");
+    COlmZipReader reader;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ASSERT_EQ(reader.m_Entries.size(), 5u);
+    // Each stored byte becomes one code unit; nothing is decoded.
+    EXPECT_EQ(reader.m_Entries[0].Name, u"\u00C3\u00A9.xml");
+    // The name ends at its first zero byte; the data offset still counts every name byte.
+    EXPECT_EQ(reader.m_Entries[1].Name, u"ab");
+    EXPECT_EQ(reader.m_Entries[1].DataOffset, archive.members[1].dataOffset);
+    // Bit 3 clear: zero sizes stay zero (the data is then searched, and holds no header).
+    EXPECT_EQ(reader.m_Entries[2].CompressedSize, 0u);
+    EXPECT_EQ(reader.m_Entries[2].UncompressedSize, 0u);
+    // A ZIP64 size running past the file is listed as claimed but skipped as 1 byte, so the
+    // next header is still found.
+    EXPECT_EQ(reader.m_Entries[3].CompressedSize, 1099511627776u);
+    EXPECT_EQ(reader.m_Entries[3].UncompressedSize, 10u);
+    EXPECT_EQ(reader.m_Entries[4].Name, u"found-after");
+    EXPECT_EQ(reader.m_Entries[4].DataOffset, archive.members[4].dataOffset);
+}
+
+TEST(ZipReaderScanTest, HeadersCutByTheEndOfTheFile) {
+    TempFolder folder;
+    // A ZIP64 header whose name the end of the file cuts still gives an entry (empty name, the
+    // header's sizes); a plain one gives none.
+    const GeneratedArchive zip64 = Generate(folder, "cut64", R"({"central_directory": false,
+      "truncate": 33, "members": [{"op": "add", "name": "abcdef", "data": "x"}]})");
+    COlmZipReader reader;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(zip64.path.begin(), zip64.path.end())));
+    ASSERT_EQ(reader.m_Entries.size(), 1u);
+    EXPECT_EQ(reader.m_Entries[0].Name, u"");
+    EXPECT_EQ(reader.m_Entries[0].DataOffset, 56u);
+    EXPECT_EQ(reader.m_Entries[0].CompressedSize, 0xFFFFFFFFu);
+    EXPECT_THROW(delete[] reader.ReadEntry(reader.m_Entries[0]), CMemoryException);
+
+    const GeneratedArchive plain = Generate(folder, "cut", R"({"central_directory": false,
+      "truncate": 33, "members": [{"op": "add", "name": "abcdef", "data": "x", "zip64": false}]})");
+    reader.m_Entries.clear();
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(plain.path.begin(), plain.path.end())));
+    EXPECT_TRUE(reader.m_Entries.empty());
+    EXPECT_EQ(reader.m_HeaderOffsets.size(), 1u);
+}
+
+TEST(ZipReaderScanTest, ScanningAgainAppendsAndReopens) {
+    COlmZipReader reader;
+    ASSERT_TRUE(reader.ScanArchive(u"" QOLM_REAL_OLM));
+    ASSERT_TRUE(reader.ScanArchive(u"" QOLM_REAL_OLM));
+    ASSERT_EQ(reader.m_Entries.size(), 106u);
+    EXPECT_EQ(reader.m_HeaderOffsets.size(), 53u); // emptied at the start of each scan
+    EXPECT_EQ(reader.m_Entries[53].Name, reader.m_Entries[0].Name);
+    EXPECT_TRUE(reader.IsOpen());
+}
+
+TEST(ZipReaderScanTest, MissingAndEmptyFilesAreToldAndListNothing) {
+    TempFolder folder;
+    const std::string empty = folder.Write("empty.olm", "");
+    const struct {
+        std::string path;
+        std::u16string message;
+    } cases[] = {
+        {folder.File("missing.olm"), u"cant open source file......."},
+        {empty, u"file size zero .returning......."},
+        {folder.File(""), u"cant open source file......."}, // a folder is no archive
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        COlmZipReader reader;
+        reader.m_Entries.push_back(OlmArchiveEntry{u"kept", 1, 2, 3});
+        ASSERT_TRUE(reader.ScanArchive(u"" QOLM_REAL_OLM)); // an open file is closed first
+        BoxRecorder boxes;
+        EXPECT_FALSE(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())));
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(reader.m_Entries.size(), 54u);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, c.message);
+        EXPECT_EQ(boxes.boxes[0].caption, kApplicationTitle);
+        EXPECT_EQ(boxes.boxes[0].type, MB_OK | MB_ICONWARNING);
+    }
+}
+
+TEST(ZipReaderScanTest, GarbageAndTruncatedArchivesScanWithoutHarm) {
+    TempFolder folder;
+    const GeneratedArchive archive = Generate(folder, "whole", kEdgeArchive);
+    std::string bytes;
+    {
+        std::ifstream in(archive.path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Cut inside the member that spans several blocks: the members before it still list and
+    // read; the cut one is listed with its claimed size and refused when read. Its size now runs
+    // past the file, so the scan searches its data and lists the signatures it holds.
+    const std::string cut = folder.Write("cut.olm", bytes.substr(0, 3 * kMB));
+    COlmZipReader reader;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(cut.begin(), cut.end())));
+    ASSERT_GT(reader.m_Entries.size(), 11u);
+    ExpectEntriesMatch({reader.m_Entries.begin(), reader.m_Entries.begin() + 10},
+                       {archive.members.begin(), archive.members.begin() + 10});
+    EXPECT_EQ(Narrow(reader.m_Entries[10].Name), "Local/big.bin");
+    EXPECT_THROW(delete[] reader.ReadEntry(reader.m_Entries[10]), CFileException);
+    for (std::size_t i = 11; i < reader.m_Entries.size(); ++i) {
+        try {
+            delete[] reader.ReadEntry(reader.m_Entries[i]);
+        } catch (const CFileException&) {
+        }
+    }
+
+    // Random bytes: whatever is found reads back or is refused with an exception the callers
+    // catch.
+    std::string garbage(200000, '\0');
+    std::uint32_t state = 12345;
+    for (auto& ch : garbage) {
+        state = state * 1103515245u + 12345u;
+        ch = static_cast<char>(state >> 24);
+    }
+    for (std::size_t at = 1000; at < garbage.size(); at += 7919)
+        garbage.replace(at, 4, "PK\x03\x04");
+    const std::string noise = folder.Write("noise.olm", garbage);
+    reader.m_Entries.clear();
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(noise.begin(), noise.end())));
+    for (const OlmArchiveEntry& entry : reader.m_Entries) {
+        try {
+            delete[] reader.ReadEntry(entry);
+        } catch (const CFileException&) {
+        } catch (const CMemoryException&) {
+        }
+    }
+}
+
+} // namespace
