@@ -1,0 +1,370 @@
+#include "app/FolderListing.h"
+
+#include "olm/OlmItemReader.h"
+#include "platform/MessageBox.h"
+#include "tests/app/RecordingListingSink.h"
+#include "tests/app/StoredZip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Dates are shown in local time: the tests fix the zone. "XST-2" is two hours east of UTC all
+// year round, which needs no zone database.
+class ZoneGuard {
+  public:
+    explicit ZoneGuard(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old, m_had = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneGuard() {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+std::string Mail(const std::string& inner) {
+    return "<emails><email>" + inner + "</email></emails>";
+}
+
+std::string Element(const std::string& name, const std::string& text) {
+    return "<" + name + ">" + text + "</" + name + ">";
+}
+
+std::string Address(const std::string& name, const std::string& address) {
+    return "<emailAddress OPFContactEmailAddressName=\"" + name +
+           "\" OPFContactEmailAddressAddress=\"" + address +
+           "\" OPFContactEmailAddressType=\"0\"/>";
+}
+
+// A small archive with the cases the listing must tell apart; indices in the comments.
+std::vector<ZipMember> SampleMembers() {
+    const std::string first =
+        Mail(Element("OPFMessageCopySubject", "One") + Element("OPFMessageGetPriority", "4") +
+             Element("OPFMessageGetIsRead", "1") +
+             Element("OPFMessageCopyToAddresses", Address("Ann", "ann@example.org")) +
+             Element("OPFMessageCopyFromAddresses", Address("Bob", "bob@example.org")) +
+             Element("OPFMessageCopyModDate", "2014-05-01T10:00:00") +
+             "<OPFMessageCopyAttachmentList/>");
+    const std::string second =
+        Mail(Element("OPFMessageCopySubject", "Two") + Element("OPFMessageGetPriority", "2"));
+    const std::string third = Mail(Element("OPFMessageCopySubject", "Caf\xC3\xA9"));
+    const std::string contacts =
+        "<contacts><other/>"
+        "<contact><OPFContactCopyCommonName>Common</OPFContactCopyCommonName>"
+        "<OPFContactCopyFirstName>First</OPFContactCopyFirstName>"
+        "<OPFContactAddPicture>abcd</OPFContactAddPicture>"
+        "<OPFContactCopyModDate>2018-06-16T18:44:58</OPFContactCopyModDate></contact>"
+        "<contact><OPFContactCopyFirstName>Ann</OPFContactCopyFirstName>"
+        "<OPFContactCopyDisplayName>Disp</OPFContactCopyDisplayName></contact>"
+        "<contact><OPFContactCopyDisplayName>OnlyDisp</OPFContactCopyDisplayName></contact>"
+        "<contact/></contacts>";
+    const std::string groups =
+        "<groups><group><OPFGroupCopyDisplayName>list 1</OPFGroupCopyDisplayName>"
+        "<OPFGroupCopyDueDateTime>2018-06-21T06:00:00</OPFGroupCopyDueDateTime></group></groups>";
+    const std::string notes = "<notes><note><OPFNoteCopyTitle>note 1</OPFNoteCopyTitle>"
+                              "<OPFNoteCopyModDate>2018-06-21T00:39:18</OPFNoteCopyModDate>"
+                              "</note></notes>";
+    return {
+        {"Local/", ""},                                          // 0
+        {"Local/Inbox/", ""},                                    // 1
+        {"Local/Inbox/com.microsoft.__Attachments/a_0000", "x"}, // 2
+        {"Local/Inbox/message_00000.xml", first},                // 3
+        {"Local/Inbox/com.microsoft.__Attachments/b_0000", "y"}, // 4
+        {"Local/Inbox/message_00001.xml", second},               // 5
+        {"Local/Inbox/message_00002.xml", "<emails><email>"},    // 6: does not parse
+        {"Local/Inbox/message_00003.xml", third},                // 7
+        {"Local/Inbox/Sub/", ""},                                // 8: ends Inbox
+        {"Local/Inbox/Sub/message_00000.xml", second},           // 9
+        {"Local/Address Book/", ""},                             // 10
+        {"Local/Address Book/Contacts.xml", contacts},           // 11
+        {"Local/Address Book/Groups.xml", groups},               // 12
+        {"Local/Empty/", ""},                                    // 13
+        {"Local/Notes/", ""},                                    // 14
+        {"Local/Notes/Notes.xml", notes},                        // 15
+        {"Local/Misc/", ""},                                     // 16
+        {"Local/Misc/contacts.xml", contacts},                   // 17: lower case: an e-mail
+        {"Top/", ""},                                            // 18
+        {"Contacts.xml", contacts},                              // 19: at the start: an e-mail
+        {"Local/Last/", ""},                                     // 20: the last entry
+    };
+}
+
+class FolderListingTest : public ::testing::Test {
+  protected:
+    void Open(const std::vector<ZipMember>& members) {
+        ASSERT_TRUE(WriteStoredZip(m_folder.File("sample.olm"), members));
+        ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_folder.File("sample.olm"))));
+        ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), members.size());
+    }
+    std::size_t List(const std::u16string& name, std::uint64_t index) {
+        CFolderListing listing(m_reader, m_records, m_sink, [this] { return m_bRunning; });
+        return listing.ListFolderItems(name, index);
+    }
+    void TearDown() override { FreeRowRecords(m_records); }
+
+    CScratchFolder m_folder;
+    COlmItemReader m_reader;
+    std::vector<OlmRowRecord*> m_records;
+    CRecordingListingSink m_sink;
+    bool m_bRunning = true;
+};
+
+TEST(FolderListingRulesTest, ClassifiesEntriesAfterTheFolder) {
+    const std::pair<const char16_t*, ListingEntryClass> cases[] = {
+        {u"A/com.microsoft.__Attachments/x_0000", ListingEntryClass::PassedOver},
+        {u"A/com.microsoft.__Attachments/", ListingEntryClass::PassedOver},
+        {u"Local/Address Book/", ListingEntryClass::PassedOver},
+        {u"Local/Notes/", ListingEntryClass::PassedOver},
+        {u"A/message_1.xml", ListingEntryClass::ItemFile},
+        {u"A/x.xml.bak", ListingEntryClass::ItemFile},
+        {u"A/m.XML", ListingEntryClass::End},
+        {u"A/Sub/", ListingEntryClass::End},
+        {u"Local/notes/", ListingEntryClass::End},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(ClassifyListingEntry(name), expected) << Utf16ToUtf8(name);
+}
+
+TEST(FolderListingRulesTest, DecidesTheKindOfItemFileByName) {
+    const std::pair<const char16_t*, ItemFileKind> cases[] = {
+        {u"Local/Address Book/Contacts.xml", ItemFileKind::Contacts},
+        {u"Local/Address Book/Groups.xml", ItemFileKind::Groups},
+        {u"Local/Notes/Notes.xml", ItemFileKind::Notes},
+        {u"Notes.xml", ItemFileKind::Notes},
+        {u"Contacts.xml", ItemFileKind::Mail},
+        {u"Groups.xml", ItemFileKind::Mail},
+        {u"Local/x/contacts.xml", ItemFileKind::Mail},
+        {u"Local/Inbox/message_00000.xml", ItemFileKind::Mail},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(ItemFileKindOfName(name), expected) << Utf16ToUtf8(name);
+}
+
+TEST(FolderListingRulesTest, DateTimeCellInLocalTime) {
+    ZoneGuard zone("XST-2");
+    const FILETIME may = (FILETIME(1398938400) + kFileTimeEpochToUnixSeconds) *
+                         kFileTimeTicksPerSecond; // 2014-05-01 10:00:00 UTC
+    EXPECT_EQ(FormatGridDateTime(&may), u"01/05/2014 12:00:00");
+    EXPECT_EQ(FormatGridDateTime(nullptr), u"");
+    const FILETIME beyond = 0x8000000000000000ull;
+    EXPECT_EQ(FormatGridDateTime(&beyond), u"Invalid DateTime");
+}
+
+TEST(FolderListingRulesTest, Utf8ToTextDecodesRecordText) {
+    EXPECT_EQ(Utf8ToText(nullptr), u"");
+    EXPECT_EQ(Utf8ToText("plain"), u"plain");
+    EXPECT_EQ(Utf8ToText("Caf\xC3\xA9"), u"Caf\u00E9");
+}
+
+TEST(FolderListingRulesTest, FreeRowRecordsEmptiesTheList) {
+    std::vector<OlmRowRecord*> records{new OlmRowRecord(), nullptr, new OlmRowRecord()};
+    EXPECT_EQ(FreeRowRecords(records), 1);
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(FreeRowRecords(records), 1);
+}
+
+TEST_F(FolderListingTest, ListsTheFolderRunPastAttachmentsUntilTheNextFolder) {
+    ZoneGuard zone("XST-2");
+    Open(SampleMembers());
+    EXPECT_EQ(List(u"Inbox", 1), 3u);
+    EXPECT_EQ(m_sink.events, (std::vector<std::string>{
+                                 "clear", "show", "range 0 4", "row", "caption Inbox [1]", "row",
+                                 "caption Inbox [2]", "row", "caption Inbox [3]",
+                                 "log Inbox [3] Items found. Click on emails items to see preview.",
+                                 "pos 4", "hide", "caption Inbox [3] Items found. "}));
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"3 3 0", "5 3 0", "7 3 0"}));
+    EXPECT_EQ(m_records.size(), 3u);
+
+    // Row 1: priority 4, read, an (empty) attachment list, both address lists, the date.
+    const std::vector<std::string> firstCells = {"1",
+                                                 "Email",
+                                                 "Yes",
+                                                 "Ann<ann@example.org>",
+                                                 "Bob<bob@example.org>",
+                                                 "One",
+                                                 "01/05/2014 12:00:00"};
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(m_sink.Cell(0, column), firstCells[column]) << column;
+    EXPECT_EQ(m_sink.Image(0, 0), 58);
+    EXPECT_EQ(m_sink.Image(0, 1), 52);
+    EXPECT_EQ(m_sink.Image(0, 2), 56);
+    // Row 2: priority 2, unread, no attachments, no date.
+    EXPECT_EQ(m_sink.Cell(1, 0), "2");
+    EXPECT_EQ(m_sink.Image(1, 0), 53);
+    EXPECT_EQ(m_sink.Image(1, 1), 51);
+    EXPECT_EQ(m_sink.Cell(1, 2), "");
+    EXPECT_EQ(m_sink.Image(1, 2), CItemGridModel::kNoImage);
+    EXPECT_EQ(m_sink.Cell(1, 6), "");
+    // Row 3: no priority; the subject's UTF-8 decoded.
+    EXPECT_EQ(m_sink.Image(2, 0), 54);
+    EXPECT_EQ(m_sink.Cell(2, 5), "Caf\xC3\xA9");
+}
+
+TEST_F(FolderListingTest, ContactsFileGivesARowPerElementChildWithItsOrdinal) {
+    ZoneGuard zone("UTC0");
+    Open(SampleMembers());
+    EXPECT_EQ(List(u"Address Book", 10), 6u);
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"11 0 1", "11 0 2", "11 0 3", "11 0 4",
+                                                          "11 0 5", "12 1 1"}));
+    // The non-contact element and the empty contact show no name; the others their first choice.
+    const std::vector<std::string> subjects = {"", "Common", "Ann", "OnlyDisp", "", "list 1"};
+    for (std::size_t row = 0; row < subjects.size(); ++row) {
+        EXPECT_EQ(m_sink.Cell(row, 5), subjects[row]) << row;
+        EXPECT_EQ(m_sink.Cell(row, 0), std::to_string(row + 1));
+        EXPECT_EQ(m_sink.Image(row, 0), CItemGridModel::kNoImage);
+    }
+    EXPECT_EQ(m_sink.Cell(0, 1), "Contact");
+    EXPECT_EQ(m_sink.Image(0, 1), 10);
+    EXPECT_EQ(m_sink.Cell(1, 2), "Yes");
+    EXPECT_EQ(m_sink.Image(1, 2), 56);
+    EXPECT_EQ(m_sink.Cell(1, 6), "16/06/2018 18:44:58");
+    EXPECT_EQ(m_sink.Cell(2, 2), "");
+    // A group's type reads "Email", with the group image and its due date.
+    EXPECT_EQ(m_sink.Cell(5, 1), "Email");
+    EXPECT_EQ(m_sink.Image(5, 1), 9);
+    EXPECT_EQ(m_sink.Cell(5, 6), "21/06/2018 06:00:00");
+    // The caption follows each item file, not each row.
+    EXPECT_EQ(m_sink.Only("caption"),
+              (std::vector<std::string>{"caption Address Book [5]", "caption Address Book [6]",
+                                        "caption Address Book [6] Items found. "}));
+}
+
+TEST_F(FolderListingTest, NotesFileGivesNoteRows) {
+    Open(SampleMembers());
+    EXPECT_EQ(List(u"Notes", 14), 1u);
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"15 2 1"}));
+    EXPECT_EQ(m_sink.Cell(0, 1), "Email");
+    EXPECT_EQ(m_sink.Image(0, 0), 54);
+    EXPECT_EQ(m_sink.Image(0, 1), 51);
+    EXPECT_EQ(m_sink.Cell(0, 5), "note 1");
+    EXPECT_EQ(m_sink.Cell(0, 3), "");
+}
+
+TEST_F(FolderListingTest, ContactsNamesInOtherCaseOrAtTheStartAreEmails) {
+    Open(SampleMembers());
+    EXPECT_EQ(List(u"Misc", 16), 1u);
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"17 3 0"}));
+    m_sink = CRecordingListingSink();
+    EXPECT_EQ(List(u"Top", 18), 1u);
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"19 3 0"}));
+}
+
+TEST_F(FolderListingTest, FoldersWithoutItemFilesListNothing) {
+    Open(SampleMembers());
+    // Last/ is the last entry; Local/ is followed by a sub-folder's entry.
+    for (const auto& [name, index] :
+         {std::pair<const char16_t*, std::uint64_t>{u"Last", 20}, {u"Local", 0}}) {
+        m_sink = CRecordingListingSink();
+        EXPECT_EQ(List(name, index), 0u);
+        EXPECT_EQ(m_sink.events,
+                  (std::vector<std::string>{"clear", "show", "range 0 0",
+                                            "log Select another folder to recover items.", "pos 0",
+                                            "hide", "caption "}))
+            << Utf16ToUtf8(name);
+    }
+    // An index beyond the list (a tree item of a snapshot that no longer matches) lists nothing.
+    m_sink = CRecordingListingSink();
+    EXPECT_EQ(List(u"Gone", 1000), 0u);
+}
+
+TEST_F(FolderListingTest, AFolderEntryNamingNotesDoesNotEndTheRun) {
+    Open(SampleMembers());
+    // Empty/ is followed by "Local/Notes/", which is passed over like an attachment, so the notes
+    // file after it is listed under Empty too.
+    EXPECT_EQ(List(u"Empty", 13), 1u);
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"15 2 1"}));
+}
+
+TEST_F(FolderListingTest, UnreadableMembersArePassedOverSilently) {
+    Open(SampleMembers());
+    // Entry 5 now points beyond the end of the file: reading it throws.
+    m_reader.m_ZipReader.m_Entries[5].DataOffset = 1ull << 40;
+    EXPECT_EQ(List(u"Inbox", 1), 2u);
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"3 3 0", "7 3 0"}));
+    // Rows are numbered without a gap; the range still counts every item file.
+    EXPECT_EQ(m_sink.Cell(1, 0), "2");
+    EXPECT_EQ(m_sink.Only("range"), (std::vector<std::string>{"range 0 4"}));
+    EXPECT_EQ(m_sink.Only("caption"),
+              (std::vector<std::string>{"caption Inbox [1]", "caption Inbox [2]",
+                                        "caption Inbox [2] Items found. "}));
+}
+
+TEST_F(FolderListingTest, ProgressEveryTenItemFilesAndTheCountAtTheEnd) {
+    std::vector<ZipMember> members{{"F/", ""}};
+    for (int i = 0; i < 25; ++i)
+        members.push_back({"F/message_" + std::to_string(i) + ".xml", Mail("")});
+    Open(members);
+    EXPECT_EQ(List(u"F", 0), 25u);
+    EXPECT_EQ(m_sink.Only("range"), (std::vector<std::string>{"range 0 25"}));
+    EXPECT_EQ(m_sink.Only("pos"), (std::vector<std::string>{"pos 10", "pos 20", "pos 25"}));
+}
+
+TEST_F(FolderListingTest, ProgressRangeIsNotCutTo16Bits) {
+    Open({{"F/", ""}, {"F/a.xml", Mail("")}});
+    // 70,000 more item files that cannot be read: each still counts.
+    OlmArchiveEntry bogus = m_reader.m_ZipReader.m_Entries[1];
+    bogus.DataOffset = 1ull << 40;
+    m_reader.m_ZipReader.m_Entries.insert(m_reader.m_ZipReader.m_Entries.end(), 70000, bogus);
+    EXPECT_EQ(List(u"F", 0), 1u);
+    EXPECT_EQ(m_sink.Only("range"), (std::vector<std::string>{"range 0 70001"}));
+    EXPECT_EQ(m_sink.Only("pos").back(), "pos 70001");
+}
+
+TEST_F(FolderListingTest, StopEndsTheListingAfterTheCurrentContact) {
+    Open(SampleMembers());
+    class StoppingSink : public CRecordingListingSink {
+      public:
+        explicit StoppingSink(bool& running) : m_running(running) {}
+        void AddRow(CItemGridModel::Row row) override {
+            CRecordingListingSink::AddRow(std::move(row));
+            if (rows.size() == 2)
+                m_running = false; // Stop pressed while the second contact is shown
+        }
+        bool& m_running;
+    } sink(m_bRunning);
+    CFolderListing listing(m_reader, m_records, sink, [this] { return m_bRunning; });
+    EXPECT_EQ(listing.ListFolderItems(u"Address Book", 10), 2u);
+    EXPECT_EQ(sink.Records(), (std::vector<std::string>{"11 0 1", "11 0 2"}));
+    EXPECT_EQ(sink.Only("log"),
+              (std::vector<std::string>{
+                  "log Address Book [2] Items found. Click on emails items to see preview."}));
+    EXPECT_EQ(sink.events.back(), "caption Address Book [2] Items found. ");
+    // The document is left empty for the next job.
+    EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
+}
+
+TEST_F(FolderListingTest, StopBeforeTheFirstEntryListsNothing) {
+    Open(SampleMembers());
+    m_bRunning = false;
+    EXPECT_EQ(List(u"Inbox", 1), 0u);
+    EXPECT_EQ(m_sink.Only("range"), (std::vector<std::string>{"range 0 0"}));
+    EXPECT_EQ(m_sink.Only("log"),
+              (std::vector<std::string>{"log Select another folder to recover items."}));
+}
+
+TEST_F(FolderListingTest, ANewListingFreesThePreviousRecords) {
+    Open(SampleMembers());
+    List(u"Inbox", 1);
+    ASSERT_EQ(m_records.size(), 3u);
+    m_sink = CRecordingListingSink();
+    List(u"Notes", 14);
+    EXPECT_EQ(m_records.size(), 1u);
+    EXPECT_EQ(m_records[0]->EntryIndex, 15u);
+}
+
+} // namespace
