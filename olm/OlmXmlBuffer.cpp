@@ -1,0 +1,389 @@
+#include "olm/OlmXmlBuffer.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// TinyXML's UTF-8 reader steps over a whole multi-byte sequence (up to four bytes) after a lead
+// byte without looking for the terminator, and an unterminated comment or attribute skips its
+// end-marker length past the end as well. The parsed copy therefore carries this many zero bytes
+// after its text, so every such step lands on a zero and the parse ends inside the allocation.
+constexpr std::size_t kParseSlack = 16;
+
+bool IsWhite(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+// TinyXML takes every byte from 127 up as a letter (it cannot tell Unicode letters apart).
+bool IsNameStart(unsigned char c) {
+    return c >= 127 || std::isalpha(c) || c == '_';
+}
+bool IsNameChar(unsigned char c) {
+    return c >= 127 || std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+int Utf8SequenceLength(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 1;
+}
+
+// Follows the text the way TinyXML 1 (2.6) parses it, to learn how deep its recursion would go
+// without letting it recurse. Positions where TinyXML would stop with an error end the scan: the
+// parse fails there, so nothing after it can nest deeper. Runs over the padded copy, so steps past
+// the terminator read zeros.
+class NestingScanner {
+  public:
+    explicit NestingScanner(const char* text) : m_p(reinterpret_cast<const unsigned char*>(text)) {}
+
+    bool Within(int maxDepth) {
+        m_maxDepth = maxDepth;
+        if (m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
+            m_encoding = Encoding::Utf8;
+        SkipWhite();
+        while (*m_p == '<') {
+            const Kind kind = Identify();
+            if (kind == Kind::Declaration) {
+                std::string encodingName;
+                const bool ok = Declaration(&encodingName);
+                if (m_encoding == Encoding::Unknown)
+                    m_encoding = EncodingOf(encodingName);
+                if (!ok)
+                    return true;
+            } else if (!Node(kind)) {
+                return !m_exceeded;
+            }
+            SkipWhite();
+        }
+        return true;
+    }
+
+  private:
+    enum class Encoding { Unknown, Utf8, Legacy };
+    enum class Kind { Declaration, Comment, CData, Unknown, Element };
+
+    static Encoding EncodingOf(const std::string& name) {
+        if (name.empty() || StartsWithNoCase(name.c_str(), "utf-8") ||
+            StartsWithNoCase(name.c_str(), "utf8"))
+            return Encoding::Utf8;
+        return Encoding::Legacy;
+    }
+
+    static bool StartsWith(const unsigned char* p, const char* tag) {
+        while (*p && *tag && *p == static_cast<unsigned char>(*tag))
+            ++p, ++tag;
+        return *tag == 0;
+    }
+    static bool StartsWithNoCase(const char* p, const char* tag) {
+        while (*p && *tag &&
+               std::tolower(static_cast<unsigned char>(*p)) ==
+                   std::tolower(static_cast<unsigned char>(*tag)))
+            ++p, ++tag;
+        return *tag == 0;
+    }
+    bool StartsWithNoCase(const char* tag) const {
+        return StartsWithNoCase(reinterpret_cast<const char*>(m_p), tag);
+    }
+
+    void SkipWhite() {
+        if (m_encoding == Encoding::Utf8) {
+            for (;;) {
+                if (m_p[0] == 0xEF && ((m_p[1] == 0xBB && m_p[2] == 0xBF) ||
+                                       (m_p[1] == 0xBF && (m_p[2] == 0xBE || m_p[2] == 0xBF)))) {
+                    m_p += 3;
+                } else if (*m_p && IsWhite(*m_p)) {
+                    ++m_p;
+                } else {
+                    break;
+                }
+            }
+        } else {
+            while (*m_p && IsWhite(*m_p))
+                ++m_p;
+        }
+    }
+
+    // One character as TinyXML reads it inside text, attribute values and comments: a whole UTF-8
+    // sequence in UTF-8 mode, an entity or character reference, else one byte. Null on an
+    // ill-formed character reference (TinyXML's parse fails there).
+    const unsigned char* NextChar(const unsigned char* p) const {
+        const int length = m_encoding == Encoding::Utf8 ? Utf8SequenceLength(*p) : 1;
+        if (length > 1)
+            return p + length;
+        if (*p != '&')
+            return p + 1;
+        if (p[1] == '#' && p[2]) {
+            const bool hex = p[2] == 'x';
+            if (hex && !p[3])
+                return nullptr;
+            const char* semicolon =
+                std::strchr(reinterpret_cast<const char*>(p + (hex ? 3 : 2)), ';');
+            if (!semicolon)
+                return nullptr;
+            const unsigned char* q = reinterpret_cast<const unsigned char*>(semicolon) - 1;
+            for (; *q != (hex ? 'x' : '#'); --q)
+                if (hex ? !std::isxdigit(*q) : !std::isdigit(*q))
+                    return nullptr;
+            return reinterpret_cast<const unsigned char*>(semicolon) + 1;
+        }
+        static const char* const kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+        for (const char* entity : kEntities)
+            if (std::strncmp(entity, reinterpret_cast<const char*>(p), std::strlen(entity)) == 0)
+                return p + std::strlen(entity);
+        return p + 1;
+    }
+
+    // Reads up to and past endTag. False where TinyXML's read fails: a bad reference, or the text
+    // ends first (or right after the end tag).
+    bool ReadTextTo(const char* endTag, bool trimWhite) {
+        if (trimWhite)
+            SkipWhite();
+        while (*m_p && !StartsWith(m_p, endTag)) {
+            if (trimWhite && IsWhite(*m_p)) {
+                ++m_p;
+                continue;
+            }
+            m_p = NextChar(m_p);
+            if (!m_p)
+                return false;
+        }
+        if (!*m_p)
+            return false;
+        m_p += std::strlen(endTag);
+        return *m_p != 0;
+    }
+
+    bool Name() {
+        if (!IsNameStart(*m_p))
+            return false;
+        while (*m_p && IsNameChar(*m_p))
+            ++m_p;
+        return true;
+    }
+
+    // name, '=', then a quoted or bare value.
+    bool Attribute(std::string* value = nullptr) {
+        SkipWhite();
+        if (!*m_p || !Name())
+            return false;
+        SkipWhite();
+        if (*m_p != '=')
+            return false;
+        ++m_p;
+        SkipWhite();
+        if (!*m_p)
+            return false;
+        const unsigned char* start;
+        if (*m_p == '\'' || *m_p == '"') {
+            const char quote[2] = {static_cast<char>(*m_p), 0};
+            start = ++m_p;
+            if (!ReadTextTo(quote, false))
+                return false;
+            if (value)
+                value->assign(reinterpret_cast<const char*>(start), m_p - 1 - start);
+            return true;
+        }
+        start = m_p;
+        while (*m_p && !IsWhite(*m_p) && *m_p != '/' && *m_p != '>') {
+            if (*m_p == '\'' || *m_p == '"')
+                return false;
+            ++m_p;
+        }
+        if (value)
+            value->assign(reinterpret_cast<const char*>(start), m_p - start);
+        return true;
+    }
+
+    Kind Identify() const {
+        if (StartsWithNoCase("<?xml"))
+            return Kind::Declaration;
+        if (StartsWith(m_p, "<!--"))
+            return Kind::Comment;
+        if (StartsWith(m_p, "<![CDATA["))
+            return Kind::CData;
+        if (StartsWith(m_p, "<!"))
+            return Kind::Unknown;
+        if (IsNameStart(m_p[1]))
+            return Kind::Element;
+        return Kind::Unknown;
+    }
+
+    bool Declaration(std::string* encodingName) {
+        m_p += 5;
+        while (*m_p) {
+            if (*m_p == '>') {
+                ++m_p;
+                return true;
+            }
+            SkipWhite();
+            if (!*m_p)
+                return false;
+            if (StartsWithNoCase("version") || StartsWithNoCase("standalone")) {
+                if (!Attribute())
+                    return false;
+            } else if (StartsWithNoCase("encoding")) {
+                if (!Attribute(encodingName))
+                    return false;
+            } else {
+                while (*m_p && *m_p != '>' && !IsWhite(*m_p))
+                    ++m_p;
+            }
+        }
+        return false;
+    }
+
+    // A start tag from its '<': true with *opened when it was not an empty-element tag.
+    bool StartTag(bool* opened) {
+        ++m_p;
+        SkipWhite();
+        if (!Name())
+            return false;
+        for (;;) {
+            SkipWhite();
+            if (!*m_p)
+                return false;
+            if (*m_p == '/') {
+                if (*++m_p != '>')
+                    return false;
+                ++m_p;
+                *opened = false;
+                return true;
+            }
+            if (*m_p == '>') {
+                ++m_p;
+                *opened = true;
+                return true;
+            }
+            if (!Attribute() || !*m_p)
+                return false;
+        }
+    }
+
+    // One node at the current '<' with everything inside it. False where the parse would fail
+    // (m_exceeded set when the nesting went too deep).
+    bool Node(Kind kind) {
+        switch (kind) {
+        case Kind::Declaration: {
+            std::string ignored;
+            return Declaration(&ignored);
+        }
+        case Kind::Comment:
+            m_p += 4;
+            return ReadTextTo("-->", false);
+        case Kind::CData:
+            m_p += 9;
+            while (*m_p && !StartsWith(m_p, "]]>"))
+                ++m_p;
+            return ReadTextTo("]]>", false);
+        case Kind::Unknown:
+            ++m_p;
+            while (*m_p && *m_p != '>')
+                ++m_p;
+            if (*m_p == '>')
+                ++m_p;
+            return true;
+        case Kind::Element:
+            break;
+        }
+        bool opened = false;
+        if (!StartTag(&opened))
+            return false;
+        if (!opened)
+            return true;
+        // The element's content, iteratively: depth counts the elements still open.
+        int depth = 1;
+        if (depth > m_maxDepth)
+            return Exceeded();
+        SkipWhite();
+        while (*m_p) {
+            if (*m_p != '<') {
+                if (!ReadTextTo("<", true))
+                    return false;
+                --m_p; // the text ends before its '<'
+            } else if (m_p[1] == '/') {
+                // The end tag of the innermost open element; TinyXML fails unless the name
+                // matches, so which element it closes need not be checked here.
+                while (*m_p && *m_p != '>')
+                    ++m_p;
+                if (!*m_p)
+                    return false;
+                ++m_p;
+                if (--depth == 0)
+                    return true;
+            } else {
+                const Kind inner = Identify();
+                if (inner == Kind::Element) {
+                    if (!StartTag(&opened))
+                        return false;
+                    if (opened && ++depth > m_maxDepth)
+                        return Exceeded();
+                } else if (!Node(inner)) {
+                    return false;
+                }
+            }
+            SkipWhite();
+        }
+        return false;
+    }
+
+    bool Exceeded() {
+        m_exceeded = true;
+        return false;
+    }
+
+    const unsigned char* m_p;
+    Encoding m_encoding = Encoding::Unknown;
+    int m_maxDepth = 0;
+    bool m_exceeded = false;
+};
+
+} // namespace
+
+bool XmlNestingWithin(const char* text, int maxDepth) {
+    // The scan may step up to a few bytes past the terminator, as TinyXML does: give it a padded
+    // copy.
+    const std::size_t length = std::strlen(text);
+    std::unique_ptr<char[]> padded(new char[length + kParseSlack]());
+    std::memcpy(padded.get(), text, length);
+    return NestingScanner(padded.get()).Within(maxDepth);
+}
+
+std::size_t NormalizeLineEnds(char* text) {
+    char* out = text;
+    for (const char* in = text; *in; ++in) {
+        if (*in == '\r') {
+            *out++ = '\n';
+            if (in[1] == '\n')
+                ++in;
+        } else {
+            *out++ = *in;
+        }
+    }
+    *out = 0;
+    return static_cast<std::size_t>(out - text);
+}
+
+bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length) {
+    std::unique_ptr<char[]> owned(buffer);
+    if (!buffer || length < 0)
+        return false;
+    buffer[length] = 0;
+    const std::size_t textLength = NormalizeLineEnds(buffer);
+    // Parse from a copy with zero slack after the text (see kParseSlack); the archive reader's
+    // buffer goes as soon as it is copied.
+    std::unique_ptr<char[]> text(new (std::nothrow) char[textLength + kParseSlack]);
+    if (!text)
+        return false;
+    std::memcpy(text.get(), buffer, textLength);
+    std::memset(text.get() + textLength, 0, kParseSlack);
+    owned.reset();
+    if (!NestingScanner(text.get()).Within(kMaxXmlElementDepth))
+        return false;
+    document.Parse(text.get(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !document.Error();
+}
