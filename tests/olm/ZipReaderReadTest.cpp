@@ -1,0 +1,164 @@
+// Reading one member: stored and raw-deflate data, damaged streams, and entries whose sizes
+// cannot be true. The entries are made by hand over files of known bytes, so each case states
+// exactly the sizes it gives the reader.
+#include "olm/OlmZipReader.h"
+#include "tests/olm/ZipReaderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace zipreader_test;
+
+// Raw deflate (no header, no checksum) of text; with finish false the stream is flushed to a
+// byte boundary but not ended, so more blocks can follow.
+std::string Deflate(const std::string& text, bool finish = true) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, text.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, finish ? Z_FINISH : Z_FULL_FLUSH), finish ? Z_STREAM_END : Z_OK);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Text that compresses, different on every line.
+std::string Lines(std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+        text += "line " + std::to_string(i * 7919 % 100003) + " of the message body\r\n";
+    text.resize(size);
+    return text;
+}
+
+class ZipReaderReadTest : public ::testing::Test {
+  protected:
+    // Writes prefix + data + suffix, opens it in the reader and returns the data's offset.
+    std::uint64_t Open(const std::string& data, const std::string& suffix = "PK\x03\x04tail") {
+        const std::string prefix = "some bytes before";
+        const std::string path = m_folder.Write("member.bin", prefix + data + suffix);
+        EXPECT_TRUE(m_reader.ScanArchive(std::u16string(path.begin(), path.end())));
+        return prefix.size();
+    }
+    std::string Read(std::uint64_t offset, std::uint64_t compressed, std::uint64_t uncompressed) {
+        std::unique_ptr<char[]> buffer(
+            m_reader.ReadEntry(OlmArchiveEntry{u"m", offset, compressed, uncompressed}));
+        EXPECT_EQ(buffer[uncompressed], '\0');
+        return std::string(buffer.get(), uncompressed);
+    }
+    TempFolder m_folder;
+    COlmZipReader m_reader;
+};
+
+TEST_F(ZipReaderReadTest, StoredMembersComeBackAsTheyStand) {
+    const std::uint64_t at = Open("hello");
+    EXPECT_EQ(Read(at, 5, 5), "hello");
+    EXPECT_EQ(Read(at, 0, 0), "");
+}
+
+TEST_F(ZipReaderReadTest, DeflatedMembersComeBackWhole) {
+    // Small (one chunk, the last inflate call consumes the rest), large (many 16 KB chunks and
+    // output windows), and one whose data is followed by the next header, which the last chunk
+    // reads past.
+    for (std::size_t size : {300u, 20000u, 400000u}) {
+        SCOPED_TRACE(size);
+        const std::string text = Lines(size);
+        const std::string packed = Deflate(text);
+        const std::uint64_t at = Open(packed, "PK\x03\x04" + std::string(40000, 'z'));
+        EXPECT_EQ(Read(at, packed.size(), text.size()), text);
+    }
+    EXPECT_LT(Deflate(Lines(300)).size(), 16384u);
+    EXPECT_GT(Deflate(Lines(400000)).size(), 16384u);
+}
+
+TEST_F(ZipReaderReadTest, DamagedStreamKeepsItsGoodBeginning) {
+    // A complete first block, then bytes that start a block of the reserved type.
+    const std::string good = Lines(30000);
+    const std::string packed = Deflate(good, false) + std::string(64, '\xFF');
+    const std::uint64_t at = Open(packed);
+    const std::string content = Read(at, packed.size(), good.size() + 5000);
+    EXPECT_EQ(content.substr(0, good.size()), good);
+    EXPECT_EQ(content.substr(good.size()), std::string(5000, '\0'));
+}
+
+TEST_F(ZipReaderReadTest, StreamShorterThanClaimedLeavesZeros) {
+    const std::string text = Lines(1000);
+    const std::string packed = Deflate(text);
+    const std::uint64_t at = Open(packed);
+    const std::string content = Read(at, packed.size(), 1500);
+    EXPECT_EQ(content.substr(0, 1000), text);
+    EXPECT_EQ(content.substr(1000), std::string(500, '\0'));
+}
+
+TEST_F(ZipReaderReadTest, OutputBeyondTheClaimedSizeKeepsOnlyWholeWindows) {
+    // 50,000 bytes inflate in 16 KB windows; only the first window fits 20,000 bytes.
+    const std::string text = Lines(50000);
+    const std::string packed = Deflate(text);
+    const std::uint64_t at = Open(packed);
+    const std::string content = Read(at, packed.size(), 20000);
+    EXPECT_EQ(content.substr(0, 16384), text.substr(0, 16384));
+    EXPECT_EQ(content.substr(16384), std::string(20000 - 16384, '\0'));
+}
+
+TEST_F(ZipReaderReadTest, EqualSizesMeanStoredWhateverTheData) {
+    const std::string packed = Deflate(Lines(500));
+    const std::uint64_t at = Open(packed);
+    EXPECT_EQ(Read(at, packed.size(), packed.size()), packed);
+}
+
+TEST_F(ZipReaderReadTest, FileEndingInsideDeflatedDataGivesItsBeginning) {
+    const std::string text = Lines(100000);
+    const std::string packed = Deflate(text);
+    const std::uint64_t at = Open(packed.substr(0, packed.size() / 2), "");
+    const std::string content = Read(at, packed.size(), text.size());
+    const std::size_t produced = content.find_last_not_of('\0') + 1;
+    EXPECT_GT(produced, 16384u);
+    EXPECT_EQ(content.substr(0, produced), text.substr(0, produced));
+}
+
+TEST_F(ZipReaderReadTest, ReadingWithoutAnOpenFileThrows) {
+    COlmZipReader reader;
+    EXPECT_THROW(reader.ReadEntry(OlmArchiveEntry{u"m", 0, 5, 5}), CFileException);
+    Open("hello");
+    m_reader.Close();
+    EXPECT_THROW(m_reader.ReadEntry(OlmArchiveEntry{u"m", 0, 5, 5}), CFileException);
+}
+
+TEST_F(ZipReaderReadTest, SizesThatCannotBeTrueAreRefusedBeforeAllocating) {
+    const std::string packed = Deflate(Lines(2000));
+    const std::uint64_t at = Open(packed); // a file of a few hundred bytes
+    const struct {
+        const char* what;
+        std::uint64_t offset, compressed, uncompressed;
+        bool memory; // CMemoryException, else CFileException
+    } cases[] = {
+        {"4 GB content", at, 100, 0xFFFFFFFFull, true},
+        {"far beyond 4 GB", at, 100, 0x500000000ull, true},
+        {"both sizes 4 GB, stored", at, 0x100000000ull, 0x100000000ull, true},
+        {"stored past the end", at, 1000000, 1000000, false},
+        {"stored starting past the end", 1ull << 40, 5, 5, false},
+        {"more than deflate can give", at, packed.size(), packed.size() * 1100 + 2000, false},
+        {"compressed size past the end", at, 1ull << 32, 100000000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OlmArchiveEntry entry{u"m", c.offset, c.compressed, c.uncompressed};
+        if (c.memory)
+            EXPECT_THROW(m_reader.ReadEntry(entry), CMemoryException);
+        else
+            EXPECT_THROW(m_reader.ReadEntry(entry), CFileException);
+    }
+    // The reader stays usable.
+    EXPECT_EQ(Read(at, packed.size(), 2000), Lines(2000));
+}
+
+} // namespace
