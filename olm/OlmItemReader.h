@@ -85,6 +85,28 @@ class COlmItemReader {
     // ---- message writer (defined in mime/) ----
     // BEGIN MIME WRITER OPERATIONS: WriteMailAsMime and its helpers are declared here by the
     // message writer's owner.
+
+    // Composes the e-mail as a multipart message (headers, one HTML or plain-text body part, one
+    // base64 part per attachment) and writes it to path, or in mbox mode appends it to mboxFile.
+    // Attachment members are looked up in m_ZipReader.m_Entries from searchStart down to 0 (the
+    // e-mail's own entry index less one). 1 when composed (also when path cannot be created:
+    // nothing is written then), 0 for a null record. Exceptions of ReadEntry and of writing pass.
+    int WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
+                        std::uint64_t searchStart, const std::u16string& olmPath,
+                        bool mboxMode = false, CFile* mboxFile = nullptr);
+    // "From - <local date>" CR LF and the message, appended to an open mbox file. 1.
+    static int WriteMboxMessage(CFile& file, const char* message, std::uint64_t length);
+    // Base64 of input without line breaks into a new zero-filled NUL-terminated buffer (new[];
+    // the caller delete[]s *output). The text's length.
+    static int Base64Encode(char** output, const unsigned char* input, int length);
+    // text read in codePage, as UTF-8 in a new zero-filled buffer (new[]; the caller delete[]s
+    // it); null when the conversion fails.
+    static char* ConvertToUtf8(unsigned codePage, const char* text, char* scratch = nullptr);
+    static std::u16string CodePageToCString(unsigned codePage, const char* text);
+    // A UTC FILETIME as seconds since 1970 (the instant whose local clock the Date header
+    // shows); -1 when the instant cannot be represented.
+    static std::int64_t FileTimeToCTime(FILETIME utc);
+
     // END MIME WRITER OPERATIONS
 
     // ---- state, in construction order ----

@@ -1,0 +1,238 @@
+// The item reader's message writer: one e-mail record to a multipart MIME message file, read
+// back by the preview through CMimeBody::Load.
+#include "olm/OlmItemReader.h"
+
+#include "mime/MimeCodeBase64.h"
+#include "mime/MimeHeader.h"
+#include "mime/MimeMessage.h"
+#include "platform/FileException.h"
+#include "platform/TextConv.h"
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+// A record text as one encoded word, however long: the text read as UTF-8 (through the ANSI code
+// page when it is not UTF-8) and written back as UTF-8, in base64.
+std::string EncodedWord(const char* text) {
+    const std::string utf8 = Utf16ToUtf8(COlmItemReader::Utf8ToCString(text));
+    char* base64 = nullptr;
+    const int n =
+        COlmItemReader::Base64Encode(&base64, reinterpret_cast<const unsigned char*>(utf8.data()),
+                                     static_cast<int>(utf8.size()));
+    std::unique_ptr<char[]> owned(base64);
+    std::string word = "=?utf-8?B?";
+    word.append(base64, static_cast<size_t>(n));
+    word += "?=";
+    return word;
+}
+
+// A header value when header encoding is off: the record's bytes through the ANSI code page and
+// back, which keeps every byte.
+std::string ThroughAnsi(const char* text) {
+    return Utf16ToAnsi(AnsiToUtf16(text));
+}
+
+// A name that cannot stand between double quotes as it is (a quote, a backslash or a control
+// byte would end or break the parameter) goes as an encoded word even when header encoding is
+// off; the parser decodes it back to the same bytes.
+bool NeedsEncodingInQuotes(const char* name) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+        if (*p == '"' || *p == '\\' || *p < 0x20 || *p == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// Entry names hold each stored byte as the unit of the same value; the URL is compared the same
+// way, so a UTF-8 name with bytes 0x80..0x9F still finds its member.
+bool NameEqualsBytes(const std::u16string& name, const char* bytes) {
+    const size_t n = std::strlen(bytes);
+    if (name.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (name[i] != static_cast<unsigned char>(bytes[i]))
+            return false;
+    }
+    return true;
+}
+
+void SetDateFromFileTime(CMimeMessage& message, FILETIME utc) {
+    const std::int64_t seconds = COlmItemReader::FileTimeToCTime(utc);
+    if (seconds < 0)
+        return;
+    const std::time_t instant = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&instant, &local))
+        return;
+    message.SetDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                    local.tm_min, local.tm_sec);
+}
+
+void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
+    CMimeBody* body = message.CreatePart();
+    if (record.HtmlBody && record.HtmlBodyLength != 0) {
+        // The XML gives UTF-8, also where the page's own meta tag names another charset: the
+        // part says UTF-8 so that the viewer reads it as such.
+        body->SetContentType("text/html");
+        body->SetCharset("UTF-8");
+        body->SetTransferEncoding("quoted-printable");
+        if (record.HtmlCodePage == 0)
+            record.HtmlCodePage = static_cast<std::int32_t>(CP_UTF8);
+        if (record.HtmlCodePage == static_cast<std::int32_t>(CP_UTF8)) {
+            body->SetText(record.HtmlBody);
+        } else {
+            std::unique_ptr<char[]> converted(COlmItemReader::ConvertToUtf8(
+                static_cast<unsigned>(record.HtmlCodePage), record.HtmlBody));
+            if (converted)
+                body->SetText(converted.get());
+        }
+        return;
+    }
+    if (record.PlainBody) {
+        body->SetContentType("text/plain");
+        body->SetCharset("UTF-8");
+        body->SetTransferEncoding("8bit");
+        const std::string text = Utf16ToUtf8(COlmItemReader::Utf8ToCString(record.PlainBody));
+        body->SetText(text.c_str(), static_cast<int>(text.size()));
+    }
+}
+
+} // namespace
+
+int COlmItemReader::Base64Encode(char** output, const unsigned char* input, int length) {
+    CMimeCodeBase64 coder;
+    coder.SetAddLineBreaks(0);
+    coder.SetInput(reinterpret_cast<const char*>(input), length, 1);
+    const int size = coder.GetOutputLength();
+    char* buffer = new char[static_cast<size_t>(size) + 2]();
+    const int n = coder.GetOutput(buffer, size);
+    *output = buffer;
+    return n;
+}
+
+std::u16string COlmItemReader::CodePageToCString(unsigned codePage, const char* text) {
+    return MultiByteToUtf16(codePage, text ? text : "");
+}
+
+char* COlmItemReader::ConvertToUtf8(unsigned codePage, const char* text, char* /*scratch*/) {
+    try {
+        const std::string utf8 = Utf16ToUtf8(CodePageToCString(codePage, text));
+        char* result = new char[utf8.size() + 2]();
+        std::memcpy(result, utf8.data(), utf8.size());
+        return result;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::int64_t COlmItemReader::FileTimeToCTime(FILETIME utc) {
+    const std::int64_t seconds =
+        static_cast<std::int64_t>(utc / kFileTimeTicksPerSecond) - kFileTimeEpochToUnixSeconds;
+    // Before 1970 or beyond the year 3000: not an instant this program shows.
+    if (seconds < 0 || seconds > 32503680000LL)
+        return -1;
+    return seconds;
+}
+
+int COlmItemReader::WriteMboxMessage(CFile& file, const char* message, std::uint64_t length) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::string line =
+        "From - " + Utf16ToAnsi(Utf8ToUtf16(FormatSystemTime(now, "%A, %B %d, %Y"))) + "\r\n";
+    file.Write(line.data(), line.size());
+    file.Write(message, static_cast<size_t>(length));
+    return 1;
+}
+
+int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
+                                    std::uint64_t searchStart, const std::u16string& olmPath,
+                                    bool mboxMode, CFile* mboxFile) {
+    if (!record)
+        return 0;
+    const bool encode = m_bEncodeHeaders != 0;
+    CMimeMessage message;
+
+    if (record->FromAddresses)
+        message.SetFrom(
+            (encode ? EncodedWord(record->FromAddresses) : std::string(record->FromAddresses))
+                .c_str());
+    if (record->ToAddresses)
+        message.SetTo(
+            (encode ? EncodedWord(record->ToAddresses) : std::string(record->ToAddresses)).c_str());
+    if (record->CCAddresses)
+        message.SetCC(
+            (encode ? EncodedWord(record->CCAddresses) : ThroughAnsi(record->CCAddresses)).c_str());
+    if (record->BCCAddresses)
+        message.SetBCC(
+            (encode ? EncodedWord(record->BCCAddresses) : ThroughAnsi(record->BCCAddresses))
+                .c_str());
+    if (const char* subject = record->Subject ? record->Subject : record->ThreadTopic)
+        message.SetSubject((encode ? EncodedWord(subject) : ThroughAnsi(subject)).c_str());
+
+    if (record->ModDate)
+        SetDateFromFileTime(message, *record->ModDate);
+    else if (record->SentTime)
+        SetDateFromFileTime(message, *record->SentTime);
+
+    message.SetContentType("multipart/mixed");
+    message.SetBoundary();
+    AddBodyPart(message, *record);
+
+    if (record->Attachments) {
+        const auto& entries = m_ZipReader.m_Entries;
+        for (const OlmAttachmentRecord& attachment : *record->Attachments) {
+            CMimeBody* part = message.CreatePart();
+            if (!attachment.URL || searchStart >= entries.size())
+                continue;
+            const OlmArchiveEntry* found = nullptr;
+            for (std::uint64_t i = searchStart + 1; i-- > 0;) {
+                if (NameEqualsBytes(entries[i].Name, attachment.URL)) {
+                    found = &entries[i];
+                    break;
+                }
+            }
+            if (!found)
+                continue;
+            std::unique_ptr<char[]> data(m_ZipReader.ReadEntry(*found, olmPath));
+            part->SetTransferEncoding("base64");
+            std::string name = "Unknown";
+            if (attachment.Name) {
+                name = (encode || NeedsEncodingInQuotes(attachment.Name))
+                           ? EncodedWord(attachment.Name)
+                           : std::string(attachment.Name);
+            }
+            if (attachment.ContentType)
+                part->SetContentType(attachment.ContentType);
+            else if (attachment.Name)
+                // The type goes by the name as the record holds it, not by its encoded form.
+                part->SetContentType(MimeContentTypeForName(attachment.Name).c_str());
+            part->SetContent(name.c_str(), data.get(), found->UncompressedSize);
+            if (attachment.ContentID)
+                part->SetContentID(attachment.ContentID);
+        }
+    }
+
+    const int length = message.GetLength();
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(length)]);
+    if (!buffer)
+        throw CMemoryException("no memory for the message text");
+    const std::uint64_t written = message.Store(buffer.get(), static_cast<std::uint64_t>(length));
+    message.Clear(); // the parts' copies are no longer needed while the text is written
+
+    if (mboxMode) {
+        if (mboxFile)
+            WriteMboxMessage(*mboxFile, buffer.get(), written);
+        return 1;
+    }
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
+        return 1;
+    file.Write(buffer.get(), static_cast<size_t>(written));
+    file.Close();
+    return 1;
+}
