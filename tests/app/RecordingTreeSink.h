@@ -15,16 +15,10 @@ inline std::string Narrow(const std::u16string& text) {
 
 class CRecordingTreeSink : public CFolderTreeList {
   public:
+    // The tree depth first, each item's children in the order they were inserted.
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
-        for (const Folder& folder : m_Folders) {
-            if (folder.depth == 0) {
-                lines.push_back("root " + Narrow(folder.text));
-                continue;
-            }
-            lines.push_back(std::string(2 * folder.depth, ' ') + Narrow(folder.text) + " image=" +
-                            std::to_string(folder.image) + " data=" + std::to_string(folder.data));
-        }
+        AddLines(0, lines);
         return lines;
     }
     std::vector<std::string> ExpandedTexts() const {
@@ -32,5 +26,21 @@ class CRecordingTreeSink : public CFolderTreeList {
         for (std::size_t position : m_Expanded)
             texts.push_back(Narrow(m_Folders.at(position - 1).text));
         return texts;
+    }
+
+  private:
+    void AddLines(std::size_t parent, std::vector<std::string>& lines) const {
+        for (std::size_t i = 0; i < m_Folders.size(); ++i) {
+            const Folder& folder = m_Folders[i];
+            if (folder.parent != parent)
+                continue;
+            if (folder.depth == 0)
+                lines.push_back("root " + Narrow(folder.text));
+            else
+                lines.push_back(std::string(2 * folder.depth, ' ') + Narrow(folder.text) +
+                                " image=" + std::to_string(folder.image) +
+                                " data=" + std::to_string(folder.data));
+            AddLines(i + 1, lines);
+        }
     }
 };
