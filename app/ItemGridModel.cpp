@@ -8,11 +8,27 @@ void CItemGridModel::RemoveAll() {
     m_Order.clear();
     m_Shown.clear();
     m_IdToShown.clear();
+    m_nShownCount = 0;
     m_bOrderStale = false;
     m_bShownStale = false;
 }
 
+bool CItemGridModel::PassesFilter(const Row& row) const {
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (!m_Filters[column].empty() &&
+            !FilterMatches(row.cells[column].text, m_Filters[column])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CItemGridModel::AddRow(Row row) {
+    // The shown count is kept as rows arrive, so the window learns its row count without the
+    // sort that the next draw will need anyway.
+    if (PassesFilter(row)) {
+        ++m_nShownCount;
+    }
     m_Rows.push_back(std::move(row));
     m_bOrderStale = true;
     m_bShownStale = true;
@@ -27,8 +43,7 @@ const CItemGridModel::Row* CItemGridModel::FindRowById(int rowId) const {
 }
 
 std::size_t CItemGridModel::GetShownCount() const {
-    Update();
-    return m_Shown.size();
+    return m_nShownCount;
 }
 
 int CItemGridModel::ShownToRowId(std::size_t shown) const {
@@ -67,6 +82,8 @@ void CItemGridModel::SetFilter(int column, const std::u16string& text) {
         return;
     }
     m_Filters[column] = text;
+    m_nShownCount = static_cast<std::size_t>(std::count_if(
+        m_Rows.begin(), m_Rows.end(), [this](const Row& row) { return PassesFilter(row); }));
     m_bShownStale = true;
 }
 
@@ -103,13 +120,7 @@ void CItemGridModel::Update() const {
         m_IdToShown.assign(m_Order.size(), kNoRow);
         const bool filtered = HasFilter();
         for (std::size_t id = 0; id < m_Order.size(); ++id) {
-            const Row& row = m_Rows[m_Order[id]];
-            bool shown = true;
-            for (int column = 0; filtered && shown && column < kColumnCount; ++column) {
-                shown = m_Filters[column].empty() ||
-                        FilterMatches(row.cells[column].text, m_Filters[column]);
-            }
-            if (shown) {
+            if (!filtered || PassesFilter(m_Rows[m_Order[id]])) {
                 m_IdToShown[id] = static_cast<int>(m_Shown.size());
                 m_Shown.push_back(static_cast<int>(id));
             }

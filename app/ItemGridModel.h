@@ -76,9 +76,11 @@ class CItemGridModel {
 
   private:
     void Update() const;
+    bool PassesFilter(const Row& row) const;
 
     std::vector<Row> m_Rows; // order of adding
     std::array<std::u16string, kColumnCount> m_Filters;
+    std::size_t m_nShownCount = 0;
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
 

@@ -1,0 +1,30 @@
+// What the preview pane shows of a message file: the web view cannot render our multipart
+// message files itself, so the file is parsed with the MIME library and the viewer shows its text
+// part as a page, serving the parts that the page refers to by "cid:" from memory.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+struct CViewerMessagePage {
+    struct Resource {
+        std::string contentType; // e.g. "image/png"; may be empty
+        std::string data;        // decoded bytes
+    };
+
+    std::string body;    // the shown part's decoded bytes
+    std::string charset; // its charset parameter, lower case; empty when it names none
+    bool isHtml = false; // text/html; otherwise plain text to be shown as such
+    // Parts with a Content-ID, by the identifier without its angle brackets.
+    std::map<std::string, Resource> resources;
+};
+
+// Limits against hostile message files: the viewer never reads more than this.
+constexpr std::size_t kViewerMaxMessageFileSize = 64u * 1024u * 1024u;
+
+// Parses a message; false when it cannot be parsed. A message without a text part gives an empty
+// plain-text body.
+bool ParseViewerMessagePage(const char* data, std::size_t length, CViewerMessagePage& page);
+// Reads and parses a message file; false when it cannot be read, is too large or cannot be parsed.
+bool LoadViewerMessagePage(const std::string& path, CViewerMessagePage& page);

@@ -1,0 +1,14 @@
+#include "ui/MarrowfieldView.h"
+
+#include <wx/sizer.h>
+
+CMarrowfieldView::CMarrowfieldView(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
+    m_pGrid = CreateGrid();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pGrid, 1, wxEXPAND);
+    SetSizer(sizer);
+}
+
+CTessarinGridCtrl* CMarrowfieldView::CreateGrid() {
+    return new CTessarinGridCtrl(this);
+}

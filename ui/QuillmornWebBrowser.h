@@ -1,0 +1,47 @@
+// The preview pane's browser. Local HTML pages are opened directly; message files (".mht") are
+// parsed with the MIME library and their text part shown as a page of its own, because the web
+// view cannot render our multipart files. The page runs no scripts and fetches nothing from the
+// network: only local files, "about:" and the message's own "cid:" parts are loaded.
+#pragma once
+
+#include "app/ViewerMessagePage.h"
+
+#include <wx/panel.h>
+#include <wx/webview.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CQuillmornWebBrowser : public wxPanel {
+  public:
+    CQuillmornWebBrowser(wxWindow* parent, wxWindowID id = wxID_ANY);
+
+    // Opens a local file path (or a "file:" / "about:" address). A path ending ".mht" is shown
+    // through the message rendering.
+    void Navigate(const wxString& pathOrUrl);
+    // Shows a message file; false (and a short notice page) when it cannot be read.
+    bool ShowMessageFile(const wxString& path);
+
+    wxWebView* GetWebView() const { return m_pWebView; }
+    // The address of the page last asked for (a message file's path for a message).
+    const wxString& GetCurrentPath() const { return m_strCurrent; }
+
+    // Whether the browser may load an address: local files, "about:" and "cid:" parts.
+    static bool IsAllowedUrl(const wxString& url);
+    // The page shown for a message: its text part decoded by its charset (a missing charset
+    // means UTF-8 when the bytes are valid UTF-8, else Windows-1252), plain text escaped, and a
+    // content policy that forbids scripts and every source but the message's own parts.
+    static wxString BuildMessageHtml(const CViewerMessagePage& page);
+    static wxString DecodeText(const std::string& bytes, const std::string& charset);
+
+    // The message parts the "cid:" handler serves; replaced with every message shown.
+    using ResourceMap = std::map<std::string, CViewerMessagePage::Resource>;
+
+  private:
+    void OnNavigating(wxWebViewEvent& event);
+
+    wxWebView* m_pWebView = nullptr;
+    std::shared_ptr<ResourceMap> m_pResources;
+    wxString m_strCurrent;
+};

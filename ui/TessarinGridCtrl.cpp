@@ -1,0 +1,388 @@
+#include "ui/TessarinGridCtrl.h"
+
+#include "platform/NotifyTarget.h"
+#include "platform/TextConv.h"
+#include "platform/WindowMessages.h"
+#include "ui/ControlImages.h"
+
+#include <wx/control.h>
+#include <wx/dc.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+
+const wxString CTessarinGridCtrl::kFilterPrompt = "<Filter>";
+
+namespace {
+
+struct ColumnSpec {
+    const char* title;
+    int width;
+    int headerImage; // -1: none
+    bool fixedWidth;
+    bool centred;
+};
+
+const ColumnSpec kColumns[CItemGridModel::kColumnCount] = {
+    {"S.No.", 20, CTessarinGridCtrl::kHeaderExclamation, true, false},
+    {"Item Type", 20, CTessarinGridCtrl::kHeaderPage, true, false},
+    {"Attachment", 20, CTessarinGridCtrl::kHeaderClip, true, false},
+    {"To", 150, -1, false, true},
+    {"From", 150, -1, false, true},
+    {"Subject", 200, -1, false, true},
+    {"Date/Time", 200, -1, false, false},
+};
+
+constexpr int kRowHeaderWidth = 30;
+constexpr int kCellMargin = 3;
+
+wxString ToWx(const std::u16string& text) {
+    return wxString::FromUTF8(Utf16ToUtf8(text));
+}
+
+std::u16string FromWx(const wxString& text) {
+    return Utf8ToUtf16(text.utf8_string());
+}
+
+// The cells of the sorted column are drawn marked with a light tint of the selection colour.
+wxColour SortedColumnColour(const wxColour& back) {
+    const wxColour tint = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    auto mix = [](int a, int b) { return static_cast<unsigned char>((a * 92 + b * 8) / 100); };
+    return wxColour(mix(back.Red(), tint.Red()), mix(back.Green(), tint.Green()),
+                    mix(back.Blue(), tint.Blue()));
+}
+
+} // namespace
+
+// The window's view of the model: grid row 0 is the filter row, grid row r + 1 the r-th shown row.
+class CTessarinGridTable : public wxGridTableBase {
+  public:
+    explicit CTessarinGridTable(CTessarinGridCtrl& grid) : m_Grid(grid) {
+        m_pReadOnly = new wxGridCellAttr;
+        m_pReadOnly->SetReadOnly(true);
+        m_pFilter = new wxGridCellAttr;
+        m_pFilter->SetReadOnly(false);
+        m_pFilter->SetEditor(new wxGridCellTextEditor);
+    }
+    ~CTessarinGridTable() override {
+        m_pReadOnly->DecRef();
+        m_pFilter->DecRef();
+    }
+
+    int GetNumberRows() override { return 1 + static_cast<int>(m_Grid.GetModel().GetShownCount()); }
+    int GetNumberCols() override { return CItemGridModel::kColumnCount; }
+    wxString GetValue(int row, int col) override {
+        if (row == CTessarinGridCtrl::kFilterRow) {
+            return ToWx(m_Grid.GetModel().GetFilter(col));
+        }
+        const CItemGridModel::Row* data = m_Grid.FindRowById(m_Grid.GridRowToRowId(row));
+        return data ? ToWx(data->cells[col].text) : wxString();
+    }
+    void SetValue(int row, int col, const wxString& value) override {
+        if (row == CTessarinGridCtrl::kFilterRow && CItemGridModel::IsFilterColumn(col)) {
+            // The row count changes with the filter: not while the editor is still closing.
+            m_Grid.CallAfter([grid = &m_Grid, col, value] { grid->SetFilterText(col, value); });
+        }
+    }
+    wxString GetRowLabelValue(int) override { return wxString(); }
+    wxString GetColLabelValue(int col) override { return CTessarinGridCtrl::ColumnTitle(col); }
+    bool CanHaveAttributes() override { return true; }
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) override {
+        wxGridCellAttr* attr =
+            row == CTessarinGridCtrl::kFilterRow && CItemGridModel::IsFilterColumn(col)
+                ? m_pFilter
+                : m_pReadOnly;
+        attr->IncRef();
+        return attr;
+    }
+
+  private:
+    CTessarinGridCtrl& m_Grid;
+    wxGridCellAttr* m_pReadOnly;
+    wxGridCellAttr* m_pFilter;
+};
+
+namespace {
+
+// Draws one cell: its image, then its text on one line, ellipsised at the end, centred in the To,
+// From and Subject columns. The filter row shows its boxes instead.
+class CTessarinCellRenderer : public wxGridCellRenderer {
+  public:
+    void Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override {
+        auto& owner = static_cast<CTessarinGridCtrl&>(grid);
+        const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+        if (row == CTessarinGridCtrl::kFilterRow) {
+            DrawFilterCell(owner, dc, rect, col);
+            return;
+        }
+        const CItemGridModel::Row* data = owner.FindRowById(owner.GridRowToRowId(row));
+        wxColour back = window;
+        wxColour fore = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+        if (isSelected) {
+            back = grid.HasFocus() ? grid.GetSelectionBackground()
+                                   : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+            fore = grid.HasFocus() ? grid.GetSelectionForeground() : fore;
+        } else if (col == owner.GetModel().GetSortColumn()) {
+            back = SortedColumnColour(window);
+        }
+        dc.SetBrush(wxBrush(back));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawRectangle(rect);
+        if (data == nullptr) {
+            return;
+        }
+        const CItemGridModel::Cell& cell = data->cells[col];
+        wxRect inner = rect.Deflate(kCellMargin, 0);
+        wxDCClipper clip(dc, rect);
+        if (cell.image >= 0 && cell.image < owner.GetCellImages().GetImageCount()) {
+            int w = 0, h = 0;
+            owner.GetCellImages().GetSize(cell.image, w, h);
+            int x = inner.x;
+            if (inner.width < w) {
+                x = rect.x + (rect.width - w) / 2; // a narrow column shows the image alone
+            }
+            owner.GetCellImages().Draw(cell.image, dc, x, rect.y + (rect.height - h) / 2,
+                                       wxIMAGELIST_DRAW_TRANSPARENT);
+            inner.x += w + 2;
+            inner.width -= w + 2;
+        }
+        if (cell.text.empty() || inner.width <= 0) {
+            return;
+        }
+        dc.SetFont(grid.GetDefaultCellFont());
+        dc.SetTextForeground(fore);
+        const wxString text = wxControl::Ellipsize(ToWx(cell.text), dc, wxELLIPSIZE_END,
+                                                   inner.width, wxELLIPSIZE_FLAGS_NONE);
+        const int align = kColumns[col].centred ? wxALIGN_CENTRE : wxALIGN_LEFT;
+        dc.DrawLabel(text, inner, align | wxALIGN_CENTRE_VERTICAL);
+    }
+
+    wxSize GetBestSize(wxGrid& grid, wxGridCellAttr&, wxDC& dc, int, int) override {
+        dc.SetFont(grid.GetDefaultCellFont());
+        return wxSize(40, std::max(18, dc.GetCharHeight() + 6));
+    }
+    wxGridCellRenderer* Clone() const override { return new CTessarinCellRenderer; }
+
+  private:
+    static void DrawFilterCell(CTessarinGridCtrl& grid, wxDC& dc, const wxRect& rect, int col) {
+        const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(face));
+        dc.DrawRectangle(rect);
+        if (!CItemGridModel::IsFilterColumn(col)) {
+            return;
+        }
+        wxRect box = rect.Deflate(2, 2);
+        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+        dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+        dc.DrawRectangle(box);
+        const std::u16string& filter = grid.GetModel().GetFilter(col);
+        wxDCClipper clip(dc, box);
+        dc.SetFont(grid.GetDefaultCellFont());
+        if (filter.empty()) {
+            dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+            dc.DrawLabel(CTessarinGridCtrl::kFilterPrompt, box, wxALIGN_CENTRE);
+        } else {
+            dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+            dc.DrawLabel(wxControl::Ellipsize(ToWx(filter), dc, wxELLIPSIZE_END, box.width - 4),
+                         box, wxALIGN_CENTRE);
+        }
+    }
+};
+
+// A column header: the native header button with the column's image (when it has one), its title
+// and the sort arrow of the sorted column.
+class CTessarinHeaderRenderer : public wxGridColumnHeaderRenderer {
+  public:
+    CTessarinHeaderRenderer(CTessarinGridCtrl& grid, int col) : m_Grid(grid), m_nCol(col) {}
+
+    void DrawBorder(const wxGrid&, wxDC& dc, wxRect& rect) const override {
+        wxHeaderButtonParams params;
+        params.m_labelFont = m_Grid.GetLabelFont();
+        params.m_labelColour = m_Grid.GetLabelTextColour();
+        const int image = kColumns[m_nCol].headerImage;
+        if (image >= 0) {
+            params.m_labelBitmap = m_Grid.GetHeaderImages().GetBitmap(image);
+            params.m_labelAlignment = wxALIGN_CENTRE;
+        } else {
+            params.m_labelText = CTessarinGridCtrl::ColumnTitle(m_nCol);
+            params.m_labelAlignment = wxALIGN_CENTRE;
+        }
+        wxHeaderSortIconType arrow = wxHDR_SORT_ICON_NONE;
+        if (m_Grid.GetModel().GetSortColumn() == m_nCol) {
+            arrow = m_Grid.GetModel().IsSortAscending() ? wxHDR_SORT_ICON_UP : wxHDR_SORT_ICON_DOWN;
+        }
+        // The image columns are too narrow for the arrow; their marked cells show the sort.
+        if (image >= 0) {
+            arrow = wxHDR_SORT_ICON_NONE;
+        }
+        wxRendererNative::Get().DrawHeaderButton(m_Grid.GetGridColLabelWindow(), dc, rect, 0, arrow,
+                                                 &params);
+    }
+    void DrawLabel(const wxGrid&, wxDC&, const wxString&, const wxRect&, int, int,
+                   int) const override {}
+
+  private:
+    CTessarinGridCtrl& m_Grid;
+    int m_nCol;
+};
+
+class CTessarinAttrProvider : public wxGridCellAttrProvider {
+  public:
+    explicit CTessarinAttrProvider(CTessarinGridCtrl& grid) {
+        for (int col = 0; col < CItemGridModel::kColumnCount; ++col) {
+            m_Headers.emplace_back(grid, col);
+        }
+    }
+    const wxGridColumnHeaderRenderer& GetColumnHeaderRenderer(int col) override {
+        return m_Headers.at(col);
+    }
+
+  private:
+    std::vector<CTessarinHeaderRenderer> m_Headers;
+};
+
+} // namespace
+
+CTessarinGridCtrl::CTessarinGridCtrl(wxWindow* parent, wxWindowID id)
+    : wxGrid(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE) {
+    LoadImageStrip(m_CellImages, "grid/cells.png", 16, 16, kCellImageCount);
+    LoadImageStrip(m_HeaderImages, "grid/header.png", 12, 13, kHeaderImageCount);
+
+    m_pTable = new CTessarinGridTable(*this);
+    m_pTable->SetAttrProvider(new CTessarinAttrProvider(*this));
+    SetTable(m_pTable, true, wxGridSelectRows);
+    m_nTableRows = m_pTable->GetNumberRows();
+    SetDefaultRenderer(new CTessarinCellRenderer);
+
+    SetRowLabelSize(kRowHeaderWidth);
+    SetColLabelSize(std::max(22, GetCharHeight() + 10));
+    SetDefaultRowSize(std::max(20, GetCharHeight() + 6), true);
+    for (int col = 0; col < CItemGridModel::kColumnCount; ++col) {
+        SetColSize(col, FromDIP(kColumns[col].width));
+        if (kColumns[col].fixedWidth) {
+            DisableColResize(col);
+        }
+    }
+    EnableEditing(true); // only the filter boxes: every other cell is read-only
+    EnableDragRowSize(false);
+    EnableDragColMove(false);
+    EnableDragGridSize(false);
+    EnableDragCell(false);
+    SetCellHighlightPenWidth(0);
+    SetCellHighlightROPenWidth(0);
+    SetGridLineColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
+    FreezeTo(1, 0); // the filter row stays on top while the rows scroll
+
+    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &CTessarinGridCtrl::OnCellClick, this);
+    Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CTessarinGridCtrl::OnCellClick, this);
+    Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CTessarinGridCtrl::OnLabelClick, this);
+    Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &CTessarinGridCtrl::OnLabelClick, this);
+    // No double-click editing, no context menus.
+    Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [](wxGridEvent&) {});
+    Bind(wxEVT_GRID_LABEL_LEFT_DCLICK, [](wxGridEvent&) {});
+    Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+}
+
+CTessarinGridCtrl::~CTessarinGridCtrl() = default;
+
+wxString CTessarinGridCtrl::ColumnTitle(int column) {
+    return column >= 0 && column < CItemGridModel::kColumnCount ? wxString(kColumns[column].title)
+                                                                : wxString();
+}
+
+void CTessarinGridCtrl::RemoveAll() {
+    ClearSelection();
+    m_Model.RemoveAll();
+    SyncRows();
+}
+
+void CTessarinGridCtrl::AddRow(CItemGridModel::Row row) {
+    m_Model.AddRow(std::move(row));
+    SyncRows();
+}
+
+void CTessarinGridCtrl::ClickHeader(int column) {
+    if (column < 0 || column >= CItemGridModel::kColumnCount) {
+        return;
+    }
+    ClearSelection();
+    m_Model.ClickHeader(column);
+    SyncRows();
+}
+
+void CTessarinGridCtrl::SetFilterText(int column, const wxString& text) {
+    if (!CItemGridModel::IsFilterColumn(column)) {
+        return;
+    }
+    ClearSelection();
+    m_Model.SetFilter(column, FromWx(text));
+    SyncRows();
+}
+
+int CTessarinGridCtrl::GridRowToRowId(int gridRow) const {
+    if (gridRow <= kFilterRow) {
+        return CItemGridModel::kNoRow;
+    }
+    return m_Model.ShownToRowId(static_cast<std::size_t>(gridRow - 1));
+}
+
+int CTessarinGridCtrl::RowIdToGridRow(int rowId) const {
+    const int shown = m_Model.RowIdToShown(rowId);
+    return shown == CItemGridModel::kNoRow ? -1 : shown + 1;
+}
+
+void CTessarinGridCtrl::SyncRows() {
+    const int wanted = 1 + static_cast<int>(m_Model.GetShownCount());
+    if (wanted > m_nTableRows) {
+        wxGridTableMessage message(m_pTable, wxGRIDTABLE_NOTIFY_ROWS_APPENDED,
+                                   wanted - m_nTableRows);
+        ProcessTableMessage(message);
+    } else if (wanted < m_nTableRows) {
+        wxGridTableMessage message(m_pTable, wxGRIDTABLE_NOTIFY_ROWS_DELETED, wanted,
+                                   m_nTableRows - wanted);
+        ProcessTableMessage(message);
+    }
+    m_nTableRows = wanted;
+    ForceRefresh();
+}
+
+void CTessarinGridCtrl::ClickRow(int gridRow, bool rightButton) {
+    const int rowId = GridRowToRowId(gridRow);
+    if (rowId == CItemGridModel::kNoRow) {
+        return;
+    }
+    // One row alone, the whole row; the cursor follows so the keyboard starts from it.
+    ClearSelection();
+    SetGridCursor(gridRow, std::max(0, GetGridCursorCol()));
+    SelectRow(gridRow);
+    SendNotify(m_pMainWnd, rightButton ? UM_GRID_RCLICK : UM_PREVIEW_ITEM,
+               static_cast<std::uintptr_t>(rowId), 0);
+}
+
+void CTessarinGridCtrl::OnCellClick(wxGridEvent& event) {
+    const bool right = event.GetEventType() == wxEVT_GRID_CELL_RIGHT_CLICK;
+    if (event.GetRow() == kFilterRow) {
+        if (!right && CItemGridModel::IsFilterColumn(event.GetCol())) {
+            SetGridCursor(kFilterRow, event.GetCol());
+            EnableCellEditControl();
+        }
+        return;
+    }
+    SetFocus();
+    ClickRow(event.GetRow(), right);
+}
+
+void CTessarinGridCtrl::OnLabelClick(wxGridEvent& event) {
+    const bool right = event.GetEventType() == wxEVT_GRID_LABEL_RIGHT_CLICK;
+    if (event.GetRow() < 0 && event.GetCol() >= 0) {
+        if (!right) {
+            ClickHeader(event.GetCol());
+        }
+        return;
+    }
+    if (event.GetCol() < 0 && event.GetRow() > kFilterRow) {
+        SetFocus();
+        ClickRow(event.GetRow(), right); // the row header belongs to its row
+    }
+}

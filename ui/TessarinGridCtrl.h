@@ -1,0 +1,83 @@
+// The item grid: seven columns over the rows of CItemGridModel, drawn by a virtual table, so the
+// window holds no per-row objects. The top row is the filter row: "<Filter>" boxes under To, From
+// and Subject. A header click sorts (again: reverses); a click on a row selects it and sends
+// UM_PREVIEW_ITEM (right button: UM_GRID_RCLICK) with the row id to the main window.
+#pragma once
+
+#include "app/ItemGridModel.h"
+
+#include <wx/grid.h>
+#include <wx/imaglist.h>
+
+class INotifyTarget;
+class CTessarinGridTable;
+
+class CTessarinGridCtrl : public wxGrid {
+  public:
+    // Cell images (res/grid/cells.png, 59 images of 16 x 16) that the listing uses.
+    enum CellImage : int {
+        kImageGroup = 9,           // two people: Item Type of a contact group
+        kImageContact = 10,        // a contact card
+        kImageUnread = 51,         // a closed envelope: unread e-mail or note
+        kImageRead = 52,           // an open envelope
+        kImageHighPriority = 53,   // a thin red bent arrow down
+        kImageNormalPriority = 54, // a broad blue arrow down
+        kImageAttachment = 56,     // a paper clip
+        kImageLowPriority = 58,    // a thin blue bent arrow down
+        kCellImageCount = 59,
+    };
+    // Header images (res/grid/header.png, 4 images of 12 x 13).
+    enum HeaderImage : int {
+        kHeaderPage = 0,
+        kHeaderExclamation = 1,
+        kHeaderClip = 2,
+        kHeaderFlag = 3
+    };
+    static constexpr int kHeaderImageCount = 4;
+    static constexpr int kFilterRow = 0; // grid row of the filter boxes
+    static const wxString kFilterPrompt; // "<Filter>"
+
+    CTessarinGridCtrl(wxWindow* parent, wxWindowID id = wxID_ANY);
+    ~CTessarinGridCtrl() override;
+
+    // Receiver of UM_PREVIEW_ITEM and UM_GRID_RCLICK (the application's main window); may be null.
+    void SetNotifyTarget(INotifyTarget* mainWindow) { m_pMainWnd = mainWindow; }
+
+    // Operations of the listing, the preview and the report. All on the interface thread.
+    void RemoveAll();
+    int GetColumnCount() const { return CItemGridModel::kColumnCount; }
+    void AddRow(CItemGridModel::Row row);
+    std::size_t GetRowCount() const { return m_Model.GetRowCount(); }
+    const CItemGridModel::Row* FindRowById(int rowId) const { return m_Model.FindRowById(rowId); }
+    const CItemGridModel& GetModel() const { return m_Model; }
+
+    // What a header click does: sort by the column, ascending, or reverse the order when the
+    // rows are already sorted by it.
+    void ClickHeader(int column);
+    // What committing a filter box does.
+    void SetFilterText(int column, const wxString& text);
+    // The row id shown in a grid row (kNoRow for the filter row and beyond the last row), and back.
+    int GridRowToRowId(int gridRow) const;
+    int RowIdToGridRow(int rowId) const;
+    // What a left (right) button press on a grid row does: select it alone, then send
+    // UM_PREVIEW_ITEM (UM_GRID_RCLICK). Nothing for the filter row or no row.
+    void ClickRow(int gridRow, bool rightButton);
+
+    wxImageList& GetCellImages() { return m_CellImages; }
+    wxImageList& GetHeaderImages() { return m_HeaderImages; }
+    static wxString ColumnTitle(int column);
+
+    // Brings the window's row count in line with the model and repaints.
+    void SyncRows();
+
+  private:
+    void OnCellClick(wxGridEvent& event);
+    void OnLabelClick(wxGridEvent& event);
+
+    CItemGridModel m_Model;
+    CTessarinGridTable* m_pTable = nullptr; // owned by the grid
+    wxImageList m_CellImages;
+    wxImageList m_HeaderImages;
+    INotifyTarget* m_pMainWnd = nullptr;
+    int m_nTableRows = 0;
+};

@@ -1,0 +1,340 @@
+#include "ui/XHtmlTree.h"
+
+#include "platform/NotifyTarget.h"
+#include "platform/TextConv.h"
+#include "platform/WindowMessages.h"
+
+#include <wx/dcmemory.h>
+#include <wx/renderer.h>
+
+namespace {
+
+// The archive entry index in the base control's item data.
+class CEntryIndexData : public wxTreeItemData {
+  public:
+    explicit CEntryIndexData(std::uint32_t index) : m_nIndex(index) {}
+    std::uint32_t m_nIndex;
+};
+
+CCheckTreeModel::Handle ToHandle(const wxTreeItemId& item) {
+    return reinterpret_cast<CCheckTreeModel::Handle>(item.GetID());
+}
+
+wxTreeItemId FromHandle(CCheckTreeModel::Handle handle) {
+    return wxTreeItemId(reinterpret_cast<void*>(handle));
+}
+
+wxString ToWx(const std::u16string& text) {
+    return wxString::FromUTF8(Utf16ToUtf8(text));
+}
+
+} // namespace
+
+CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, long style)
+    : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, style) {
+    m_Model.m_OnImageChanged = [this](CCheckTreeModel::Handle handle, int image) {
+        wxTreeItemId item = FromHandle(handle);
+        if (item == m_hHotCheck) {
+            m_hHotCheck.Unset(); // a recomputed image drops the hot variant
+        }
+        SetItemState(item, image);
+    };
+    Bind(wxEVT_LEFT_DOWN, &CXHtmlTree::OnLeftDown, this);
+    Bind(wxEVT_RIGHT_DOWN, &CXHtmlTree::OnRightDown, this);
+    Bind(wxEVT_KEY_DOWN, &CXHtmlTree::OnKeyDown, this);
+    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CXHtmlTree::OnGetToolTip, this);
+    Bind(wxEVT_TREE_ITEM_EXPANDED, &CXHtmlTree::OnExpandedOrCollapsed, this);
+    Bind(wxEVT_TREE_ITEM_COLLAPSED, &CXHtmlTree::OnExpandedOrCollapsed, this);
+}
+
+CXHtmlTree::~CXHtmlTree() {
+    // The base control deletes its items after this object's members are gone; the model must
+    // not be told about them then.
+    m_Model.m_OnImageChanged = nullptr;
+}
+
+CXHtmlTree& CXHtmlTree::SetupTree(bool bShowChecks, bool bLabelTips) {
+    DeleteAllItems();
+    SetStateImageList(nullptr);
+    m_Model.SetShowChecks(bShowChecks);
+    m_Model.SetTriState(false);
+    m_bLabelTips = bLabelTips;
+    m_bSelectOnCheck = true;
+    m_nCheckSize = 16;
+    m_hHotCheck.Unset();
+    if (bShowChecks) {
+        BuildCheckImages();
+    }
+    return *this;
+}
+
+void CXHtmlTree::BuildCheckImages() {
+    // 17 cells: 1-3 unchecked, checked, partly checked; +4 disabled; +8 hot (the pointer's
+    // variant of the theme); cells 0, 4, 8, 12 and 16 stay blank.
+    const int size = m_nCheckSize;
+    m_CheckImages.Create(size, size, true, CCheckTreeModel::kCheckImageCount);
+    m_CheckImages.RemoveAll();
+    const wxColour back = GetBackgroundColour();
+    for (int cell = 0; cell < CCheckTreeModel::kCheckImageCount; ++cell) {
+        wxBitmap bitmap(size, size);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(back));
+            dc.Clear();
+            const int kind = cell % 4;
+            if (cell < 16 && kind != 0) {
+                int flags = 0;
+                if (kind == CCheckTreeModel::kImageChecked) {
+                    flags |= wxCONTROL_CHECKED;
+                } else if (kind == CCheckTreeModel::kImagePartial) {
+                    flags |= wxCONTROL_UNDETERMINED;
+                }
+                if ((cell & CCheckTreeModel::kDisabledOffset) != 0) {
+                    flags |= wxCONTROL_DISABLED;
+                }
+                if ((cell & CCheckTreeModel::kHotOffset) != 0) {
+                    flags |= wxCONTROL_CURRENT;
+                }
+                wxRendererNative::Get().DrawCheckBox(this, dc, wxRect(1, 1, size - 2, size - 2),
+                                                     flags);
+            }
+        }
+        m_CheckImages.Add(bitmap);
+    }
+    SetStateImageList(&m_CheckImages);
+}
+
+void CXHtmlTree::Register(const wxTreeItemId& item, const wxTreeItemId& parent,
+                          CCheckTreeModel::Handle insertAfter) {
+    if (!item.IsOk()) {
+        return;
+    }
+    m_Model.InsertItem(ToHandle(item), parent.IsOk() ? ToHandle(parent) : CCheckTreeModel::kNoItem,
+                       insertAfter);
+    SetItemState(item, m_Model.ComputeCheckImage(ToHandle(item)));
+}
+
+wxTreeItemId CXHtmlTree::AddRoot(const wxString& text, int image, int selImage,
+                                 wxTreeItemData* data) {
+    if (!m_bItemImages) {
+        image = selImage = -1;
+    }
+    wxTreeItemId root = wxTreeCtrl::AddRoot(text, image, selImage, data);
+    Register(root, wxTreeItemId(), CCheckTreeModel::kLast);
+    return root;
+}
+
+wxTreeItemId CXHtmlTree::DoInsertItem(const wxTreeItemId& parent, size_t previous,
+                                      const wxString& text, int image, int selImage,
+                                      wxTreeItemData* data) {
+    if (!m_bItemImages) {
+        image = selImage = -1;
+    }
+    wxTreeItemId item = wxTreeCtrl::DoInsertItem(parent, previous, text, image, selImage, data);
+    CCheckTreeModel::Handle after = CCheckTreeModel::kLast;
+    if (item.IsOk()) {
+        wxTreeItemId before = GetPrevSibling(item);
+        after = before.IsOk() ? ToHandle(before) : CCheckTreeModel::kFirst;
+    }
+    Register(item, parent, after);
+    return item;
+}
+
+wxTreeItemId CXHtmlTree::DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& idPrevious,
+                                       const wxString& text, int image, int selImage,
+                                       wxTreeItemData* data) {
+    if (!m_bItemImages) {
+        image = selImage = -1;
+    }
+    wxTreeItemId item = wxTreeCtrl::DoInsertAfter(parent, idPrevious, text, image, selImage, data);
+    Register(item, parent, idPrevious.IsOk() ? ToHandle(idPrevious) : CCheckTreeModel::kFirst);
+    return item;
+}
+
+wxTreeItemId CXHtmlTree::InsertItem(const wxString& text, int image, int selectedImage,
+                                    const wxTreeItemId& parent) {
+    if (!parent.IsOk()) {
+        return GetRootItem().IsOk() ? wxTreeItemId() : AddRoot(text, image, selectedImage);
+    }
+    return AppendItem(parent, text, image, selectedImage);
+}
+
+void CXHtmlTree::DeleteAllItems() {
+    SetDropTarget(wxTreeItemId());
+    m_hHotCheck.Unset();
+    // The model first: deleting the window's items must not find stale records.
+    m_Model.DeleteAllItems();
+    wxTreeCtrl::DeleteAllItems();
+}
+
+wxString CXHtmlTree::GetItemText(const wxTreeItemId& item) const {
+    return item.IsOk() ? wxTreeCtrl::GetItemText(item) : wxString();
+}
+
+void CXHtmlTree::SetItemChecked(const wxTreeItemId& item, bool check) {
+    m_Model.SetItemChecked(ToHandle(item), check);
+}
+
+bool CXHtmlTree::IsItemChecked(const wxTreeItemId& item) const {
+    return m_Model.IsItemChecked(ToHandle(item));
+}
+
+void CXHtmlTree::ToggleCheck(const wxTreeItemId& item, bool hot) {
+    if (!item.IsOk() || !m_Model.ToggleItem(ToHandle(item))) {
+        return;
+    }
+    if (hot) {
+        if (m_bSelectOnCheck) {
+            SelectItem(item);
+        }
+        SetItemState(item, m_Model.ComputeCheckImage(ToHandle(item)) + CCheckTreeModel::kHotOffset);
+        m_hHotCheck = item;
+    }
+}
+
+void CXHtmlTree::SetEntryIndex(const wxTreeItemId& item, std::uint32_t index) {
+    if (item.IsOk()) {
+        SetItemData(item, new CEntryIndexData(index)); // the control deletes the old data
+    }
+}
+
+std::uint32_t CXHtmlTree::GetEntryIndex(const wxTreeItemId& item) const {
+    if (!item.IsOk()) {
+        return 0;
+    }
+    auto* data = dynamic_cast<CEntryIndexData*>(GetItemData(item));
+    return data ? data->m_nIndex : 0;
+}
+
+wxTreeItemId CXHtmlTree::HitTestFlags(const wxPoint& point, unsigned& flags) const {
+    int wxFlags = 0;
+    wxTreeItemId item = const_cast<CXHtmlTree*>(this)->HitTest(point, wxFlags);
+    static const struct {
+        int wx;
+        unsigned tv;
+    } kFlags[] = {
+        {wxTREE_HITTEST_ABOVE, TVHT_ABOVE},
+        {wxTREE_HITTEST_BELOW, TVHT_BELOW},
+        {wxTREE_HITTEST_NOWHERE, TVHT_NOWHERE},
+        {wxTREE_HITTEST_ONITEMBUTTON, TVHT_ONITEMBUTTON},
+        {wxTREE_HITTEST_ONITEMICON, TVHT_ONITEMICON},
+        {wxTREE_HITTEST_ONITEMINDENT, TVHT_ONITEMINDENT},
+        {wxTREE_HITTEST_ONITEMLABEL, TVHT_ONITEMLABEL},
+        {wxTREE_HITTEST_ONITEMRIGHT, TVHT_ONITEMRIGHT},
+        {wxTREE_HITTEST_ONITEMSTATEICON, TVHT_ONITEMSTATEICON},
+        {wxTREE_HITTEST_TOLEFT, TVHT_TOLEFT},
+        {wxTREE_HITTEST_TORIGHT, TVHT_TORIGHT},
+    };
+    flags = 0;
+    for (const auto& f : kFlags) {
+        if ((wxFlags & f.wx) != 0) {
+            flags |= f.tv;
+        }
+    }
+    return item;
+}
+
+std::intptr_t CXHtmlTree::ItemToParam(const wxTreeItemId& item) {
+    return reinterpret_cast<std::intptr_t>(item.GetID());
+}
+
+wxTreeItemId CXHtmlTree::ItemFromParam(std::intptr_t param) {
+    return wxTreeItemId(reinterpret_cast<void*>(param));
+}
+
+void CXHtmlTree::SetDropTarget(const wxTreeItemId& item) {
+    if (m_hDropTarget.IsOk() && m_hDropTarget != item && m_Model.Find(ToHandle(m_hDropTarget))) {
+        SetItemDropHighlight(m_hDropTarget, false);
+    }
+    m_hDropTarget = item;
+    if (item.IsOk()) {
+        SetItemDropHighlight(item, true);
+    }
+}
+
+void CXHtmlTree::SelectForClick(const wxTreeItemId& item) {
+    // A click on empty space keeps the selection and only takes the highlight away.
+    if (item.IsOk() && GetSelection() != item) {
+        SelectItem(item);
+    }
+    SetDropTarget(item);
+}
+
+void CXHtmlTree::OnLeftDown(wxMouseEvent& event) {
+    unsigned flags = 0;
+    wxTreeItemId item = HitTestFlags(event.GetPosition(), flags);
+    SetFocus();
+    if (item.IsOk() && (flags & TVHT_ONITEMBUTTON) != 0) {
+        event.Skip(); // the control opens or closes the folder
+        SelectForClick(item);
+        return;
+    }
+    SelectForClick(item);
+    if (!item.IsOk()) {
+        return;
+    }
+    if ((flags & TVHT_ONITEMSTATEICON) != 0) {
+        ToggleCheck(item, true);
+    } else if (flags == TVHT_ONITEMLABEL) {
+        SendNotify(m_pOwnerWnd, UM_FOLDER_SELECTED, TVHT_ONITEMLABEL, ItemToParam(item));
+    }
+}
+
+void CXHtmlTree::OnRightDown(wxMouseEvent& event) {
+    if (!GetRootItem().IsOk()) {
+        return; // an empty tree does nothing at all
+    }
+    unsigned flags = 0;
+    wxTreeItemId item = HitTestFlags(event.GetPosition(), flags);
+    SelectForClick(item);
+    SendNotify(m_pMainWnd, UM_TREE_RCLICK, flags, item.IsOk() ? ItemToParam(item) : 0);
+}
+
+void CXHtmlTree::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_SPACE && !event.HasAnyModifiers()) {
+        if (m_Model.GetShowChecks() && !m_Model.IsLocked()) {
+            ToggleCheck(GetSelection(), false);
+        }
+        return;
+    }
+    event.Skip();
+}
+
+void CXHtmlTree::OnGetToolTip(wxTreeEvent& event) {
+    if (!m_bLabelTips) {
+        return;
+    }
+    wxRect rect;
+    // A tip only for a label cut off at the window's right edge.
+    if (GetBoundingRect(event.GetItem(), rect, true) &&
+        rect.GetRight() > GetClientSize().GetWidth() - 3) {
+        event.SetToolTip(GetItemText(event.GetItem()).Left(kLabelTipLength));
+    }
+}
+
+void CXHtmlTree::OnExpandedOrCollapsed(wxTreeEvent& event) {
+    m_Model.SetOpen(ToHandle(event.GetItem()), event.GetEventType() == wxEVT_TREE_ITEM_EXPANDED);
+    event.Skip();
+}
+
+IFolderTreeSink::Item CXHtmlTree::InsertRoot(const std::u16string& text) {
+    wxTreeItemId root = GetRootItem();
+    if (!root.IsOk()) {
+        root = AddRoot(ToWx(text), 0, 0);
+    }
+    return root.GetID();
+}
+
+IFolderTreeSink::Item CXHtmlTree::InsertFolder(Item parent, const std::u16string& text, int image,
+                                               std::uint32_t data) {
+    wxTreeItemId item =
+        AppendItem(wxTreeItemId(parent), ToWx(text), image, image, new CEntryIndexData(data));
+    return item.GetID();
+}
+
+void CXHtmlTree::Expand(Item parent) {
+    wxTreeItemId item(parent);
+    if (item.IsOk() && ItemHasChildren(item)) {
+        wxTreeCtrl::Expand(item);
+    }
+}
