@@ -40,6 +40,14 @@ struct CFrameJobs {
     std::function<void()> previewItem;                      // worker of a row click
     std::function<std::u16string()> createBlankPreviewPage; // interface thread; "" when none
     std::function<void()> freeRowRecords;                   // interface thread
+
+    // Ribbon commands whose handlers live with their jobs; an empty one does nothing.
+    std::function<void()> openOlm;      // "Open" (313)
+    std::function<void()> saveItems;    // "Save" (315)
+    std::function<void()> exportHtml;   // "Export" (343)
+    std::function<void()> saveLog;      // "Log" (317)
+    std::function<void()> loadSnapshot; // snapshot "Load" (318)
+    std::function<void()> saveSnapshot; // snapshot "Save" (319)
 };
 
 class CFrameController {

@@ -1,0 +1,118 @@
+#include "app/MarrowfieldApp.h"
+
+#include "app/FrameTexts.h"
+#include "app/SingleInstanceGuard.h"
+#include "platform/MessageBox.h"
+#include "ui/MainFrame.h"
+#include "ui/ResImages.h"
+#include "ui/WxPlatform.h"
+#include "ui/WxText.h"
+
+#include <wx/dcmemory.h>
+#include <wx/evtloop.h>
+#include <wx/display.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/splash.h>
+#include <wx/stdpaths.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+const SingleInstanceGuard* CMarrowfieldApp::s_pGuard = nullptr;
+
+namespace {
+
+constexpr const char* kSettingsName = "QuillmornOLMTOPSTDemov1.01";
+
+// The splash picture with the product's name written on it in the interface's own font.
+wxBitmap MakeSplashBitmap() {
+    wxBitmap bitmap = LoadResBitmap("splash", wxSize(500, 281));
+    if (!bitmap.IsOk())
+        return bitmap;
+    wxMemoryDC dc(bitmap);
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetFont(wxFontInfo(24).Family(wxFONTFAMILY_SWISS).Bold());
+    dc.DrawText("Quillmorn OLM to PST", 36, 150);
+    dc.SetFont(wxFontInfo(11).Family(wxFONTFAMILY_SWISS));
+    dc.SetTextForeground(wxColour(214, 228, 250));
+    dc.DrawText("View and recover Outlook for Mac archives", 38, 194);
+    dc.DrawText("Demo edition  \u2022  Version 1.0", 38, 240);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+} // namespace
+
+bool RefuseSecondInstance(const SingleInstanceGuard& guard) {
+    if (!guard.AlreadyRunning())
+        return false;
+    ShowMessageBox(nullptr, qolm::kMsgAnotherInstance, kApplicationTitle,
+                   MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+void OpenSettings(const wxString& appName) {
+    const wxString folder = wxStandardPaths::Get().GetUserConfigDir();
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString file = folder + "/." + appName;
+    delete wxConfigBase::Set(
+        new wxFileConfig(appName, wxString(), file, wxString(), wxCONFIG_USE_LOCAL_FILE));
+}
+
+bool CMarrowfieldApp::OnInit() {
+    if (!wxApp::OnInit())
+        return false;
+    if (std::getenv("QOLM_UNATTENDED") != nullptr)
+        qolm::RouteWxDiagnosticsToStderr();
+    qolm::InstallWxPlatformHandlers();
+    wxInitAllImageHandlers();
+    SetAppName(kSettingsName);
+    SetAppDisplayName(ToWx(kApplicationTitle));
+
+    if (s_pGuard && RefuseSecondInstance(*s_pGuard))
+        return false;
+
+    OpenSettings(kSettingsName);
+    m_pMainFrame = new CMainFrame(m_Shared);
+    m_pMainFrame->SetQuitHandler([this](int code) {
+        m_nExitCode = code;
+        if (wxEventLoopBase* loop = GetMainLoop())
+            loop->Exit(code);
+    });
+    SetTopWindow(m_pMainFrame);
+
+    // The frame appears when the splash ends: with no window manager a frame shown under the
+    // splash would cover it.
+    const wxBitmap splash = MakeSplashBitmap();
+    if (splash.IsOk())
+        m_pSplash = new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0,
+                                       nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+    m_splashTimer.Bind(wxEVT_TIMER, &CMarrowfieldApp::OnSplashTimer, this);
+    m_splashTimer.StartOnce(kSplashMilliseconds);
+    return true;
+}
+
+void CMarrowfieldApp::OnSplashTimer(wxTimerEvent&) {
+    if (m_pSplash) {
+        m_pSplash->Destroy();
+        m_pSplash = nullptr;
+    }
+    ShowMainWindow();
+}
+
+void CMarrowfieldApp::ShowMainWindow() {
+    // Maximised: without a window manager the request alone changes nothing, so the frame is
+    // also given the whole work area.
+    const int display = wxDisplay::GetFromWindow(m_pMainFrame);
+    m_pMainFrame->SetSize(wxDisplay(display == wxNOT_FOUND ? 0 : display).GetClientArea());
+    m_pMainFrame->Show();
+    m_pMainFrame->Update();
+    m_pMainFrame->Maximize();
+}
+
+int CMarrowfieldApp::OnRun() {
+    const int code = wxApp::OnRun();
+    return m_nExitCode != 0 ? m_nExitCode : code;
+}

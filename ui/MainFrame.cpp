@@ -1,0 +1,337 @@
+#include "ui/MainFrame.h"
+
+#include "app/FrameTexts.h"
+#include "app/UiDispatch.h"
+#include "app/WorkingFolder.h"
+#include "ui/CaptionBar.h"
+#include "ui/FileView.h"
+#include "ui/MainRibbon.h"
+#include "ui/MarrowfieldView.h"
+#include "ui/OutputWnd.h"
+#include "ui/ResImages.h"
+#include "ui/RibbonStatusBar.h"
+#include "ui/TessarinAboutDlg.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinStaticViewer.h"
+#include "ui/WxText.h"
+#include "ui/XHtmlTree.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/evtloop.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+namespace {
+
+enum {
+    // wx window identifiers stay below 32767: the ribbon (59398) and status bar (59393) take their
+    // own.
+    ID_RIBBON = wxID_ANY,
+    ID_STATUS_BAR = wxID_ANY,
+    ID_STATUS_PANE = 120,
+    ID_FOLDER_PANE = 311,
+    ID_OUTPUT_PANE = 324,
+    ID_CAPTION_BAR = 221,
+    ID_FILE_VIEWER = 333,
+};
+
+constexpr const char* kLookKey = "/Workspace/ApplicationLook";
+
+void NoContextMenu(wxContextMenuEvent&) {}
+
+} // namespace
+
+CMainFrame::CMainFrame(CAppShared& app)
+    : wxFrame(nullptr, wxID_ANY, ToWx(kApplicationTitle), wxDefaultPosition, wxSize(1200, 800)),
+      m_App(app), m_Controller(app, *this) {
+    long look = kApplicationLook;
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        look = config->ReadLong(kLookKey, kApplicationLook);
+    m_App.m_nAppLook = static_cast<int>(look);
+    m_App.SetRunning(0);
+
+    wxIcon icon;
+    icon.CopyFromBitmap(LoadResBitmap("app_icon", wxSize(32, 32)));
+    if (icon.IsOk())
+        SetIcon(icon);
+    SetMinSize(wxSize(800, 560));
+    OnApplicationLook(kApplicationLook);
+    CreateRibbonAndCaption();
+    CreateStatusBarWithProgress();
+    CreateDockingWindows();
+
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStopProcess, this, ID_OLM_STOP);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+    Bind(wxEVT_CONTEXT_MENU, NoContextMenu);
+    m_wndCaptionBar->Bind(wxEVT_PAINT, &CMainFrame::OnPaintOnce, this);
+
+    m_Controller.m_strCaptionText = qolm::kProductName;
+    SendMessage(UM_SET_CAPTION, 0, 0);
+    SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabViewer, 0);
+}
+
+CMainFrame::~CMainFrame() {
+    qolm::CleanTempFolder(m_App.m_strTempPath);
+    m_DockManager.UnInit();
+}
+
+void CMainFrame::OnApplicationLook(int id) {
+    wxBusyCursor wait;
+    m_App.m_nAppLook = id;
+    // Every look identifier shows the same look; only the stored number differs.
+    if (wxConfigBase* config = wxConfigBase::Get(false)) {
+        config->Write(kLookKey, static_cast<long>(m_App.m_nAppLook));
+        config->Flush();
+    }
+}
+
+void CMainFrame::CreateRibbonAndCaption() {
+    m_wndRibbonBar = new CRibbonBarCls(this, ID_RIBBON);
+    m_wndCaptionBar = new CCaptionBar(this, ID_CAPTION_BAR);
+    m_pDockHost = new wxPanel(this, wxID_ANY);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_wndRibbonBar, 0, wxEXPAND);
+    sizer->Add(m_wndCaptionBar, 0, wxEXPAND);
+    sizer->Add(m_pDockHost, 1, wxEXPAND);
+    SetSizer(sizer);
+}
+
+void CMainFrame::CreateStatusBarWithProgress() {
+    m_wndStatusBar = new CRibbonStatusBarCls(this, ID_STATUS_BAR);
+    SetStatusBar(m_wndStatusBar);
+    m_wndStatusBar->SetStatusText(ToWx(qolm::kProductName));
+    m_wndStatusBar->Progress()->Hide();
+}
+
+void CMainFrame::CreateDockingWindows() {
+    m_DockManager.SetManagedWindow(m_pDockHost);
+    m_DockManager.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
+
+    m_pFileView = new CFileView(m_pDockHost, ID_FOLDER_PANE);
+    m_pFileView->SetFrame(this);
+    m_DockManager.AddPane(m_pFileView, wxAuiPaneInfo()
+                                           .Name("FolderList")
+                                           .Caption("Folder List")
+                                           .Left()
+                                           .Layer(1)
+                                           .BestSize(260, -1)
+                                           .MinSize(160, -1)
+                                           .CloseButton(false)
+                                           .PinButton(false)
+                                           .MaximizeButton(false)
+                                           .Floatable(false)
+                                           .TopDockable(false)
+                                           .BottomDockable(false)
+                                           .RightDockable(false));
+
+    m_pOutputWnd = new COutputWnd(m_pDockHost, ID_OUTPUT_PANE);
+    m_pOutputWnd->SetFileViewer(
+        new CTessarinStaticViewer(m_pOutputWnd->GetTabWnd(), ID_FILE_VIEWER));
+    m_DockManager.AddPane(m_pOutputWnd, wxAuiPaneInfo()
+                                            .Name("Output")
+                                            .Bottom()
+                                            .CaptionVisible(false)
+                                            .CloseButton(false)
+                                            .PinButton(false)
+                                            .Floatable(false)
+                                            .BestSize(-1, 300)
+                                            .MinSize(-1, 120));
+
+    m_pGridView = new CMarrowfieldView(m_pDockHost);
+    m_pGrid = &m_pGridView->GetGrid();
+    m_pGrid->SetNotifyTarget(this);
+    m_DockManager.AddPane(m_pGridView, wxAuiPaneInfo().Name("Grid").CenterPane());
+    // The docks take their best sizes only when the host already has its size.
+    Layout();
+    m_DockManager.Update();
+}
+
+std::intptr_t CMainFrame::SendMessage(unsigned message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) {
+    std::intptr_t result = 0;
+    qolm::RunOnUiThread([&] { result = m_Controller.OnMessage(message, wParam, lParam); });
+    return result;
+}
+
+void CMainFrame::SendCaption(const std::u16string& text) {
+    m_Controller.m_strCaptionText = text;
+    SendMessage(UM_SET_CAPTION, 0, 0);
+}
+
+void CMainFrame::SendViewerPage(const std::u16string& path) {
+    m_Controller.m_strViewerPage = path;
+    SendMessage(UM_SHOW_VIEWER_PAGE, 0, 0);
+}
+
+void CMainFrame::SendLogLine(const std::u16string& line) {
+    m_Controller.m_strLogLine = line;
+    SendMessage(UM_APPEND_LOG, 0, 0);
+}
+
+CTabWnd* CMainFrame::GetTabWnd() const {
+    return m_pOutputWnd ? m_pOutputWnd->GetTabWnd() : nullptr;
+}
+
+CTessarinListCtrl* CMainFrame::GetLogList() const {
+    return m_pOutputWnd ? m_pOutputWnd->GetLogList() : nullptr;
+}
+
+wxWindow* CMainFrame::GetFileViewer() const {
+    return m_pOutputWnd ? m_pOutputWnd->GetFileViewer() : nullptr;
+}
+
+CTessarinStaticViewer* CMainFrame::GetViewer() const {
+    return static_cast<CTessarinStaticViewer*>(GetFileViewer());
+}
+
+CXHtmlTree* CMainFrame::GetFolderTree() const {
+    return m_pFileView ? &m_pFileView->GetTreeCtrl() : nullptr;
+}
+
+wxGauge* CMainFrame::GetProgress() const {
+    return m_wndStatusBar->Progress();
+}
+
+std::u16string CMainFrame::GetTempFolderPath() const {
+    return qolm::GetTempFolderPath(m_App.m_strTempPath);
+}
+
+void CMainFrame::CleanTempFolder() const {
+    qolm::CleanTempFolder(m_App.m_strTempPath);
+}
+
+// --- IFrameView -------------------------------------------------------------------------------
+
+void CMainFrame::SetProgressRange(int lower, int upper) {
+    m_nProgressLower = lower;
+    GetProgress()->SetRange(std::max(1, upper - lower));
+}
+
+void CMainFrame::SetProgressPos(int pos) {
+    const int range = GetProgress()->GetRange();
+    GetProgress()->SetValue(std::clamp(pos - m_nProgressLower, 0, range));
+}
+
+int CMainFrame::OutputTabCount() const {
+    return GetTabWnd() ? static_cast<int>(GetTabWnd()->GetPageCount()) : 0;
+}
+
+void CMainFrame::SelectOutputTab(int index) {
+    GetTabWnd()->SetSelection(index);
+}
+
+void CMainFrame::SetCaptionText(const std::u16string& text) {
+    m_wndCaptionBar->SetText(ToWx(text));
+}
+
+void CMainFrame::ShowViewerPage(const std::u16string& path) {
+    GetViewer()->ShowFile(ToWx(path));
+    GetViewer()->Refresh(true);
+}
+
+void CMainFrame::AppendLogLine(const std::u16string& line) {
+    m_pOutputWnd->AppendLogLine(ToWx(line));
+}
+
+void CMainFrame::ClearViewer() {
+    GetViewer()->ClearView();
+}
+
+void CMainFrame::ClearGrid() {
+    m_pGrid->RemoveAll();
+    m_pGrid->Refresh(true);
+}
+
+void CMainFrame::RestoreListedFolder(std::intptr_t item) {
+    CXHtmlTree* tree = GetFolderTree();
+    const wxTreeItemId id = CXHtmlTree::ItemFromParam(item);
+    if (tree == nullptr || !id.IsOk())
+        return;
+    tree->SelectItem(id);
+    tree->SetItemDropHighlight(id);
+}
+
+std::u16string CMainFrame::GetFolderText(std::intptr_t item) {
+    CXHtmlTree* tree = GetFolderTree();
+    return tree ? FromWx(tree->GetItemText(CXHtmlTree::ItemFromParam(item))) : std::u16string();
+}
+
+void CMainFrame::PumpMessages() {
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+void CMainFrame::OnCommand(wxCommandEvent& event) {
+    CFrameJobs& jobs = m_Controller.Jobs();
+    auto run = [](const std::function<void()>& command) {
+        if (command)
+            command();
+    };
+    switch (event.GetId()) {
+    case ID_OLM_OPEN:
+        run(jobs.openOlm);
+        break;
+    case ID_OLM_STOP:
+        m_Controller.OnStopProcess();
+        break;
+    case ID_OLM_SAVE:
+        run(jobs.saveItems);
+        break;
+    case ID_OLM_EXPORT:
+        run(jobs.exportHtml);
+        break;
+    case ID_OLM_LOG:
+        run(jobs.saveLog);
+        break;
+    case ID_SNAPSHOT_LOAD:
+        run(jobs.loadSnapshot);
+        break;
+    case ID_SNAPSHOT_SAVE:
+        run(jobs.saveSnapshot);
+        break;
+    case ID_OLM_HELP:
+        m_Controller.OnHelp();
+        break;
+    case ID_OLM_ABOUT: {
+        CTessarinAboutDlg about(this);
+        about.ShowModal();
+        break;
+    }
+    default:
+        event.Skip();
+    }
+}
+
+void CMainFrame::OnUpdateStopProcess(wxUpdateUIEvent& event) {
+    m_bStopEnabled = m_App.IsRunning() != 0;
+    event.Enable(m_bStopEnabled);
+}
+
+void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
+    if (!event.CanVeto()) {
+        Destroy();
+        return;
+    }
+    // The window stays: a confirmed close ends the event loop with the exit code, and the
+    // window goes with the application's clean-up.
+    event.Veto();
+    const int code = m_Controller.OnClose();
+    if (code != 0 && m_onQuit)
+        m_onQuit(code);
+}
+
+void CMainFrame::OnPaintOnce(wxPaintEvent& event) {
+    event.Skip();
+    if (m_onFirstPaint) {
+        auto callback = std::move(m_onFirstPaint);
+        m_onFirstPaint = nullptr;
+        CallAfter(callback);
+    }
+}

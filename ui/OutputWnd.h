@@ -1,0 +1,38 @@
+// The bottom pane: a tab window with the log list ("Log Window", tab 0) and the file viewer
+// ("File Viewer", tab 1).
+#pragma once
+
+#include "ui/TessarinListCtrl.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/panel.h>
+
+class CMainFrame;
+
+// The tab window: flat tabs at the bottom, none of them closable.
+class CTabWnd : public wxAuiNotebook {
+  public:
+    CTabWnd(wxWindow* parent, wxWindowID id);
+};
+
+class COutputWnd : public wxPanel {
+  public:
+    enum { kTabLog = 0, kTabViewer = 1 };
+
+    // `viewer` is created by the caller as a child of the tab window (GetTabWnd()) once the
+    // pane exists; until then the tab shows nothing.
+    COutputWnd(wxWindow* parent, wxWindowID id);
+
+    CTabWnd* GetTabWnd() const { return m_wndTabs; }
+    // The log: one column without a header; lines are only appended, in order of arrival.
+    CTessarinListCtrl* GetLogList() const { return m_wndLogList; }
+    void AppendLogLine(const wxString& line);
+    wxWindow* GetFileViewer() const { return m_wndFileViewer; }
+    // Puts the viewer in the "File Viewer" tab.
+    void SetFileViewer(wxWindow* viewer);
+
+  private:
+    CTabWnd* m_wndTabs = nullptr;
+    CTessarinListCtrl* m_wndLogList = nullptr;
+    wxWindow* m_wndFileViewer = nullptr;
+};

@@ -1,0 +1,124 @@
+#include "ui/WxPlatform.h"
+
+#include "app/FileDialogs.h"
+#include "app/ShellOpen.h"
+#include "app/UiDispatch.h"
+#include "platform/MessageBox.h"
+#include "ui/WxText.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+namespace qolm {
+
+long MessageBoxStyleToWx(unsigned type) {
+    long style = (type & 0xF) == MB_YESNO ? wxYES_NO : wxOK;
+    switch (type & 0xF0) {
+    case MB_ICONQUESTION:
+        style |= wxICON_QUESTION;
+        break;
+    case MB_ICONWARNING:
+        style |= wxICON_WARNING;
+        break;
+    case MB_ICONINFORMATION:
+        style |= wxICON_INFORMATION;
+        break;
+    default:
+        break;
+    }
+    return style;
+}
+
+int WxAnswerToId(int wxAnswer) {
+    switch (wxAnswer) {
+    case wxYES:
+        return IDYES;
+    case wxNO:
+        return IDNO;
+    case wxCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
+}
+
+namespace {
+
+int ShowWxMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
+                     unsigned type) {
+    int answer = IDOK;
+    RunOnUiThread([&] {
+        answer = WxAnswerToId(wxMessageBox(ToWx(text), ToWx(caption), MessageBoxStyleToWx(type),
+                                           static_cast<wxWindow*>(owner)));
+    });
+    return answer;
+}
+
+bool OpenWithDesktop(void*, const std::u16string& target) {
+    bool done = false;
+    RunOnUiThread([&] {
+        const wxString what = ToWx(target);
+        if (what.StartsWith("http://") || what.StartsWith("https://") || what.StartsWith("mailto:"))
+            done = wxLaunchDefaultBrowser(what);
+        else
+            done = wxLaunchDefaultApplication(what);
+    });
+    return done;
+}
+
+bool ShowFileDialog(const FileDialogRequest& request, std::u16string& chosen) {
+    bool accepted = false;
+    RunOnUiThread([&] {
+        wxWindow* owner = static_cast<wxWindow*>(request.owner);
+        if (request.kind == FileDialogRequest::Kind::Folder) {
+            wxDirDialog dialog(owner, ToWx(request.title), ToWx(request.initialPath),
+                               wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+            if (dialog.ShowModal() == wxID_OK) {
+                chosen = FromWx(dialog.GetPath());
+                accepted = true;
+            }
+            return;
+        }
+        long style = request.kind == FileDialogRequest::Kind::SaveFile
+                         ? wxFD_SAVE | (request.overwritePrompt ? wxFD_OVERWRITE_PROMPT : 0)
+                         : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+        const wxString initial = ToWx(request.initialPath);
+        wxString folder, name, ext;
+        wxFileName::SplitPath(initial, &folder, &name, &ext);
+        if (!ext.empty())
+            name += "." + ext;
+        wxFileDialog dialog(owner, ToWx(request.title), folder, name, ToWx(request.filter), style);
+        if (dialog.ShowModal() == wxID_OK) {
+            chosen = FromWx(dialog.GetPath());
+            accepted = true;
+        }
+    });
+    return accepted;
+}
+
+void AssertToStderr(const wxString& file, int line, const wxString& func, const wxString& cond,
+                    const wxString& msg) {
+    std::fprintf(stderr, "wx assert %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+}
+
+} // namespace
+
+void InstallWxPlatformHandlers() {
+    SetMessageBoxHandler(ShowWxMessageBox);
+    SetShellOpenHandler(OpenWithDesktop);
+    SetFileDialogHandler(ShowFileDialog);
+}
+
+void RouteWxDiagnosticsToStderr() {
+    wxSetAssertHandler(AssertToStderr);
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+}
+
+} // namespace qolm

@@ -1,0 +1,20 @@
+// The window layer's answers to the replaceable platform functions: message boxes, the shell's
+// "open" verb and the file dialogs, each shown on the interface thread (a worker's request is
+// marshalled there and the worker waits for the answer).
+#pragma once
+
+class wxWindow;
+
+namespace qolm {
+
+void InstallWxPlatformHandlers();
+
+// For unattended runs (tests, CI): failed asserts and wx's error log go to stderr instead of
+// opening modal boxes that nobody would answer.
+void RouteWxDiagnosticsToStderr();
+
+// The message-box flags of the platform layer as wx style bits, and wx's answer back.
+long MessageBoxStyleToWx(unsigned type);
+int WxAnswerToId(int wxAnswer);
+
+} // namespace qolm
