@@ -3,6 +3,7 @@
 #include "mime/MimeCodingRegistry.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -176,9 +177,11 @@ void CMimeHeader::SetBoundary(const char* boundary) {
     char generated[64];
     if (!boundary) {
         // Seeded anew every time from the clock and this object, so that two messages made in the
-        // same second still get different boundaries.
+        // same second, even at the same address, still get different boundaries.
+        const auto ticks = static_cast<std::uintptr_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
         const auto seed = static_cast<std::uintptr_t>(std::time(nullptr)) ^
-                          reinterpret_cast<std::uintptr_t>(this);
+                          reinterpret_cast<std::uintptr_t>(this) ^ ticks;
         std::srand(static_cast<unsigned>(seed ^ (seed >> 32)));
         const int counter = ++g_nBoundaryCounter;
         const int r1 = std::rand() & 0x7FFF;

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Composes the message files of the real export and of generated archives with olm-bench and has
+# Python's email package read them back (tools/mime_check.py). Run in a zone with summer time so
+# that the Date offsets of summer and winter instants are both checked.
+# usage: python_check.sh OLM_BENCH SOURCE_DIR REAL_OLM WORK_DIR
+set -eu
+bench=$1
+source=$2
+real=$3
+work=$4
+mkdir -p "$work"
+python3 "$source/tools/mime_fixtures.py" checks "$work/mime_checks.olm"
+python3 "$source/tools/mime_fixtures.py" many "$work/mime_many.olm" --count 40 --body 3000 --attachment 700
+TZ="CET-1CEST,M3.5.0,M10.5.0/3" python3 "$source/tools/mime_check.py" --bench "$bench" \
+    --work "$work" "$real" "$work/mime_checks.olm" "$work/mime_many.olm"
