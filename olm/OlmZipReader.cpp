@@ -95,10 +95,7 @@ class ScanWindow {
         const std::uint64_t readFrom = from + kept;
         const std::size_t toRead = static_cast<std::size_t>(
             std::min<std::uint64_t>(kBlockSize - kept, m_length - readFrom));
-        if (m_filePosition != readFrom)
-            m_filePosition = m_file.Seek(static_cast<std::int64_t>(readFrom), CFile::begin);
-        const std::size_t got = m_file.Read(m_buffer + kept, toRead);
-        m_filePosition += got;
+        const std::size_t got = m_file.ReadAt(readFrom, m_buffer + kept, toRead);
         m_size += got;
         if (End() < wanted)
             throw CFileException(CFileException::endOfFile, 0, m_file.GetFilePath(),
@@ -122,7 +119,6 @@ class ScanWindow {
     unsigned char* m_buffer;
     std::uint64_t m_start = 0;
     std::size_t m_size = 0;
-    std::uint64_t m_filePosition = 0;
 };
 
 // Reads the central directory's offset from the end records, for the one member whose data
@@ -387,7 +383,6 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
                                  "member claims more content than its data can hold");
     }
 
-    Seek(static_cast<std::int64_t>(entry.DataOffset), begin);
     const std::size_t size = static_cast<std::size_t>(uncompressed);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
     if (!buffer)
@@ -395,7 +390,7 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
 
     if (stored) {
         // One read straight into place; whatever the file does not deliver stays zero.
-        const std::size_t got = Read(buffer.get(), size);
+        const std::size_t got = ReadAt(entry.DataOffset, buffer.get(), size);
         std::memset(buffer.get() + got, 0, size + 1 - got);
         return buffer.release();
     }
@@ -411,7 +406,7 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
         bool producing = true; // false once a call's output did not fit or the stream failed
         bool finished = false;
         while (!finished) {
-            const std::size_t got = Read(input, chunk);
+            const std::size_t got = ReadAt(entry.DataOffset + bytesRead, input, chunk);
             bytesRead += chunk;
             stream.next_in = input;
             stream.avail_in = static_cast<uInt>(got);

@@ -147,6 +147,25 @@ std::size_t CFile::Read(void* buffer, std::size_t count) {
     return done;
 }
 
+std::size_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    RequireOpen("read");
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(m_fd, out + done, std::min(count - done, kMaxTransfer),
+                                    static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(CFileException::none, "read");
+        }
+        if (got == 0)
+            break; // end of file
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 void CFile::Write(const void* buffer, std::size_t count) {
     RequireOpen("write");
     const auto* in = static_cast<const unsigned char*>(buffer);

@@ -50,6 +50,9 @@ class CFile {
     // Reads up to count bytes at the position; returns how many were read, fewer only at the end
     // of the file. Throws CFileException when the file is not open or the read fails.
     std::size_t Read(void* buffer, std::size_t count);
+    // Reads up to count bytes at offset without using or moving the position (one system call
+    // for a seek and a read); fewer only at the end of the file. Throws like Read.
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
     // Writes count bytes at the position, all of them or throws CFileException.
     void Write(const void* buffer, std::size_t count);
     void Flush();

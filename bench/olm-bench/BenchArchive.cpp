@@ -20,10 +20,14 @@ bool OpenBenchArchive(COlmZipReader& reader, const char* path) {
     return scanned;
 }
 
+void AppendEntryName(std::string& out, const std::u16string& name) {
+    for (char16_t unit : name)
+        out.push_back(static_cast<char>(unit));
+}
+
 std::string NarrowEntryName(const std::u16string& name) {
     std::string bytes;
     bytes.reserve(name.size());
-    for (char16_t unit : name)
-        bytes.push_back(static_cast<char>(unit));
+    AppendEntryName(bytes, name);
     return bytes;
 }

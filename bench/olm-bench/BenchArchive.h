@@ -11,3 +11,5 @@ bool OpenBenchArchive(COlmZipReader& reader, const char* path);
 
 // An entry name's code units narrowed back to the bytes the archive stores.
 std::string NarrowEntryName(const std::u16string& name);
+// Appends an entry name's code units narrowed back to the bytes the archive stores.
+void AppendEntryName(std::string& out, const std::u16string& name);

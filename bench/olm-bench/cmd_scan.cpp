@@ -1,16 +1,22 @@
 // olm-bench scan ARCHIVE: the entry list the archive scan builds, one entry per line:
 // index, name (its code units narrowed back to the stored bytes), data offset, compressed size,
 // uncompressed size, tab-separated.
-#include "bench/olm-bench/BenchCommand.h"
 #include "bench/olm-bench/BenchArchive.h"
+#include "bench/olm-bench/BenchCommand.h"
 
 #include "olm/OlmZipReader.h"
 
-#include <cinttypes>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
 namespace {
+
+void AppendNumber(std::string& out, std::uint64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
 
 int Scan(int argc, char** args) {
     if (argc != 1) {
@@ -20,18 +26,28 @@ int Scan(int argc, char** args) {
     COlmZipReader reader;
     if (!OpenBenchArchive(reader, args[0]))
         return 1;
-    std::string line;
+    // The listing of a large archive is most of this command's own work: build it in large
+    // pieces rather than a formatted write per field.
+    std::string out;
+    out.reserve(1 << 17);
     for (std::size_t i = 0; i < reader.m_Entries.size(); ++i) {
         const OlmArchiveEntry& entry = reader.m_Entries[i];
-        line = std::to_string(i);
-        line += '\t';
-        line += NarrowEntryName(entry.Name);
-        char numbers[80];
-        std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu64 "\t%" PRIu64 "\n",
-                      entry.DataOffset, entry.CompressedSize, entry.UncompressedSize);
-        line += numbers;
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        AppendNumber(out, i);
+        out += '\t';
+        AppendEntryName(out, entry.Name);
+        out += '\t';
+        AppendNumber(out, entry.DataOffset);
+        out += '\t';
+        AppendNumber(out, entry.CompressedSize);
+        out += '\t';
+        AppendNumber(out, entry.UncompressedSize);
+        out += '\n';
+        if (out.size() >= (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
     }
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
 

@@ -46,6 +46,12 @@ TEST_F(FileTest, ReadsSeeksAndDeliversFewerBytesAtTheEnd) {
     EXPECT_EQ(file.Seek(100, CFile::begin), 100u);
     EXPECT_EQ(file.Read(buffer, 4), 0u);
     EXPECT_EQ(file.Seek(-2, CFile::end), 8u);
+    // Reading at an offset leaves the position where it was.
+    EXPECT_EQ(file.ReadAt(1, buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "1234");
+    EXPECT_EQ(file.ReadAt(8, buffer, 4), 2u);
+    EXPECT_EQ(file.ReadAt(20, buffer, 4), 0u);
+    EXPECT_EQ(file.GetPosition(), 8u);
     file.Close();
     EXPECT_FALSE(file.IsOpen());
     file.Close(); // closing twice does nothing
@@ -85,6 +91,7 @@ TEST_F(FileTest, OperationsOnAClosedFileThrow) {
     EXPECT_THROW(file.GetLength(), CFileException);
     EXPECT_THROW(file.Seek(0, CFile::begin), CFileException);
     EXPECT_THROW(file.Read(buffer, 4), CFileException);
+    EXPECT_THROW(file.ReadAt(0, buffer, 4), CFileException);
     try {
         file.Read(buffer, 4);
     } catch (const CFileException& e) {
