@@ -94,6 +94,9 @@ void ApplyMailElement(COlmItemReader& reader, const MailElement& entry,
     OlmMailRecord& record = reader.m_MailRecord;
     switch (entry.value) {
     case MailValue::AttachmentList:
+        // A second list in the same e-mail replaces the first; its URLs would otherwise be lost.
+        for (OlmAttachmentRecord& earlier : reader.m_Attachments)
+            std::free(earlier.URL);
         reader.m_Attachments.clear();
         for (const TiXmlElement* child = element->FirstChildElement(); child;
              child = child->NextSiblingElement()) {

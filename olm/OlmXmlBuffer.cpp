@@ -290,15 +290,16 @@ class NestingScanner {
         case Kind::Element:
             break;
         }
+        // Depth counts the elements open around the current position, the one being read
+        // included, so an empty-element tag counts as one level too.
+        if (m_maxDepth < 1)
+            return Exceeded();
         bool opened = false;
         if (!StartTag(&opened))
             return false;
         if (!opened)
             return true;
-        // The element's content, iteratively: depth counts the elements still open.
         int depth = 1;
-        if (depth > m_maxDepth)
-            return Exceeded();
         SkipWhite();
         while (*m_p) {
             if (*m_p != '<') {
@@ -318,10 +319,12 @@ class NestingScanner {
             } else {
                 const Kind inner = Identify();
                 if (inner == Kind::Element) {
+                    if (depth + 1 > m_maxDepth)
+                        return Exceeded();
                     if (!StartTag(&opened))
                         return false;
-                    if (opened && ++depth > m_maxDepth)
-                        return Exceeded();
+                    if (opened)
+                        ++depth;
                 } else if (!Node(inner)) {
                     return false;
                 }

@@ -1,0 +1,160 @@
+// FILETIME / SYSTEMTIME conversions, local time, the date parse and the formatter.
+#include "platform/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; *text; ++text)
+        out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+std::string Parsed(const char16_t* text) {
+    const std::optional<SYSTEMTIME> st = ParseDateTimeText(text);
+    if (!st)
+        return "fail";
+    return FormatSystemTime(*st, "%Y-%m-%d %H:%M:%S");
+}
+
+// Sets TZ for one test and puts the previous zone back afterwards.
+class ScopedTimeZone {
+  public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) {
+            m_had = true;
+            m_old = old;
+        }
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+FILETIME Ft(int y, int mo, int d, int h, int mi, int s) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<std::uint16_t>(y);
+    st.wMonth = static_cast<std::uint16_t>(mo);
+    st.wDay = static_cast<std::uint16_t>(d);
+    st.wHour = static_cast<std::uint16_t>(h);
+    st.wMinute = static_cast<std::uint16_t>(mi);
+    st.wSecond = static_cast<std::uint16_t>(s);
+    FILETIME ft = 0;
+    EXPECT_TRUE(SystemTimeToFileTime(st, &ft));
+    return ft;
+}
+
+TEST(DateTimeTest, ParsesTheFormsTheVariantConversionAccepts) {
+    struct Case {
+        const char16_t* text;
+        const char* expected;
+    } cases[] = {
+        {u"2011-03-04 08:15:00", "2011-03-04 08:15:00"},
+        {u"  2011-03-04   08:15:00  ", "2011-03-04 08:15:00"},
+        {u"2011-03-04", "2011-03-04 00:00:00"},
+        {u"2011/3/4 8:15", "2011-03-04 08:15:00"},
+        {u"2011.03.04 23:59:59", "2011-03-04 23:59:59"},
+        {u"3/4/2011 08:15 PM", "2011-03-04 20:15:00"},
+        {u"3/4/2011 12:05:01 am", "2011-03-04 00:05:01"},
+        {u"3-4-29", "2029-03-04 00:00:00"},
+        {u"3/4/30", "1930-03-04 00:00:00"},
+        {u"2012-02-29 00:00:00", "2012-02-29 00:00:00"},
+        {u"08:15", "1899-12-30 08:15:00"},
+        // Failures: out-of-range fields, foreign text, a zone designator, trailing junk.
+        {u"2011-13-45 99", "fail"},
+        {u"2011-02-29", "fail"},
+        {u"1900-02-29", "fail"},
+        {u"2011-03-04 24:00:00", "fail"},
+        {u"2011-03-04 08:60", "fail"},
+        {u"2011-03-04 13:00 PM", "fail"},
+        {u"2011-03-04 08:15:00Z", "fail"},
+        {u"2011-03-04 08:15:00.5", "fail"},
+        {u"2011-03-04x", "fail"},
+        {u"0099-01-01", "fail"},
+        {u"", "fail"},
+        {u"not a date", "fail"},
+        {u"2011\u20130304", "fail"},
+        {u"20110-03-04", "fail"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parsed(c.text), c.expected) << Narrow(c.text);
+}
+
+TEST(DateTimeTest, FileTimeCountsHundredNanosecondsSince1601) {
+    EXPECT_EQ(Ft(1601, 1, 1, 0, 0, 0), 0u);
+    // The Unix epoch.
+    EXPECT_EQ(Ft(1970, 1, 1, 0, 0, 0), 116444736000000000ull);
+    EXPECT_EQ(Ft(2011, 3, 4, 8, 15, 0), 129437001000000000ull);
+
+    SYSTEMTIME st{};
+    ASSERT_TRUE(FileTimeToSystemTime(129437001000000000ull + 1234567, &st));
+    EXPECT_EQ(FormatSystemTime(st, "%Y-%m-%d %H:%M:%S"), "2011-03-04 08:15:00");
+    EXPECT_EQ(st.wMilliseconds, 123);
+    EXPECT_EQ(st.wDayOfWeek, 5); // a Friday
+
+    st = SYSTEMTIME{1600, 12, 0, 31, 0, 0, 0, 0};
+    FILETIME ft = 7;
+    EXPECT_FALSE(SystemTimeToFileTime(st, &ft));
+    EXPECT_EQ(ft, 7u) << "a failed conversion leaves the value alone";
+    EXPECT_FALSE(FileTimeToSystemTime(0x8000000000000000ull, &st));
+}
+
+TEST(DateTimeTest, LocalTimeUsesTheOffsetOfTheInstant) {
+    ScopedTimeZone zone("Europe/Berlin");
+    FILETIME local = 0;
+    // Winter: UTC+1; summer: UTC+2, whatever the season of the machine's clock.
+    ASSERT_TRUE(FileTimeToLocalFileTime(Ft(2014, 1, 15, 10, 0, 0), &local));
+    EXPECT_EQ(local, Ft(2014, 1, 15, 11, 0, 0));
+    ASSERT_TRUE(FileTimeToLocalFileTime(Ft(2014, 5, 1, 10, 0, 0), &local));
+    EXPECT_EQ(local, Ft(2014, 5, 1, 12, 0, 0));
+    EXPECT_EQ(UtcOffsetSecondsAt(Ft(2014, 5, 1, 10, 0, 0)), 7200);
+
+    FILETIME utc = 0;
+    ASSERT_TRUE(LocalFileTimeToFileTime(Ft(2014, 5, 1, 12, 0, 0), &utc));
+    EXPECT_EQ(utc, Ft(2014, 5, 1, 10, 0, 0));
+    ASSERT_TRUE(LocalFileTimeToFileTime(Ft(2014, 1, 15, 11, 0, 0), &utc));
+    EXPECT_EQ(utc, Ft(2014, 1, 15, 10, 0, 0));
+}
+
+TEST(DateTimeTest, CurrentTimeAgreesWithTheCLibrary) {
+    ScopedTimeZone zone("UTC");
+    const std::time_t before = std::time(nullptr);
+    SYSTEMTIME local{}, system{};
+    GetLocalTime(&local);
+    GetSystemTime(&system);
+    FILETIME now = CurrentFileTime();
+    const std::time_t after = std::time(nullptr);
+    const auto seconds =
+        static_cast<std::int64_t>(now / kFileTimeTicksPerSecond) - kFileTimeEpochToUnixSeconds;
+    EXPECT_GE(seconds, before);
+    EXPECT_LE(seconds, after);
+    FILETIME fromLocal = 0;
+    local.wMilliseconds = 0;
+    ASSERT_TRUE(SystemTimeToFileTime(local, &fromLocal));
+    EXPECT_LE(fromLocal / kFileTimeTicksPerSecond - now / kFileTimeTicksPerSecond + 1, 2u);
+    EXPECT_EQ(system.wYear, local.wYear);
+}
+
+TEST(DateTimeTest, FormatsWithEnglishNamesWhateverTheLocale) {
+    const SYSTEMTIME st{2014, 5, 4, 1, 14, 3, 9, 0};
+    EXPECT_EQ(FormatSystemTime(st, "%b-%d-%Y(%I-%M-%S-%p)"), "May-01-2014(02-03-09-PM)");
+    EXPECT_EQ(FormatSystemTime(st, "%d/%m/%Y %H:%M:%S"), "01/05/2014 14:03:09");
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The item reader's document handling: ParseBuffer / LoadBuffer, the nesting bound, ClearDocument,
+// and the two conversions Utf8ToCString and ParseOlmDate.
+#include "olm/OlmItemReader.h"
+#include "tests/olm/ItemTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace item_test;
+
+namespace {
+
+int DocumentDepth(const TiXmlNode* node) {
+    int deepest = 0;
+    for (const TiXmlElement* child = node->FirstChildElement(); child;
+         child = child->NextSiblingElement())
+        deepest = std::max(deepest, 1 + DocumentDepth(child));
+    return deepest;
+}
+
+std::string Nested(int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += "<a>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</a>";
+    return xml;
+}
+
+TEST(ItemReaderTest, LineEndsBecomeLineFeeds) {
+    char text[] = "a\r\nb\rc\n\r\nd";
+    EXPECT_EQ(NormalizeLineEnds(text), 8u);
+    EXPECT_STREQ(text, "a\nb\nc\n\nd");
+
+    // Character data keeps white space, so the normalised line ends show in the text.
+    COlmItemReader reader;
+    ASSERT_TRUE(Parse(reader, "<r><![CDATA[a\r\nb\rc]]></r>"));
+    EXPECT_STREQ(reader.m_Document.FirstChildElement()->GetText(), "a\nb\nc");
+}
+
+TEST(ItemReaderTest, ParseAddsToWhatTheDocumentHoldsUntilCleared) {
+    COlmItemReader reader;
+    ASSERT_TRUE(Parse(reader, "<first/>"));
+    ASSERT_TRUE(Parse(reader, "<second/>"));
+    EXPECT_STREQ(reader.m_Document.FirstChildElement()->Value(), "first");
+
+    EXPECT_EQ(reader.ClearDocument(), 1);
+    EXPECT_EQ(reader.m_Document.FirstChild(), nullptr);
+    ASSERT_TRUE(Parse(reader, "<second/>"));
+    EXPECT_STREQ(reader.m_Document.FirstChildElement()->Value(), "second");
+}
+
+TEST(ItemReaderTest, ParseResults) {
+    struct Case {
+        std::string xml;
+        bool parses;
+        bool hasRoot;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true, false},
+        {"<!-- only a comment -->", true, false},
+        {"", false, false},
+        {"   \n  ", false, false},
+        {"<a><b></a>", false, true},
+        {"<a>", false, true},
+        {"<a x=\"1></a>", false, true},
+        {"<a></b>", false, true},
+        {"<a>&#xZZ;</a>", false, true},
+        {"\xEF\xBB\xBF<a>\xC3\xA9</a>", true, true},
+        {"<a/>trailing text is not read", true, true},
+    };
+    for (const Case& c : cases) {
+        COlmItemReader reader;
+        EXPECT_EQ(Parse(reader, c.xml), c.parses) << c.xml;
+        EXPECT_EQ(reader.m_Document.FirstChildElement() != nullptr, c.hasRoot) << c.xml;
+        reader.ClearDocument();
+    }
+}
+
+TEST(ItemReaderTest, ParseStopsAtTheGivenLengthAndAtTheFirstZeroByte) {
+    COlmItemReader reader;
+    const std::string bytes = "<a>kept</a><b/>";
+    ASSERT_TRUE(reader.ParseBuffer(EntryBuffer(bytes), 11));
+    EXPECT_STREQ(reader.m_Document.FirstChildElement()->GetText(), "kept");
+    EXPECT_EQ(reader.m_Document.FirstChildElement()->NextSiblingElement(), nullptr);
+    reader.ClearDocument();
+
+    const std::string withZero("<a>x</a>\0<b/>", 13);
+    ASSERT_TRUE(reader.ParseBuffer(EntryBuffer(withZero), 13));
+    EXPECT_EQ(reader.m_Document.FirstChildElement()->NextSiblingElement(), nullptr);
+}
+
+TEST(ItemReaderTest, ANegativeLengthIsRefusedAndTheBufferStillReleased) {
+    COlmItemReader reader;
+    EXPECT_FALSE(reader.ParseBuffer(EntryBuffer("<a/>"), -1));
+    EXPECT_FALSE(reader.ParseBuffer(nullptr, 0));
+}
+
+TEST(ItemReaderTest, NestingDeeperThanTheBoundFailsBeforeTinyXmlRecurses) {
+    COlmItemReader reader;
+    EXPECT_TRUE(Parse(reader, Nested(kMaxXmlElementDepth)));
+    EXPECT_EQ(DocumentDepth(&reader.m_Document), kMaxXmlElementDepth);
+    reader.ClearDocument();
+    EXPECT_FALSE(Parse(reader, Nested(kMaxXmlElementDepth + 1)));
+    EXPECT_EQ(reader.m_Document.FirstChild(), nullptr) << "refused before parsing";
+
+    // Deep enough to overflow a thread's stack if TinyXML were let at it: opening tags only, and
+    // with attributes and text between them.
+    std::string deep;
+    for (int i = 0; i < 300000; ++i)
+        deep += "<e x='1'>t";
+    EXPECT_FALSE(Parse(reader, deep));
+}
+
+TEST(ItemReaderTest, NestingIsJudgedTheWayTinyXmlReadsTheMarkup) {
+    // End tags hidden where TinyXML does not read them as end tags must not make the nesting look
+    // shallower; markup that is not an element must not make it deeper.
+    struct Case {
+        std::string xml;
+        int depth; // as TinyXML builds it
+    } cases[] = {
+        {"<a><b><c/></b></a>", 3},
+        {"<a><!-- </a></a></a> --><b><c></c></b></a>", 3},
+        {"<a x=\"</a></a>\" y='</a>'><b><c></c></b></a>", 3},
+        {"<a><![CDATA[</a></a>]]><b><c></c></b></a>", 3},
+        {"<a><!DOCTYPE x></a>", 1},
+        {"<a><?xml version=\"</a></a>\"?><b><c/></b></a>", 3},
+        {"<a>&#x3c;/a&gt;<b><c></c></b></a>", 3},
+        {"<a>text</a><!-- after --><b><c></c></b>", 2},
+        {"\xEF\xBB\xBF<a><b t=\"\xF0\"/></b></a>\"><c><d></d></c></b></a>", 4},
+        {"<?xml version=\"1.0\"?><a><b t=\"\xF0\"/></b></a>\"><c><d></d></c></b></a>", 4},
+        {"<a>< b><c></c></a>", 2},
+        {"<_a><\xC3\xA9><c/></\xC3\xA9></_a>", 3},
+    };
+    for (const Case& c : cases) {
+        COlmItemReader reader;
+        ASSERT_TRUE(Parse(reader, c.xml)) << c.xml << ": " << reader.m_Document.ErrorDesc();
+        EXPECT_EQ(DocumentDepth(&reader.m_Document), c.depth) << c.xml;
+        EXPECT_TRUE(XmlNestingWithin(c.xml.c_str(), c.depth)) << c.xml;
+        EXPECT_FALSE(XmlNestingWithin(c.xml.c_str(), c.depth - 1)) << c.xml;
+    }
+}
+
+TEST(ItemReaderTest, Utf8ToCStringDecodesUtf8OrFallsBackToTheAnsiCodePage) {
+    EXPECT_EQ(COlmItemReader::Utf8ToCString("abc"), u"abc");
+    EXPECT_EQ(COlmItemReader::Utf8ToCString("\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(COlmItemReader::Utf8ToCString("\xE9"), u"\u00E9") << "Windows-1252 E9";
+    EXPECT_EQ(COlmItemReader::Utf8ToCString("\x80"), u"\u20AC") << "Windows-1252 80";
+    EXPECT_EQ(COlmItemReader::Utf8ToCString("Zo\xC3\xAB \xF0\x9F\x98\x80"), u"Zo\u00EB \U0001F600");
+    EXPECT_EQ(COlmItemReader::Utf8ToCString(""), u"");
+}
+
+TEST(ItemReaderTest, ParseOlmDateReadsTheClockValuesOrNothing) {
+    EXPECT_EQ(COlmItemReader::ParseOlmDate(u"2011-03-04T08:15:00"),
+              FileTimeOf(2011, 3, 4, 8, 15, 0));
+    EXPECT_EQ(COlmItemReader::ParseOlmDate(u"2018-06-20T23:49:52"),
+              FileTimeOf(2018, 6, 20, 23, 49, 52));
+    // Unreadable dates give nothing rather than the current time.
+    for (const char16_t* text : {u"2011-03-04", u"2011-13-45T99", u"", u"T", u"2011-03-04t08:15:00",
+                                 u"1500-01-01T00:00:00", u"2011-03-04T08:15:00T"})
+        EXPECT_EQ(COlmItemReader::ParseOlmDate(text), std::nullopt);
+}
+
+TEST(ItemReaderTest, SetEncodeHeadersStoresAndReturnsTheValue) {
+    COlmItemReader reader;
+    EXPECT_EQ(reader.m_bEncodeHeaders, 0);
+    EXPECT_EQ(reader.SetEncodeHeaders(1), 1);
+    EXPECT_EQ(reader.m_bEncodeHeaders, 1);
+}
+
+} // namespace

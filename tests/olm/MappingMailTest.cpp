@@ -1,0 +1,194 @@
+// E-mail and note mapping into OlmMailRecord, and FreeMailRecord.
+#include "olm/OlmItemReader.h"
+#include "tests/olm/ItemTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace item_test;
+
+namespace {
+
+std::string Email(const std::string& inner) {
+    return "<emails xml:space=\"preserve\"><email xml:space=\"preserve\">" + inner +
+           "</email></emails>";
+}
+
+class MappingMailTest : public ::testing::Test {
+  protected:
+    OlmMailRecord* ReadEmail(const std::string& xml) {
+        reader.ClearDocument();
+        EXPECT_TRUE(Parse(reader, xml)) << xml;
+        return reader.ReadMailItem();
+    }
+    void TearDown() override {
+        reader.FreeMailRecord(&reader.m_MailRecord);
+        reader.ClearDocument();
+    }
+    COlmItemReader reader;
+};
+
+TEST_F(MappingMailTest, MapsAnEMailWhoseElementsSitBelowWrappers) {
+    const OlmMailRecord& r = *ReadEmail(ReadDataFile("email_nested.xml"));
+    EXPECT_EQ(Str(r.Subject), "Two levels down");
+    EXPECT_EQ(Str(r.ToAddresses), "Ann Example<ann@example.test>,Bob<bob@example.test>");
+    EXPECT_EQ(Str(r.FromAddresses), "<carl@example.test>");
+    EXPECT_EQ(Str(r.CCAddresses), "") << "an empty list is an empty text, not null";
+    EXPECT_EQ(Str(r.BCCAddresses), "No Address<>");
+    EXPECT_EQ(Str(r.Categories), "Red,,Blue");
+    EXPECT_EQ(r.Priority, 4);
+    EXPECT_EQ(r.IsRead, 1) << "1E0 reads as 1";
+    EXPECT_EQ(r.FlagStatus, 0) << "a word reads as 0";
+    ASSERT_NE(r.SentTime, nullptr);
+    EXPECT_EQ(*r.SentTime, FileTimeOf(2011, 3, 4, 8, 15, 0));
+    EXPECT_EQ(r.ModDate, nullptr) << "an unreadable date stays unset";
+    EXPECT_EQ(r.ReceivedTime, nullptr);
+    EXPECT_EQ(Str(r.PlainBody), "Plain text body & more") << "white space condensed";
+    EXPECT_EQ(r.PlainBodyLength, 22u);
+    EXPECT_EQ(Str(r.HtmlBody), "<p>  kept  </p>");
+    EXPECT_EQ(r.HtmlBodyLength, 15u);
+    EXPECT_EQ(r.MessageID, nullptr) << "self-closing element";
+    EXPECT_EQ(r.ThreadTopic, nullptr) << "start and end tag with nothing between";
+    EXPECT_EQ(r.InReplyTo, nullptr) << "first child is a comment";
+    EXPECT_EQ(r.HtmlCodePage, 0);
+
+    ASSERT_EQ(r.Attachments, &reader.m_Attachments);
+    ASSERT_EQ(reader.m_Attachments.size(), 2u);
+    const OlmAttachmentRecord& a = reader.m_Attachments[0];
+    EXPECT_EQ(Str(a.Name), "a.txt");
+    EXPECT_EQ(Str(a.ContentType), "text/plain");
+    EXPECT_EQ(Str(a.ContentID), "cid-1");
+    EXPECT_EQ(Str(a.URL), "Local/com.microsoft.__Attachments/id_0000");
+    const OlmAttachmentRecord& b = reader.m_Attachments[1];
+    EXPECT_EQ(Str(b.Name), "no-url.bin");
+    EXPECT_EQ(b.URL, nullptr);
+    EXPECT_EQ(b.ContentType, nullptr);
+}
+
+TEST_F(MappingMailTest, SingleElementCases) {
+    struct Case {
+        const char* inner;
+        const char* subject; // expected Subject
+        std::int32_t priority;
+    } cases[] = {
+        {"<OPFMessageCopySubject/>", "<null>", 0},
+        {"<OPFMessageCopySubject></OPFMessageCopySubject>", "<null>", 0},
+        {"<OPFMessageCopySubject>  a \n\t b  </OPFMessageCopySubject>", "a b", 0},
+        {"<OPFMessageCopySubject>&lt;&#65;&#x42;&gt;</OPFMessageCopySubject>", "<AB>", 0},
+        {"<OPFMessageCopySubject>one</OPFMessageCopySubject>"
+         "<OPFMessageCopySubject>two</OPFMessageCopySubject>"
+         "<OPFMessageCopySubject/>",
+         "two", 0},
+        {"<OPFMessageCopySubjectX>no</OPFMessageCopySubjectX>", "<null>", 0},
+        {"<opfmessagecopysubject><OPFMessageCopySubject>inner</OPFMessageCopySubject>"
+         "</opfmessagecopysubject>",
+         "inner", 0},
+        {"<OPFMessageCopySubject>Zo\xC3\xAB \xE9</OPFMessageCopySubject>", "Zo\xC3\xAB \xE9", 0},
+        {"<OPFMessageGetPriority>4</OPFMessageGetPriority>", "<null>", 4},
+        {"<OPFMessageGetPriority>High</OPFMessageGetPriority>", "<null>", 0},
+        {"<OPFMessageGetPriority> -7x</OPFMessageGetPriority>", "<null>", -7},
+        {"<OPFMessageGetPriority>4294967298</OPFMessageGetPriority>", "<null>", 2},
+        {"<OPFMessageGetPriority>99999999999999999999</OPFMessageGetPriority>", "<null>", -1},
+        {"<OPFMessageGetPriority>2</OPFMessageGetPriority>"
+         "<OPFMessageGetPriority></OPFMessageGetPriority>",
+         "<null>", 2},
+    };
+    for (const Case& c : cases) {
+        const OlmMailRecord& r = *ReadEmail(Email(c.inner));
+        EXPECT_EQ(Str(r.Subject), c.subject) << c.inner;
+        EXPECT_EQ(r.Priority, c.priority) << c.inner;
+        reader.FreeMailRecord(&reader.m_MailRecord);
+    }
+}
+
+TEST_F(MappingMailTest, AddressAndCategoryListsKeepTheirBytes) {
+    const OlmMailRecord& r =
+        *ReadEmail(Email("<OPFMessageCopyToAddresses>"
+                         "<a OPFContactEmailAddressName=\"J\xC3\xBCrgen, M.\" "
+                         "OPFContactEmailAddressAddress=\"j@x\"/>"
+                         "<a OPFContactEmailAddressName=\"\x81\x8D\x8F\x90\x9D\" "
+                         "OPFContactEmailAddressAddress=\"\"/>"
+                         "</OPFMessageCopyToAddresses>"
+                         "<OPFMessageCopyCategoryList><c "
+                         "OPFCategoryCopyName=\"A\"/><c/><c/></OPFMessageCopyCategoryList>"));
+    EXPECT_EQ(Str(r.ToAddresses), "J\xC3\xBCrgen, M.<j@x>,\x81\x8D\x8F\x90\x9D<>");
+    EXPECT_EQ(Str(r.Categories), "A") << "every trailing comma goes";
+}
+
+TEST_F(MappingMailTest, LaterListsReplaceEarlierOnes) {
+    const OlmMailRecord& r = *ReadEmail(Email(
+        "<OPFMessageCopyAttachmentList><a OPFAttachmentURL=\"first\"/><a OPFAttachmentURL=\"f2\"/>"
+        "</OPFMessageCopyAttachmentList>"
+        "<OPFMessageCopyToAddresses><a OPFContactEmailAddressAddress=\"one\"/>"
+        "</OPFMessageCopyToAddresses>"
+        "<x><OPFMessageCopyAttachmentList><a OPFAttachmentURL=\"second\"/>"
+        "</OPFMessageCopyAttachmentList></x>"
+        "<OPFMessageCopyToAddresses></OPFMessageCopyToAddresses>"));
+    ASSERT_EQ(reader.m_Attachments.size(), 1u);
+    EXPECT_EQ(Str(reader.m_Attachments[0].URL), "second");
+    EXPECT_EQ(Str(r.ToAddresses), "");
+}
+
+TEST_F(MappingMailTest, AnEmptyAttachmentListStillSetsAttachments) {
+    const OlmMailRecord& r = *ReadEmail(Email("<OPFMessageCopyAttachmentList/>"));
+    EXPECT_EQ(r.Attachments, &reader.m_Attachments);
+    EXPECT_TRUE(reader.m_Attachments.empty());
+    reader.FreeMailRecord(&reader.m_MailRecord);
+    EXPECT_EQ(reader.m_MailRecord.Attachments, nullptr);
+}
+
+TEST_F(MappingMailTest, ADocumentWithoutRootGivesAZeroRecord) {
+    reader.m_MailRecord.Priority = 9;
+    ASSERT_TRUE(Parse(reader, "<!-- nothing -->"));
+    const OlmMailRecord* r = reader.ReadMailItem();
+    EXPECT_EQ(r, &reader.m_MailRecord);
+    EXPECT_EQ(r->Priority, 0);
+    EXPECT_EQ(r->Subject, nullptr);
+}
+
+TEST_F(MappingMailTest, FreeReleasesOwnedFieldsAndKeepsNumbers) {
+    OlmMailRecord& r = *ReadEmail(ReadDataFile("email_nested.xml"));
+    EXPECT_EQ(reader.FreeMailRecord(&r), 1);
+    EXPECT_EQ(r.Subject, nullptr);
+    EXPECT_EQ(r.ToAddresses, nullptr);
+    EXPECT_EQ(r.Categories, nullptr);
+    EXPECT_EQ(r.PlainBody, nullptr);
+    EXPECT_EQ(r.HtmlBody, nullptr);
+    EXPECT_EQ(r.SentTime, nullptr);
+    EXPECT_EQ(r.Attachments, nullptr);
+    EXPECT_TRUE(reader.m_Attachments.empty());
+    EXPECT_EQ(r.Priority, 4);
+    EXPECT_EQ(r.IsRead, 1);
+    EXPECT_EQ(r.PlainBodyLength, 22u);
+    EXPECT_EQ(r.HtmlBodyLength, 15u);
+    // Twice, and on no record at all.
+    EXPECT_EQ(reader.FreeMailRecord(&r), 1);
+    EXPECT_EQ(reader.FreeMailRecord(nullptr), 1);
+}
+
+TEST_F(MappingMailTest, NotesMapOnlyTheirOwnChildren) {
+    ASSERT_TRUE(Parse(reader, ReadDataFile("notes_edge.xml")));
+    OlmMailRecord& r = reader.m_MailRecord;
+    std::memset(&r, 0, sizeof r);
+    EXPECT_EQ(reader.ReadNoteItem(RootChild(reader, 1)), 1);
+    ASSERT_NE(r.CreationDate, nullptr);
+    EXPECT_EQ(*r.CreationDate, FileTimeOf(2020, 2, 29, 23, 59, 59));
+    ASSERT_NE(r.ModDate, nullptr);
+    EXPECT_EQ(*r.ModDate, FileTimeOf(2020, 3, 1, 0, 0, 0));
+    EXPECT_EQ(Str(r.PlainBody), "note text");
+    EXPECT_EQ(r.PlainBodyLength, 9u);
+    EXPECT_EQ(Str(r.HtmlBody), "<b>note</b>");
+    EXPECT_EQ(r.HtmlBodyLength, 11u);
+    EXPECT_EQ(Str(r.Subject), "First note");
+    EXPECT_EQ(r.ToAddresses, nullptr) << "e-mail elements mean nothing in a note";
+    EXPECT_EQ(r.Priority, 0);
+    EXPECT_EQ(r.Attachments, nullptr);
+    reader.FreeMailRecord(&r);
+
+    std::memset(&r, 0, sizeof r);
+    reader.ReadNoteItem(RootChild(reader, 2));
+    EXPECT_EQ(r.Subject, nullptr) << "notes are not descended into";
+}
+
+} // namespace
