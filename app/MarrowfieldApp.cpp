@@ -42,6 +42,20 @@ wxBitmap MakeSplashBitmap() {
     return bitmap;
 }
 
+// Start-up measurement for the benchmark: QOLM_STARTUP_TRACE holds the launch time (ns since the
+// epoch, as `date +%s%N` gives it).
+long long StartupTraceOrigin() {
+    const char* value = std::getenv("QOLM_STARTUP_TRACE");
+    return value ? std::atoll(value) : 0;
+}
+
+double MillisecondsSince(long long originNs) {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return static_cast<double>(now - originNs) / 1e6;
+}
+
 } // namespace
 
 bool RefuseSecondInstance(const SingleInstanceGuard& guard) {
@@ -89,6 +103,20 @@ bool CMarrowfieldApp::OnInit() {
         m_pSplash = new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0,
                                        nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                        wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+    if (const long long origin = StartupTraceOrigin()) {
+        m_fReadyMs = MillisecondsSince(origin);
+        m_pMainFrame->SetFirstPaintCallback([this] {
+            const double drawn = std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - m_shownAt)
+                                     .count();
+            std::printf("startup: window built %.1f ms after launch; drawn %.1f ms after the "
+                        "splash ended; total without splash %.1f ms\n",
+                        m_fReadyMs, drawn, m_fReadyMs + drawn);
+            std::fflush(stdout);
+            if (wxEventLoopBase* loop = GetMainLoop())
+                loop->Exit(0);
+        });
+    }
     m_splashTimer.Bind(wxEVT_TIMER, &CMarrowfieldApp::OnSplashTimer, this);
     m_splashTimer.StartOnce(kSplashMilliseconds);
     return true;
@@ -105,6 +133,7 @@ void CMarrowfieldApp::OnSplashTimer(wxTimerEvent&) {
 void CMarrowfieldApp::ShowMainWindow() {
     // Maximised: without a window manager the request alone changes nothing, so the frame is
     // also given the whole work area.
+    m_shownAt = std::chrono::steady_clock::now();
     const int display = wxDisplay::GetFromWindow(m_pMainFrame);
     m_pMainFrame->SetSize(wxDisplay(display == wxNOT_FOUND ? 0 : display).GetClientArea());
     m_pMainFrame->Show();

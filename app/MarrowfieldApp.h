@@ -39,6 +39,8 @@ class CMarrowfieldApp : public wxApp {
     wxSplashScreen* m_pSplash = nullptr;
     wxTimer m_splashTimer;
     int m_nExitCode = 0;
+    double m_fReadyMs = 0;
+    std::chrono::steady_clock::time_point m_shownAt;
 };
 
 // The refusal of a second instance: shows the box and answers true when `guard` found another
