@@ -1,0 +1,227 @@
+#include "app/PreviewItemThread.h"
+
+#include "app/ContactDetails.h"
+#include "app/FolderListing.h"
+#include "app/WorkingFolder.h"
+#include "olm/OlmItemReader.h"
+#include "platform/TextConv.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const char16_t kExceptionThrown[] = u"Exception Thrown";
+const char16_t kBlankPage[] = u"<html><head><title></title></head><body></body></html>";
+const char16_t kContactPictureName[] = u"ContactPicture.jpg";
+
+// How many names a reservation tries before it gives up (the folder is full or not writable).
+constexpr int kMaxTempNameTries = 65536;
+
+std::string Narrow(const std::u16string& path) {
+    return Utf16ToUtf8(path);
+}
+
+bool FileExists(const std::u16string& path) {
+    struct stat st;
+    return !path.empty() && stat(Narrow(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void RemoveFile(const std::u16string& path) {
+    if (!path.empty())
+        unlink(Narrow(path).c_str());
+}
+
+// The reserved name with its ".tmp" replaced by the extension.
+std::u16string WithExtension(const std::u16string& tmpPath, const char16_t* extension) {
+    if (tmpPath.size() < 4)
+        return tmpPath;
+    return tmpPath.substr(0, tmpPath.size() - 4) + extension;
+}
+
+// A page or message path in the working folder, its placeholder already deleted.
+std::u16string NewWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension) {
+    const std::u16string reserved = ReserveTempFileName(qolm::GetTempFolderPath(chosenTempPath));
+    if (reserved.empty())
+        return std::u16string();
+    RemoveFile(reserved);
+    return WithExtension(reserved, extension);
+}
+
+} // namespace
+
+std::u16string ReserveTempFileName(const std::u16string& folder) {
+    static std::atomic<unsigned> s_counter{0};
+    // Start from the clock, as the system's temporary-name service does, and count up from there.
+    const unsigned start =
+        unsigned(std::chrono::steady_clock::now().time_since_epoch().count()) + s_counter++;
+    for (int i = 0; i < kMaxTempNameTries; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Tmp%X.tmp", (start + unsigned(i)) & 0xFFFFu);
+        const std::u16string path = folder + Utf8ToUtf16(name);
+        const int fd = open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return std::u16string();
+    }
+    return std::u16string();
+}
+
+std::u16string CreateBlankPreviewPage(const std::u16string& chosenTempPath) {
+    const std::u16string path = NewWorkingFile(chosenTempPath, u".html");
+    if (path.empty())
+        return path;
+    // Only a new file: a name planted in the shared temporary folder is not written through.
+    const int fd =
+        open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return path;
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t* unit = kBlankPage; *unit; ++unit) {
+        bytes.push_back(char(*unit & 0xFF));
+        bytes.push_back(char(*unit >> 8));
+    }
+    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    close(fd);
+    (void)written; // a page that could not be written leaves the browser on a missing file
+    return path;
+}
+
+CItemPreview::CItemPreview(COlmItemReader& reader, IPreviewSink& sink, std::u16string olmPath,
+                           std::u16string chosenTempPath)
+    : m_Reader(reader), m_Sink(sink), m_strOlmPath(std::move(olmPath)),
+      m_strTempPath(std::move(chosenTempPath)) {}
+
+int CItemPreview::Run(const PreviewRequest& request) {
+    m_strMessagePath.clear();
+    // The browser is emptied while the item is read; its page file is not needed afterwards.
+    const std::u16string blank = CreateBlankPreviewPage(m_strTempPath);
+    m_Sink.ShowViewerPage(blank);
+    RemoveFile(blank);
+    m_Sink.SelectOutputTab(1);
+    if (!request.HasRow)
+        return 1;
+    m_Sink.SetHeaderTexts(request.To, request.From, request.Subject, request.DateTime);
+
+    const auto& entries = m_Reader.m_ZipReader.m_Entries;
+    const std::uint64_t index = request.Record.EntryIndex;
+    if (index >= entries.size() || entries[index].Name.find(u".xml") == std::u16string::npos)
+        return 1;
+    const OlmArchiveEntry entry = entries[index];
+
+    char* buffer = nullptr;
+    // The parse takes a 32-bit length: a larger member cannot be shown, like a damaged one.
+    bool parsed = entry.UncompressedSize <= std::uint64_t(INT32_MAX);
+    if (parsed) {
+        try {
+            buffer = m_Reader.m_ZipReader.ReadEntry(entry, m_strOlmPath);
+        } catch (...) {
+            parsed = false;
+        }
+    }
+    if (parsed)
+        parsed = m_Reader.ParseBuffer(buffer, std::int32_t(entry.UncompressedSize));
+    if (!parsed) {
+        m_Sink.ShowMessage(kExceptionThrown);
+        m_Reader.ClearDocument();
+        return 0;
+    }
+
+    const ItemFileKind kind = ItemFileKindOfName(entry.Name);
+    const bool shown = kind == ItemFileKind::Mail ? ShowMail(index)
+                                                  : ShowElement(request.Record.Ordinal, int(kind));
+    m_Reader.ClearDocument();
+    if (!shown) {
+        m_Sink.ShowMessage(kExceptionThrown);
+        return 0;
+    }
+    return 1;
+}
+
+bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
+    const auto kind = static_cast<ItemFileKind>(kindValue);
+    m_Sink.BeginItemText(kind != ItemFileKind::Notes);
+    const TiXmlElement* root = m_Reader.m_Document.RootElement();
+    std::int32_t count = 0;
+    const TiXmlElement* item = nullptr;
+    for (const TiXmlElement* child = root ? root->FirstChildElement() : nullptr; child;
+         child = child->NextSiblingElement()) {
+        if (++count == ordinal) {
+            item = child;
+            break;
+        }
+    }
+    if (item == nullptr)
+        return true; // nothing to show: the text view stays empty
+
+    if (kind == ItemFileKind::Notes) {
+        OlmMailRecord& note = m_Reader.m_MailRecord;
+        std::memset(&note, 0, sizeof note);
+        m_Reader.ReadNoteItem(item);
+        m_Sink.SetItemText(Utf8ToText(note.PlainBody ? note.PlainBody : note.HtmlBody));
+        if (note.Attachments != nullptr) {
+            for (const OlmAttachmentRecord& attachment : *note.Attachments) {
+                if (attachment.Name != nullptr)
+                    m_Sink.AddAttachment(Utf8ToText(attachment.Name));
+            }
+        }
+        m_Reader.FreeMailRecord(&note);
+        return true;
+    }
+
+    OlmContactRecord& contact = m_Reader.m_ContactRecord;
+    std::memset(&contact, 0, sizeof contact);
+    const bool group = kind == ItemFileKind::Groups;
+    const int read = group ? m_Reader.ReadGroupItem(item) : m_Reader.ReadContactItem(item);
+    if (read == 1) {
+        for (const ContactDetailRow& row :
+             group ? GroupMemberRows(contact) : ContactDetailRows(contact))
+            m_Sink.AddDetail(row.Name, row.Value);
+    }
+    m_Sink.SetItemText(Utf8ToText(contact.Notes ? contact.Notes : contact.NotesPlain));
+    if (!group && contact.AddPicture != nullptr)
+        m_Sink.AddAttachment(kContactPictureName);
+    m_Reader.FreeContactRecord(&contact);
+    return true;
+}
+
+bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
+    OlmMailRecord* mail = m_Reader.ReadMailItem();
+    if (mail->Attachments != nullptr) {
+        for (const OlmAttachmentRecord& attachment : *mail->Attachments) {
+            if (attachment.Name != nullptr)
+                m_Sink.AddAttachment(Utf8ToText(attachment.Name));
+        }
+    }
+    const std::u16string path = NewWorkingFile(m_strTempPath, u".mht");
+    bool written = true;
+    try {
+        // The attachments' members are searched from the entry before the e-mail's downwards.
+        if (!path.empty())
+            m_Reader.WriteMailAsMime(mail, path, entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath);
+    } catch (...) {
+        // An attachment that cannot be read, or a write that fails: the message file is not
+        // shown half-written.
+        written = false;
+        RemoveFile(path);
+    }
+    if (written && FileExists(path)) {
+        m_strMessagePath = path;
+        m_Sink.ShowMessageView();
+        m_Sink.ShowViewerPage(path);
+    }
+    m_Reader.FreeMailRecord(mail);
+    return written;
+}

@@ -1,0 +1,75 @@
+// Previewing one listed item: finding it again from its row record, reading and parsing its
+// member, and filling the viewer for its kind (Name/Value rows and notes text for a contact or a
+// group, text and attachment names for a note, attachment names and a ".mht" message file for an
+// e-mail). The viewer is reached through IPreviewSink, so the window's preview job and the tests
+// run this same code.
+#pragma once
+
+#include "app/ListingRowRecord.h"
+
+#include <string>
+
+class COlmItemReader;
+
+class IPreviewSink {
+  public:
+    virtual ~IPreviewSink() = default;
+    // The browser opens the page (the frame's viewer-page message).
+    virtual void ShowViewerPage(const std::u16string& path) = 0;
+    // The output pane shows tab index (1: "File Viewer").
+    virtual void SelectOutputTab(int index) = 0;
+    virtual void SetHeaderTexts(const std::u16string& to, const std::u16string& from,
+                                const std::u16string& subject, const std::u16string& date) = 0;
+    // The text view shown and emptied; the Name/Value list shown and emptied when withDetails,
+    // hidden otherwise.
+    virtual void BeginItemText(bool withDetails) = 0;
+    virtual void SetItemText(const std::u16string& text) = 0;
+    virtual void AddDetail(const std::u16string& name, const std::u16string& value) = 0;
+    virtual void AddAttachment(const std::u16string& name) = 0;
+    // The browser shown over the detail controls, for a message file.
+    virtual void ShowMessageView() = 0;
+    // A modal message owned by the main window.
+    virtual void ShowMessage(const std::u16string& text) = 0;
+};
+
+// What the preview takes from the clicked grid row.
+struct PreviewRequest {
+    bool HasRow = false; // false: the row id matched no row
+    std::u16string To;
+    std::u16string From;
+    std::u16string Subject;
+    std::u16string DateTime;
+    OlmRowRecord Record;
+};
+
+// Reserves a fresh name "Tmp" + hexadecimal number + ".tmp" in folder (which ends with "/") by
+// creating the file exclusively; returns its path, or an empty text when none could be made.
+std::u16string ReserveTempFileName(const std::u16string& folder);
+
+// Writes an empty UTF-16 page into the working folder of chosenTempPath and returns its path (also
+// when it could not be written).
+std::u16string CreateBlankPreviewPage(const std::u16string& chosenTempPath);
+
+class CItemPreview {
+  public:
+    CItemPreview(COlmItemReader& reader, IPreviewSink& sink, std::u16string olmPath,
+                 std::u16string chosenTempPath);
+
+    // Returns 1 after the normal path (also when the entry was not an item file), 0 after a
+    // failure that "Exception Thrown" reported. The running flag is left to the caller.
+    int Run(const PreviewRequest& request);
+
+    // The message file of the last e-mail preview (empty when none was written).
+    const std::u16string& MessagePath() const { return m_strMessagePath; }
+
+  private:
+    bool ShowElement(std::int32_t ordinal, int kind);
+    bool ShowMail(std::uint64_t entryIndex);
+    void AddAttachmentNames();
+
+    COlmItemReader& m_Reader;
+    IPreviewSink& m_Sink;
+    std::u16string m_strOlmPath;
+    std::u16string m_strTempPath;
+    std::u16string m_strMessagePath;
+};

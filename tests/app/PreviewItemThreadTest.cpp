@@ -1,0 +1,220 @@
+#include "app/PreviewItemThread.h"
+
+#include "app/WorkingFolder.h"
+#include "olm/OlmItemReader.h"
+#include "platform/TextConv.h"
+#include "tests/app/StoredZip.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CRecordingPreviewSink : public IPreviewSink {
+  public:
+    void ShowViewerPage(const std::u16string& path) override {
+        events.push_back("page " + Utf16ToUtf8(path));
+    }
+    void SelectOutputTab(int index) override { events.push_back("tab " + std::to_string(index)); }
+    void SetHeaderTexts(const std::u16string& to, const std::u16string& from,
+                        const std::u16string& subject, const std::u16string& date) override {
+        events.push_back("header " + Utf16ToUtf8(to) + "|" + Utf16ToUtf8(from) + "|" +
+                         Utf16ToUtf8(subject) + "|" + Utf16ToUtf8(date));
+    }
+    void BeginItemText(bool withDetails) override {
+        events.push_back(withDetails ? "begin details" : "begin text");
+    }
+    void SetItemText(const std::u16string& value) override { text = Utf16ToUtf8(value); }
+    void AddDetail(const std::u16string& name, const std::u16string& value) override {
+        details.push_back(Utf16ToUtf8(name) + "=" + Utf16ToUtf8(value));
+    }
+    void AddAttachment(const std::u16string& name) override {
+        attachments.push_back(Utf16ToUtf8(name));
+    }
+    void ShowMessageView() override { events.push_back("message view"); }
+    void ShowMessage(const std::u16string& message) override {
+        events.push_back("box " + Utf16ToUtf8(message));
+    }
+
+    std::vector<std::string> events;
+    std::vector<std::string> details;
+    std::vector<std::string> attachments;
+    std::string text;
+};
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class PreviewItemThreadTest : public ::testing::Test {
+  protected:
+    void OpenReal() { ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(QOLM_REAL_OLM))); }
+    int Preview(std::uint64_t entry, std::int32_t ordinal, RowKind kind = RowKindMail) {
+        PreviewRequest request;
+        request.HasRow = true;
+        request.To = u"to";
+        request.From = u"from";
+        request.Subject = u"subject";
+        request.DateTime = u"date";
+        request.Record.EntryIndex = entry;
+        request.Record.Kind = kind;
+        request.Record.Ordinal = ordinal;
+        CItemPreview preview(m_reader, m_sink, Utf8ToUtf16(QOLM_REAL_OLM), TempPath());
+        const int result = preview.Run(request);
+        m_strMessage = Utf16ToUtf8(preview.MessagePath());
+        return result;
+    }
+    std::u16string TempPath() const { return Utf8ToUtf16(m_temp.Path()); }
+    std::string WorkingFolder() const { return Utf16ToUtf8(qolm::GetTempFolderPath(TempPath())); }
+
+    CScratchFolder m_temp;
+    COlmItemReader m_reader;
+    CRecordingPreviewSink m_sink;
+    std::string m_strMessage;
+};
+
+TEST_F(PreviewItemThreadTest, EmailBecomesAMessageFileWithItsAttachmentNames) {
+    OpenReal();
+    // The first e-mail of Outlook PST/Drafts; its three attachments stand before it.
+    EXPECT_EQ(Preview(31, 0), 1);
+    EXPECT_EQ(m_sink.attachments.size(), 3u);
+    ASSERT_FALSE(m_strMessage.empty());
+    EXPECT_TRUE(EndsWith(m_strMessage, ".mht"));
+    ASSERT_EQ(m_sink.events.size(), 5u);
+    EXPECT_EQ(m_sink.events[1], "tab 1");
+    EXPECT_EQ(m_sink.events[2], "header to|from|subject|date");
+    EXPECT_EQ(m_sink.events[3], "message view");
+    EXPECT_EQ(m_sink.events[4], "page " + m_strMessage);
+    // The blank page shown first is gone; the message file alone stays.
+    EXPECT_TRUE(EndsWith(m_sink.events[0], ".html"));
+    EXPECT_EQ(FilesIn(WorkingFolder()),
+              (std::vector<std::string>{m_strMessage.substr(m_strMessage.rfind('/') + 1)}));
+    std::ifstream file(m_strMessage, std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(message.find("multipart/mixed"), std::string::npos);
+    // The document and the scratch records are left empty for the next job.
+    EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
+    EXPECT_TRUE(m_reader.m_Attachments.empty());
+}
+
+TEST_F(PreviewItemThreadTest, TenPreviewsInARowLeaveOneMessageFile) {
+    OpenReal();
+    for (int i = 0; i < 10; ++i) {
+        // Each row click cleans the working folder before its preview starts.
+        qolm::CleanTempFolder(TempPath());
+        m_sink = CRecordingPreviewSink();
+        ASSERT_EQ(Preview(i % 2 ? 49 : 25, 0), 1);
+    }
+    const auto files = FilesIn(WorkingFolder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(EndsWith(files[0], ".mht"));
+}
+
+TEST_F(PreviewItemThreadTest, ContactShowsItsSixtySixRows) {
+    OpenReal();
+    EXPECT_EQ(Preview(2, 2, RowKindContact), 1);
+    EXPECT_EQ(m_sink.details.size(), 66u);
+    EXPECT_EQ(m_sink.details[1], "Company=Burns Nuclear Plant");
+    EXPECT_EQ(m_sink.events,
+              (std::vector<std::string>{m_sink.events[0], "tab 1", "header to|from|subject|date",
+                                        "begin details"}));
+    EXPECT_TRUE(m_strMessage.empty());
+    EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
+}
+
+TEST_F(PreviewItemThreadTest, GroupShowsItsMembers) {
+    OpenReal();
+    EXPECT_EQ(Preview(3, 1, RowKindGroup), 1);
+    EXPECT_EQ(m_sink.details, (std::vector<std::string>{"Jane Doe=,jane.doe@acme.com",
+                                                        "Bart Simpson=,bart@simpsonggggg.com"}));
+    EXPECT_TRUE(m_sink.attachments.empty());
+}
+
+TEST_F(PreviewItemThreadTest, NoteShowsItsText) {
+    OpenReal();
+    EXPECT_EQ(Preview(13, 1, RowKindNote), 1);
+    EXPECT_EQ(m_sink.events.back(), "begin text");
+    // The note has no plain text, so its HTML text is shown.
+    EXPECT_NE(m_sink.text.find("This is my note"), std::string::npos);
+    EXPECT_TRUE(m_sink.details.empty());
+}
+
+TEST_F(PreviewItemThreadTest, OrdinalWithoutAnElementShowsAnEmptyView) {
+    OpenReal();
+    EXPECT_EQ(Preview(2, 9, RowKindContact), 1);
+    EXPECT_EQ(m_sink.events.back(), "begin details");
+    EXPECT_TRUE(m_sink.details.empty());
+    EXPECT_EQ(m_sink.text, "");
+}
+
+TEST_F(PreviewItemThreadTest, EntriesThatAreNoItemFilesShowOnlyTheHeader) {
+    OpenReal();
+    for (std::uint64_t entry : {std::uint64_t(1), std::uint64_t(28), std::uint64_t(53)}) {
+        m_sink = CRecordingPreviewSink();
+        EXPECT_EQ(Preview(entry, 0), 1);
+        EXPECT_EQ(m_sink.events.size(), 3u) << entry;
+        EXPECT_EQ(m_sink.events.back(), "header to|from|subject|date");
+    }
+}
+
+TEST_F(PreviewItemThreadTest, UnreadableOrDamagedMembersShowExceptionThrown) {
+    CScratchFolder folder;
+    ASSERT_TRUE(WriteStoredZip(
+        folder.File("a.olm"),
+        {{"F/", ""}, {"F/ok.xml", "<emails><email/></emails>"}, {"F/bad.xml", "<emails><email>"}}));
+    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(folder.File("a.olm"))));
+    EXPECT_EQ(Preview(2, 0), 0);
+    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
+
+    m_sink = CRecordingPreviewSink();
+    m_reader.m_ZipReader.m_Entries[1].DataOffset = 1ull << 40;
+    EXPECT_EQ(Preview(1, 0), 0);
+    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+}
+
+TEST(PreviewPagesTest, BlankPageIsAnEmptyUtf16Page) {
+    CScratchFolder temp;
+    const std::string path = Utf16ToUtf8(CreateBlankPreviewPage(Utf8ToUtf16(temp.Path())));
+    EXPECT_TRUE(EndsWith(path, ".html"));
+    EXPECT_NE(path.find("/TessarinOLMTOPSTTmpv2/Tmp"), std::string::npos);
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_EQ(bytes.size(), 110u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    // Its placeholder is gone.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    EXPECT_EQ(FilesIn(folder).size(), 1u);
+}
+
+TEST(PreviewPagesTest, ReservedNamesAreNew) {
+    CScratchFolder temp;
+    const std::u16string folder = Utf8ToUtf16(temp.Path() + "/");
+    const std::u16string first = ReserveTempFileName(folder);
+    const std::u16string second = ReserveTempFileName(folder);
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(ReserveTempFileName(u"/nonexistent-folder-qolm/").empty());
+}
+
+} // namespace
