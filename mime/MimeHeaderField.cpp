@@ -30,6 +30,22 @@ bool StartsWithNoCase(const std::string& s, size_t pos, const char* word) {
     return true;
 }
 
+// The quote that closes the quoted value opening at `open`. Reading a field decodes the encoded
+// words of its whole value, so a name that was encoded because it holds double quotes comes back
+// with them inside its own quotes: the closing quote is the first one followed, after blanks, by
+// ";" or the end of the value. Without such a quote, the next quote closes the value.
+size_t ClosingQuote(const std::string& v, size_t open) {
+    const size_t next = v.find('"', open + 1);
+    for (size_t q = next; q != std::string::npos; q = v.find('"', q + 1)) {
+        size_t after = q + 1;
+        while (after < v.size() && IsSpace(static_cast<unsigned char>(v[after])))
+            ++after;
+        if (after == v.size() || v[after] == ';')
+            return q;
+    }
+    return next;
+}
+
 // A header value must never start a header line of its own: a CR or LF that is not part of a
 // fold (CR LF followed by a blank or tab) becomes a blank. Subjects and names from archives carry
 // bare line breaks, and the part's label must not be overridden by a line they would inject.
@@ -81,7 +97,7 @@ bool CMimeHeaderField::FindParameter(const char* name, int& position, int& lengt
             ++valueStart;
         size_t valueEnd = valueStart;
         if (valueStart < v.size() && v[valueStart] == '"') {
-            const size_t close = v.find('"', valueStart + 1);
+            const size_t close = ClosingQuote(v, valueStart);
             // Without a closing quote the value is empty.
             valueEnd = close == std::string::npos ? valueStart : close + 1;
         } else {

@@ -201,10 +201,14 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
             std::unique_ptr<char[]> data(m_ZipReader.ReadEntry(*found, olmPath));
             part->SetTransferEncoding("base64");
             std::string name = "Unknown";
-            if (attachment.Name) {
-                name = (encode || NeedsEncodingInQuotes(attachment.Name))
-                           ? EncodedWord(attachment.Name)
-                           : std::string(attachment.Name);
+            if (attachment.Name && encode) {
+                name = EncodedWord(attachment.Name);
+            } else if (attachment.Name) {
+                // The part is named after the text behind the last backslash; what remains goes
+                // as an encoded word when it could not stand between quotes.
+                const char* slash = std::strrchr(attachment.Name, '\\');
+                const char* base = slash ? slash + 1 : attachment.Name;
+                name = NeedsEncodingInQuotes(base) ? EncodedWord(base) : std::string(base);
             }
             if (attachment.ContentType)
                 part->SetContentType(attachment.ContentType);

@@ -83,6 +83,10 @@ TEST(MimeHeaderField, ParameterTable) {
         {"a/b; name=\"x\"; charset=c", "charset", true, "c"},
         {"a/b; charsetx=1; charset=2", "charset", true, "2"},
         {"a/b; name=\"unclosed", "name", true, ""},
+        // Quotes inside a decoded name: the closing quote is the one before ";" or the end.
+        {"a/b; name=\"a \"q\" b.pdf\"; x=1", "name", true, "a \"q\" b.pdf"},
+        {"a/b; name=\"x;y\"", "name", true, "x;y"},
+        {"a/b; name=\"a\"b", "name", true, "a"},
         {"text/plain", "charset", false, ""},
         {"text/plain; junk", "charset", false, ""},
         {"multipart/mixed; boundary=\"__=_Part_Boundary_001_000001.000002\"", "boundary", true,

@@ -1,0 +1,407 @@
+// The mail writer: records built by hand over a small generated archive, composed into message
+// files and read back with the library's own parser.
+#include "mime/MimeBody.h"
+#include "olm/OlmItemReader.h"
+#include "platform/File.h"
+#include "platform/TextConv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kLimit = 31457280; // SetContent keeps content only below this
+
+// The archive every test reads attachments from; the e-mail's own entry is kMailEntry.
+const char* const kArchiveSpec = R"({"members": [
+  {"op": "add", "name": "Local/att/one", "data": "hello"},
+  {"op": "add", "name": "Local/att/big", "size": 31457280, "fill": "zero"},
+  {"op": "add", "name": "Local/att/limit", "size": 31457279, "fill": "zero"},
+  {"op": "add", "name": "Local/att/deflated", "data": "deflated deflated deflated text", "method": "deflate"},
+  {"op": "add", "name": "Local/att/one", "data": "second copy, nearer the mail"},
+  {"op": "add", "name": "Local/att/empty", "data": ""},
+  {"op": "add", "name": "Local/att/caf\u00e9\u2014x", "data": "utf-8 name"},
+  {"op": "add", "name": "Local/mail.xml", "data": "<emails/>"},
+  {"op": "add", "name": "Local/att/after", "data": "after the mail"}
+]})";
+constexpr std::uint64_t kMailEntry = 7;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The boundary varies from run to run: B stands for it in expected texts.
+std::string WithoutBoundary(const std::string& text) {
+    return std::regex_replace(text, std::regex("__=_Part_Boundary_00[1-9]_\\d{6}\\.\\d{6}"), "B");
+}
+
+std::string Content(const CMimeBody& part) {
+    return part.GetContent() ? std::string(part.GetContent(), part.GetContentLength()) : "";
+}
+
+class MailMimeWriterTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        s_dir = fs::temp_directory_path() / ("qolm_mime_writer_" + std::to_string(getpid()));
+        fs::create_directories(s_dir);
+        std::ofstream(s_dir / "spec.json") << kArchiveSpec;
+        const std::string command = "python3 \"" QOLM_TOOLS_DIR "/olmgen.py\" build \"" +
+                                    (s_dir / "test.olm").string() + "\" \"" +
+                                    (s_dir / "spec.json").string() + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+    void SetUp() override {
+        ASSERT_TRUE(m_Reader.m_ZipReader.ScanArchive(Archive()));
+        ASSERT_EQ(m_Reader.m_ZipReader.m_Entries.size(), 9u);
+        m_Reader.SetEncodeHeaders(1);
+        std::memset(&m_Record, 0, sizeof m_Record);
+    }
+
+    static std::u16string Archive() { return Utf8ToUtf16((s_dir / "test.olm").string()); }
+
+    // Composes m_Record into a file and returns the file's text.
+    std::string Compose(std::uint64_t searchStart = kMailEntry - 1) {
+        const fs::path out = s_dir / "out.mht";
+        fs::remove(out);
+        EXPECT_EQ(
+            m_Reader.WriteMailAsMime(&m_Record, Utf8ToUtf16(out.string()), searchStart, Archive()),
+            1);
+        return ReadAll(out);
+    }
+
+    // Composes and parses the result.
+    std::unique_ptr<CMimeBody> ComposeAndLoad(std::uint64_t searchStart = kMailEntry - 1) {
+        const std::string text = Compose(searchStart);
+        auto message = std::make_unique<CMimeBody>();
+        EXPECT_EQ(message->Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+        return message;
+    }
+
+    void AddAttachment(const char* url, const char* name = "file.pdf",
+                       const char* type = "application/pdf", const char* cid = nullptr) {
+        m_Urls.push_back(url ? std::make_unique<std::string>(url) : nullptr);
+        OlmAttachmentRecord a{};
+        a.Name = name;
+        a.ContentType = type;
+        a.ContentID = cid;
+        a.URL = m_Urls.back() ? m_Urls.back()->data() : nullptr;
+        m_Attachments.push_back(a);
+        m_Record.Attachments = &m_Attachments;
+    }
+
+    static fs::path s_dir;
+    COlmItemReader m_Reader;
+    OlmMailRecord m_Record;
+    std::vector<OlmAttachmentRecord> m_Attachments;
+    std::vector<std::unique_ptr<std::string>> m_Urls;
+};
+
+fs::path MailMimeWriterTest::s_dir;
+
+} // namespace
+
+TEST_F(MailMimeWriterTest, ANullRecordWritesNothing) {
+    const fs::path out = s_dir / "null.mht";
+    EXPECT_EQ(m_Reader.WriteMailAsMime(nullptr, Utf8ToUtf16(out.string()), 0, Archive()), 0);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(MailMimeWriterTest, ARecordWithOnlyASubject) {
+    char subject[] = "ab";
+    m_Record.Subject = subject;
+    EXPECT_EQ(WithoutBoundary(Compose()), "Subject: =?utf-8?B?YWI=?=\r\n"
+                                          "Content-Type: multipart/mixed; boundary=\"B\"\r\n"
+                                          "\r\n--B\r\n"
+                                          "\r\n"
+                                          "\r\n--B--\r\n");
+}
+
+TEST_F(MailMimeWriterTest, HeaderValuesTable) {
+    char empty[] = "";
+    char ab[] = "ab";
+    char topic[] = "topic";
+    char from[] = "J\xC3\xB6rg \"Jo\"<j@x>,Ann<a@x>";
+    struct Case {
+        char* subject;
+        char* topic;
+        char* to;
+        const char* expected; // the header lines before Content-Type
+    } cases[] = {
+        {nullptr, topic, nullptr, "Subject: =?utf-8?B?dG9waWM=?=\r\n"},
+        {empty, topic, nullptr,
+         "Subject: =?utf-8?B?"
+         "?=\r\n"}, // an empty Subject wins
+        {ab, nullptr, empty,
+         "To: =?utf-8?B?"
+         "?=\r\nSubject: =?utf-8?B?YWI=?=\r\n"},
+        {nullptr, nullptr, from, "To: =?utf-8?B?SsO2cmcgIkpvIjxqQHg+LEFubjxhQHg+?=\r\n"},
+    };
+    for (const Case& k : cases) {
+        std::memset(&m_Record, 0, sizeof m_Record);
+        m_Record.Subject = k.subject;
+        m_Record.ThreadTopic = k.topic;
+        m_Record.ToAddresses = k.to;
+        const std::string text = Compose();
+        EXPECT_EQ(text.substr(0, text.find("Content-Type")), k.expected);
+    }
+}
+
+TEST_F(MailMimeWriterTest, AllAddressFieldsInOrderAndDecodedByTheParser) {
+    char from[] = "Fr\xC3\xA9"
+                  "d<f@x>";
+    char to[] = "T<t@x>";
+    char cc[] = "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0<c@x>";
+    char bcc[] = "B<b@x>";
+    char subject[] = "\xE3\x83\x91 subject";
+    m_Record.FromAddresses = from;
+    m_Record.ToAddresses = to;
+    m_Record.CCAddresses = cc;
+    m_Record.BCCAddresses = bcc;
+    m_Record.Subject = subject;
+    auto message = ComposeAndLoad();
+    std::vector<std::string> names;
+    for (const CMimeHeaderField& f : message->GetFields())
+        names.push_back(f.GetName());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"From", "To", "CC", "BCC", "Subject", "Content-Type"}));
+    EXPECT_STREQ(message->GetFieldValue("From"), from);
+    EXPECT_STREQ(message->GetFieldValue("CC"), cc);
+    EXPECT_STREQ(message->GetFieldValue("Subject"), subject);
+}
+
+TEST_F(MailMimeWriterTest, WithoutHeaderEncodingValuesGoAsTheyAreButNeverBreakTheHeader) {
+    m_Reader.SetEncodeHeaders(0);
+    char from[] = "Fr\xC3\xA9"
+                  "d<f@x>";
+    char subject[] = "first\r\nBcc: injected\nthird\rfourth";
+    m_Record.FromAddresses = from;
+    m_Record.Subject = subject;
+    const std::string text = Compose();
+    EXPECT_EQ(text.substr(0, text.find("Content-Type")),
+              "From: Fr\xC3\xA9"
+              "d<f@x>\r\nSubject: first  Bcc: injected third fourth\r\n");
+    CMimeBody message;
+    ASSERT_GT(message.Load(text.data(), text.size()), 0);
+    EXPECT_EQ(message.GetFields().size(), 3u);
+    EXPECT_EQ(message.FindField("Bcc"), nullptr);
+}
+
+TEST_F(MailMimeWriterTest, DateComesFromModDateElseSentTime) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    // 2018-07-14 10:30:00 and 2018-01-01 00:00:00 UTC as FILETIME.
+    FILETIME summer = (1531564200LL + kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
+    FILETIME winter = (1514764800LL + kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
+    struct Case {
+        FILETIME* mod;
+        FILETIME* sent;
+        const char* date; // null: no Date line
+    } cases[] = {
+        {&summer, &winter, "Sat, 14 Jul 2018 12:30:00 +0200"},
+        {nullptr, &winter, "Mon, 1 Jan 2018 01:00:00 +0100"},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        m_Record.ModDate = k.mod;
+        m_Record.SentTime = k.sent;
+        auto message = ComposeAndLoad();
+        if (k.date)
+            EXPECT_STREQ(message->GetFieldValue("Date"), k.date);
+        else
+            EXPECT_EQ(message->GetFieldValue("Date"), nullptr);
+    }
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(MailMimeWriterTest, BodyPartTable) {
+    char html[] = "<meta charset=\"iso-2022-jp\"><p>caf\xC3\xA9 \xE3\x83\x91</p>\r\n";
+    char plain[] = "plain caf\xC3\xA9\n";
+    struct Case {
+        char* html;
+        std::uint64_t htmlLength;
+        char* plain;
+        const char* type; // null: an empty part
+        const char* encoding;
+        const char* content;
+    } cases[] = {
+        {html, sizeof html - 1, plain, "text/html; charset=\"UTF-8\"", "quoted-printable", html},
+        {html, 0, plain, "text/plain; charset=\"UTF-8\"", "8bit", plain},
+        {nullptr, 0, plain, "text/plain; charset=\"UTF-8\"", "8bit", plain},
+        {html, 0, nullptr, nullptr, nullptr, ""},
+        {nullptr, 0, nullptr, nullptr, nullptr, ""},
+    };
+    for (const Case& k : cases) {
+        std::memset(&m_Record, 0, sizeof m_Record);
+        m_Record.HtmlBody = k.html;
+        m_Record.HtmlBodyLength = k.htmlLength;
+        m_Record.PlainBody = k.plain;
+        auto message = ComposeAndLoad();
+        ASSERT_EQ(message->GetParts().size(), 1u);
+        const CMimeBody& body = *message->GetParts().front();
+        if (k.type) {
+            EXPECT_STREQ(body.GetContentType(), k.type);
+            EXPECT_STREQ(body.GetTransferEncoding(), k.encoding);
+        } else {
+            EXPECT_TRUE(body.GetFields().empty());
+        }
+        EXPECT_EQ(Content(body), k.content);
+    }
+    EXPECT_EQ(m_Record.HtmlCodePage, 0); // the last record used no HTML
+}
+
+TEST_F(MailMimeWriterTest, TheHtmlCodePageOfZeroBecomesUtf8) {
+    char html[] = "<p>\xC3\xA9</p>";
+    m_Record.HtmlBody = html;
+    m_Record.HtmlBodyLength = sizeof html - 1;
+    auto message = ComposeAndLoad();
+    EXPECT_EQ(m_Record.HtmlCodePage, 65001);
+    EXPECT_EQ(Content(*message->GetParts().front()), html);
+    // A record that names Windows-1252 is converted from it.
+    m_Record.HtmlCodePage = 1252;
+    message = ComposeAndLoad();
+    EXPECT_EQ(Content(*message->GetParts().front()), "<p>\xC3\x83\xC2\xA9</p>");
+}
+
+TEST_F(MailMimeWriterTest, AttachmentTable) {
+    char subject[] = "s";
+    m_Record.Subject = subject;
+    AddAttachment("Local/att/one", "one.pdf", "application/pdf", "cid-1");
+    AddAttachment("Local/att/nothing");                     // matches nothing
+    AddAttachment("Local/att/after");                       // above the search start
+    AddAttachment("Local/att/big", "big.bin", nullptr);     // 30 MB: no content
+    AddAttachment("Local/att/limit", "limit.bin", nullptr); // one byte less: kept
+    AddAttachment("Local/att/deflated", nullptr, nullptr);  // no name
+    AddAttachment("Local/att/empty", "empty.txt", "text/plain");
+    AddAttachment(nullptr, "no-url.txt");
+    AddAttachment("Local/att/caf\xC3\xA9\xE2\x80\x94x", "n.txt", "text/plain");
+    struct Expected {
+        const char* type; // null: an empty part
+        const char* name;
+        std::uint64_t size;
+        const char* content; // checked when not null
+        const char* cid;
+    } expected[] = {
+        {"application/pdf", "one.pdf", 28, "second copy, nearer the mail", "cid-1"},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+        {"application/octet-stream", "big.bin", 0, nullptr, nullptr},
+        {"application/octet-stream", "limit.bin", kLimit - 1, nullptr, nullptr},
+        {"application/octet-stream", "Unknown", 31, "deflated deflated deflated text", nullptr},
+        {"text/plain", "empty.txt", 0, nullptr, nullptr},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+        {"text/plain", "n.txt", 10, "utf-8 name", nullptr},
+    };
+    auto message = ComposeAndLoad();
+    ASSERT_EQ(message->GetParts().size(), 1 + std::size(expected));
+    auto it = std::next(message->GetParts().begin());
+    for (const Expected& e : expected) {
+        const CMimeBody& part = **it++;
+        SCOPED_TRACE(e.name ? e.name : "(empty part)");
+        if (!e.type) {
+            EXPECT_TRUE(part.GetFields().empty());
+            EXPECT_EQ(part.GetContentLength(), 0u);
+            continue;
+        }
+        EXPECT_STREQ(part.GetTransferEncoding(), "base64");
+        EXPECT_EQ(std::string(part.GetContentType()).substr(0, std::strlen(e.type)), e.type);
+        EXPECT_EQ(part.GetParameter("Content-Type", "name"), e.name);
+        EXPECT_EQ(part.GetContentLength(), e.size);
+        if (e.content) {
+            EXPECT_EQ(Content(part), e.content);
+        }
+        if (e.cid)
+            EXPECT_STREQ(part.GetFieldValue("Content-ID"), e.cid);
+        else
+            EXPECT_EQ(part.GetFieldValue("Content-ID"), nullptr);
+    }
+}
+
+TEST_F(MailMimeWriterTest, SearchStartsBeyondTheListFindNothing) {
+    AddAttachment("Local/att/one");
+    for (std::uint64_t start : {std::uint64_t{9}, ~std::uint64_t{0}}) {
+        auto message = ComposeAndLoad(start);
+        ASSERT_EQ(message->GetParts().size(), 2u);
+        EXPECT_TRUE(message->GetParts().back()->GetFields().empty());
+    }
+    auto message = ComposeAndLoad(0); // the first entry itself is searched
+    EXPECT_EQ(Content(*message->GetParts().back()), "hello");
+}
+
+TEST_F(MailMimeWriterTest, NamesThatCannotStandInQuotesAreEncodedEvenWithoutHeaderEncoding) {
+    m_Reader.SetEncodeHeaders(0);
+    AddAttachment("Local/att/one", "plain name.pdf");
+    AddAttachment("Local/att/one", "a \"quoted\" name.pdf");
+    AddAttachment("Local/att/one", "line\r\nbreak.pdf");
+    AddAttachment("Local/att/one", "C:\\dir\\cut.pdf");
+    const std::string text = Compose();
+    EXPECT_NE(text.find("name=\"plain name.pdf\""), std::string::npos);
+    EXPECT_NE(text.find("name=\"cut.pdf\""), std::string::npos);
+    CMimeBody message;
+    ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+    const char* names[] = {"plain name.pdf", "a \"quoted\" name.pdf", "line\r\nbreak.pdf",
+                           "cut.pdf"};
+    auto it = std::next(message.GetParts().begin());
+    for (const char* name : names)
+        EXPECT_EQ((*it++)->GetParameter("Content-Type", "name"), name);
+}
+
+TEST_F(MailMimeWriterTest, ATargetThatCannotBeCreatedIsNotWritten) {
+    char subject[] = "s";
+    m_Record.Subject = subject;
+    const fs::path out = s_dir / "no such folder" / "x.mht";
+    EXPECT_EQ(m_Reader.WriteMailAsMime(&m_Record, Utf8ToUtf16(out.string()), 0, Archive()), 1);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadPassesItsException) {
+    OlmArchiveEntry broken;
+    broken.Name = u"Local/att/broken";
+    broken.DataOffset = 1ull << 40;
+    broken.CompressedSize = 10;
+    broken.UncompressedSize = 10;
+    m_Reader.m_ZipReader.m_Entries.push_back(broken);
+    AddAttachment("Local/att/broken");
+    const fs::path out = s_dir / "broken.mht";
+    fs::remove(out);
+    EXPECT_THROW(m_Reader.WriteMailAsMime(&m_Record, Utf8ToUtf16(out.string()), 9, Archive()),
+                 CFileException);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(MailMimeWriterTest, MboxModeAppendsToTheOpenFile) {
+    char subject[] = "s";
+    m_Record.Subject = subject;
+    const fs::path out = s_dir / "box.mbox";
+    CFile box;
+    ASSERT_TRUE(box.Open(out.string(), CFile::modeCreate | CFile::modeReadWrite));
+    const fs::path unused = s_dir / "unused.mht";
+    EXPECT_EQ(
+        m_Reader.WriteMailAsMime(&m_Record, Utf8ToUtf16(unused.string()), 0, Archive(), true, &box),
+        1);
+    box.Close();
+    EXPECT_FALSE(fs::exists(unused));
+    const std::string text = ReadAll(out);
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("^From - [A-Z][a-z]+day, [A-Z][a-z]+ \\d\\d, \\d{4}\r\nSubject: ")));
+}
