@@ -180,6 +180,20 @@ TEST(ZipReaderScanTest, FileWithoutSignaturesReportsEvery10000Bytes) {
     EXPECT_EQ(target.messages, expected);
 }
 
+TEST(ZipReaderScanTest, MemberEndingNearABlockEndIsListedOnce) {
+    // A 30-byte member (no name, no data) that ends just past the last position where a block
+    // holds a whole header: the search goes on after it and never looks at it again.
+    TempFolder folder;
+    const GeneratedArchive archive = Generate(folder, "blockend", R"({"members": [
+      {"op": "pad_to", "offset": 1048540},
+      {"op": "add", "name": "", "data": "", "zip64": false},
+      {"op": "add", "name": "after", "data": "x", "zip64": false},
+      {"op": "junk", "size": 1100000, "fill": "zero"}]})");
+    COlmZipReader reader;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ExpectEntriesMatch(reader.m_Entries, archive.members);
+}
+
 TEST(ZipReaderScanTest, DataDescriptorOfTheLastMemberIsTakenBeforeTheCentralDirectory) {
     // With a central directory the descriptor ends where it begins; without one, at the end of
     // the file. Both shapes, with and without the descriptor's signature.
