@@ -272,7 +272,10 @@ CTessarinGridCtrl::CTessarinGridCtrl(wxWindow* parent, wxWindowID id)
     SetCellHighlightPenWidth(0);
     SetCellHighlightROPenWidth(0);
     SetGridLineColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
-    FreezeTo(1, 0); // the filter row stays on top while the rows scroll
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { UpdateFrozenRow(); });
+    });
 
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &CTessarinGridCtrl::OnCellClick, this);
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CTessarinGridCtrl::OnCellClick, this);
@@ -332,8 +335,25 @@ int CTessarinGridCtrl::RowIdToGridRow(int rowId) const {
     return shown == CItemGridModel::kNoRow ? -1 : shown + 1;
 }
 
+void CTessarinGridCtrl::UpdateFrozenRow() {
+    // The filter row stays on top while the rows scroll. The grid freezes rows only while at
+    // least one row is left below them and they fit the window, and not while an editor is open.
+    const bool wanted =
+        m_nTableRows > 1 && GetGridWindow()->GetClientSize().y > 2 * GetRowSize(kFilterRow);
+    if (wanted == (GetNumberFrozenRows() > 0) || IsCellEditControlEnabled()) {
+        return;
+    }
+    FreezeTo(wanted ? 1 : 0, 0);
+}
+
 void CTessarinGridCtrl::SyncRows() {
     const int wanted = 1 + static_cast<int>(m_Model.GetShownCount());
+    if (wanted == 1 && GetNumberFrozenRows() > 0) {
+        if (IsCellEditControlEnabled()) {
+            DisableCellEditControl();
+        }
+        FreezeTo(0, 0);
+    }
     if (wanted > m_nTableRows) {
         wxGridTableMessage message(m_pTable, wxGRIDTABLE_NOTIFY_ROWS_APPENDED,
                                    wanted - m_nTableRows);
@@ -344,6 +364,7 @@ void CTessarinGridCtrl::SyncRows() {
         ProcessTableMessage(message);
     }
     m_nTableRows = wanted;
+    UpdateFrozenRow();
     ForceRefresh();
 }
 

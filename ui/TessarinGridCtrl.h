@@ -71,6 +71,7 @@ class CTessarinGridCtrl : public wxGrid {
     void SyncRows();
 
   private:
+    void UpdateFrozenRow();
     void OnCellClick(wxGridEvent& event);
     void OnLabelClick(wxGridEvent& event);
 

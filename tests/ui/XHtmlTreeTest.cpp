@@ -1,0 +1,173 @@
+#include "ui/FileView.h"
+
+#include "ControlsTestSupport.h"
+#include "platform/WindowMessages.h"
+
+#include <gtest/gtest.h>
+#include <wx/sizer.h>
+
+using namespace controls_test;
+
+namespace {
+
+class XHtmlTreeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsureApp());
+        m_pFrame = new wxFrame(nullptr, wxID_ANY, "tree", wxDefaultPosition, wxSize(400, 400));
+        m_pPane = new CFileView(m_pFrame);
+        m_pPane->SetFrame(&m_Target);
+        m_pFrame->Show();
+        CXHtmlTree& tree = Tree();
+        // R with children A (children A1, A2) and B.
+        m_R = tree.InsertItem("/tmp/archive.olm", 0, 0, wxTreeItemId());
+        m_A = tree.InsertItem("Inbox", 3, 3, m_R);
+        m_A1 = tree.InsertItem("Projects", 10, 10, m_A);
+        m_A2 = tree.InsertItem("Travel", 10, 10, m_A);
+        m_B = tree.InsertItem("Sent Items", 7, 7, m_R);
+        tree.ExpandAll();
+        Pump(150);
+    }
+    void TearDown() override {
+        m_pFrame->Destroy();
+        Pump(20);
+    }
+
+    CXHtmlTree& Tree() { return m_pPane->GetTreeCtrl(); }
+
+    // A point of the item where the hit test answers exactly the wanted flag.
+    wxPoint PointOn(const wxTreeItemId& item, unsigned wanted) {
+        wxRect rect;
+        EXPECT_TRUE(Tree().GetBoundingRect(item, rect, false));
+        const int y = rect.y + rect.height / 2;
+        for (int x = 0; x < Tree().GetClientSize().x; ++x) {
+            unsigned flags = 0;
+            wxTreeItemId hit = Tree().HitTestFlags(wxPoint(x, y), flags);
+            if (hit == item && (flags & wanted) != 0) {
+                return wxPoint(x + 2, y);
+            }
+        }
+        ADD_FAILURE() << "no point with flags " << wanted;
+        return wxPoint();
+    }
+
+    void Press(wxEventType type, const wxPoint& point) {
+        wxMouseEvent event(type);
+        event.SetPosition(point);
+        event.SetEventObject(&Tree());
+        Tree().GetEventHandler()->ProcessEvent(event);
+        Pump(20);
+    }
+
+    void PressSpace() {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = WXK_SPACE;
+        event.SetEventObject(&Tree());
+        Tree().GetEventHandler()->ProcessEvent(event);
+    }
+
+    int StateOf(const wxTreeItemId& item) { return Tree().GetItemState(item); }
+
+    wxFrame* m_pFrame = nullptr;
+    CFileView* m_pPane = nullptr;
+    CRecordingTarget m_Target;
+    wxTreeItemId m_R, m_A, m_A1, m_A2, m_B;
+};
+
+TEST_F(XHtmlTreeTest, ClicksOnCheckBoxesPropagateThroughTheTree) {
+    Press(wxEVT_LEFT_DOWN, PointOn(m_A1, CXHtmlTree::TVHT_ONITEMSTATEICON));
+    EXPECT_TRUE(Tree().IsItemChecked(m_A1));
+    EXPECT_EQ(StateOf(m_A), CCheckTreeModel::kImagePartial);
+    EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImagePartial);
+    // The clicked box shows its hot variant, and the click selected the item.
+    EXPECT_EQ(StateOf(m_A1), CCheckTreeModel::kImageChecked + CCheckTreeModel::kHotOffset);
+    EXPECT_EQ(Tree().GetSelection(), m_A1);
+    EXPECT_EQ(Tree().CountCheckedItems(), 1);
+
+    Press(wxEVT_LEFT_DOWN, PointOn(m_R, CXHtmlTree::TVHT_ONITEMSTATEICON));
+    EXPECT_EQ(Tree().CountCheckedItems(), 5);
+    EXPECT_EQ(StateOf(m_B), CCheckTreeModel::kImageChecked);
+
+    Press(wxEVT_LEFT_DOWN, PointOn(m_A, CXHtmlTree::TVHT_ONITEMSTATEICON));
+    EXPECT_FALSE(Tree().IsItemChecked(m_A2));
+    EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImagePartial);
+    EXPECT_EQ(Tree().CountCheckedItems(), 1); // B
+    // Check-box clicks send nothing to the frame.
+    EXPECT_TRUE(m_Target.m_Messages.empty());
+}
+
+TEST_F(XHtmlTreeTest, SpaceTogglesTheSelectedItemWithoutHotImage) {
+    Tree().SelectItem(m_A);
+    PressSpace();
+    EXPECT_TRUE(Tree().IsItemChecked(m_A));
+    EXPECT_TRUE(Tree().IsItemChecked(m_A2));
+    EXPECT_EQ(StateOf(m_A), CCheckTreeModel::kImageChecked);
+    EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImagePartial);
+    PressSpace();
+    EXPECT_EQ(Tree().CountCheckedItems(), 0);
+    Tree().SetLocked(true);
+    PressSpace();
+    EXPECT_EQ(Tree().CountCheckedItems(), 0);
+}
+
+TEST_F(XHtmlTreeTest, LabelPressSendsFolderSelectedOnce) {
+    Press(wxEVT_LEFT_DOWN, PointOn(m_A2, CXHtmlTree::TVHT_ONITEMLABEL));
+    ASSERT_EQ(m_Target.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Target.m_Messages[0].message, UM_FOLDER_SELECTED);
+    EXPECT_EQ(m_Target.m_Messages[0].wParam, 4u);
+    EXPECT_EQ(CXHtmlTree::ItemFromParam(m_Target.m_Messages[0].lParam), m_A2);
+    EXPECT_EQ(Tree().GetSelection(), m_A2);
+    EXPECT_EQ(Tree().GetDropHighlight(), m_A2);
+}
+
+TEST_F(XHtmlTreeTest, IconAndEmptySpaceSendNothing) {
+    Press(wxEVT_LEFT_DOWN, PointOn(m_A2, CXHtmlTree::TVHT_ONITEMICON));
+    EXPECT_TRUE(m_Target.m_Messages.empty());
+    EXPECT_EQ(Tree().GetDropHighlight(), m_A2);
+    // Below the last item: the highlight goes, the selection stays.
+    Press(wxEVT_LEFT_DOWN, wxPoint(5, Tree().GetClientSize().y - 3));
+    EXPECT_TRUE(m_Target.m_Messages.empty());
+    EXPECT_FALSE(Tree().GetDropHighlight().IsOk());
+    EXPECT_EQ(Tree().GetSelection(), m_A2);
+}
+
+TEST_F(XHtmlTreeTest, RightClickSendsTreeRClickOnlyWhenTheTreeHasItems) {
+    Press(wxEVT_RIGHT_DOWN, PointOn(m_B, CXHtmlTree::TVHT_ONITEMLABEL));
+    ASSERT_EQ(m_Target.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Target.m_Messages[0].message, UM_TREE_RCLICK);
+    EXPECT_EQ(m_Target.m_Messages[0].wParam, CXHtmlTree::TVHT_ONITEMLABEL);
+    EXPECT_EQ(CXHtmlTree::ItemFromParam(m_Target.m_Messages[0].lParam), m_B);
+
+    Press(wxEVT_RIGHT_DOWN, wxPoint(5, Tree().GetClientSize().y - 3));
+    ASSERT_EQ(m_Target.m_Messages.size(), 2u);
+    EXPECT_EQ(m_Target.m_Messages[1].lParam, 0);
+
+    Tree().DeleteAllItems();
+    EXPECT_EQ(Tree().CountCheckedItems(), 0);
+    EXPECT_EQ(Tree().GetModel().GetCount(), 0u);
+    Press(wxEVT_RIGHT_DOWN, wxPoint(5, 5));
+    EXPECT_EQ(m_Target.m_Messages.size(), 2u);
+}
+
+TEST_F(XHtmlTreeTest, BuilderSinkKeepsEntryIndexesAndText) {
+    Tree().DeleteAllItems();
+    IFolderTreeSink& sink = Tree();
+    IFolderTreeSink::Item root = sink.InsertRoot(u"/data/K\u00f6ln.olm");
+    IFolderTreeSink::Item local = sink.InsertFolder(root, u"Local", 10, 7);
+    sink.Expand(root);
+    EXPECT_EQ(Tree().GetItemText(wxTreeItemId(root)), wxString::FromUTF8("/data/K\xC3\xB6ln.olm"));
+    EXPECT_EQ(Tree().GetEntryIndex(wxTreeItemId(local)), 7u);
+    EXPECT_EQ(Tree().GetItemImage(wxTreeItemId(local)), 10);
+    EXPECT_EQ(Tree().GetItemText(wxTreeItemId()), wxString());
+    EXPECT_EQ(Tree().GetModel().GetCount(), 2u);
+}
+
+TEST_F(XHtmlTreeTest, CheckImagesAreSeventeenCellsOfSixteen) {
+    EXPECT_EQ(Tree().GetCheckImages().GetImageCount(), CCheckTreeModel::kCheckImageCount);
+    int w = 0, h = 0;
+    Tree().GetCheckImages().GetSize(0, w, h);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+}
+
+} // namespace
