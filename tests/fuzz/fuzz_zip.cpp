@@ -1,16 +1,21 @@
 // Fuzz target: the archive scan and the reading of every member it lists, on arbitrary bytes.
-// The reader works on files, so each input is written to one temporary file first.
+// The reader works on files, so each input is written to one temporary file first. An input that
+// starts with the byte B1 is placed just before the 1 MB mark, after a hole of zeros, so that
+// its headers meet the scan's block boundary; the next two bytes say how far before the mark.
 #include "olm/OlmZipReader.h"
 #include "platform/MessageBox.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+constexpr std::uint8_t kBoundaryMarker = 0xB1;
+constexpr off_t kBlockSize = 0x100000;
 
 const std::string& InputPath() {
     static const std::string path = [] {
@@ -26,26 +31,36 @@ const std::string& InputPath() {
     return path;
 }
 
+void WriteInput(const std::uint8_t* data, std::size_t size) {
+    off_t at = 0;
+    if (size >= 3 && data[0] == kBoundaryMarker) {
+        at = kBlockSize - 1 - ((data[1] | data[2] << 8) % 4096);
+        data += 3;
+        size -= 3;
+    }
+    const int fd = open(InputPath().c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0)
+        std::abort();
+    // The zeros before the input stay a hole: no need to write them.
+    if (ftruncate(fd, at) != 0 ||
+        (size > 0 && pwrite(fd, data, size, at) != static_cast<ssize_t>(size)))
+        std::abort();
+    close(fd);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The scan's two failure messages would otherwise go to stderr for every empty input.
     static const bool quiet = [] {
-        SetMessageBoxHandler([](void*, const std::u16string&, const std::u16string&, unsigned) {
-            return IDOK;
-        });
+        SetMessageBoxHandler(
+            [](void*, const std::u16string&, const std::u16string&, unsigned) { return IDOK; });
         return true;
     }();
     (void)quiet;
 
+    WriteInput(data, size);
     const std::string& path = InputPath();
-    {
-        std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
-        if (!out)
-            std::abort();
-        if (size > 0 && std::fwrite(data, 1, size, out.get()) != size)
-            std::abort();
-    }
     COlmZipReader reader;
     if (!reader.ScanArchive(std::u16string(path.begin(), path.end())))
         return 0;
@@ -53,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             std::unique_ptr<char[]> content(reader.ReadEntry(entry));
             if (content[entry.UncompressedSize] != '\0')
-                std::abort(); // the buffer must always end with its terminator
+                std::abort(); // the buffer always ends with its terminator
         } catch (const CFileException&) {
         } catch (const CMemoryException&) {
         }
