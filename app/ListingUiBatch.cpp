@@ -1,0 +1,109 @@
+#include "app/ListingUiBatch.h"
+
+#include <memory>
+#include <utility>
+
+CUiCallBatch::CUiCallBatch(Runner runOnUi, std::size_t maxCalls, std::chrono::milliseconds maxDelay)
+    : m_runOnUi(std::move(runOnUi)), m_nMaxCalls(maxCalls == 0 ? 1 : maxCalls),
+      m_maxDelay(maxDelay) {}
+
+CUiCallBatch::~CUiCallBatch() {
+    Flush();
+}
+
+void CUiCallBatch::Call(std::function<void()> call) {
+    if (m_Calls.empty())
+        m_firstQueued = std::chrono::steady_clock::now();
+    m_Calls.push_back(std::move(call));
+    if (m_Calls.size() >= m_nMaxCalls ||
+        std::chrono::steady_clock::now() - m_firstQueued >= m_maxDelay)
+        Flush();
+}
+
+void CUiCallBatch::Flush() {
+    if (m_Calls.empty())
+        return;
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_Calls);
+    ++m_nCrossings;
+    m_runOnUi([&calls] {
+        for (const auto& call : calls)
+            call();
+    });
+}
+
+namespace {
+
+IFolderTreeSink::Item Handle(std::size_t position) {
+    return reinterpret_cast<IFolderTreeSink::Item>(position);
+}
+
+std::size_t Position(IFolderTreeSink::Item item) {
+    return reinterpret_cast<std::size_t>(item);
+}
+
+} // namespace
+
+CDeferredTreeSink::CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batch)
+    : m_Target(target), m_Batch(batch) {}
+
+IFolderTreeSink::Item CDeferredTreeSink::InsertRoot(const std::u16string& text) {
+    m_Items.push_back(nullptr);
+    const std::size_t self = m_Items.size();
+    m_Batch.Call([this, self, text] { m_Items[self - 1] = m_Target.InsertRoot(text); });
+    return Handle(self);
+}
+
+IFolderTreeSink::Item CDeferredTreeSink::InsertFolder(Item parent, const std::u16string& text,
+                                                      int image, std::uint32_t data) {
+    m_Items.push_back(nullptr);
+    const std::size_t self = m_Items.size();
+    const std::size_t up = Position(parent);
+    m_Batch.Call([this, self, up, text, image, data] {
+        Item real = (up > 0 && up <= m_Items.size()) ? m_Items[up - 1] : nullptr;
+        m_Items[self - 1] = m_Target.InsertFolder(real, text, image, data);
+    });
+    return Handle(self);
+}
+
+void CDeferredTreeSink::Expand(Item parent) {
+    const std::size_t up = Position(parent);
+    m_Batch.Call([this, up] {
+        if (up > 0 && up <= m_Items.size())
+            m_Target.Expand(m_Items[up - 1]);
+    });
+}
+
+CDeferredListingSink::CDeferredListingSink(IListingSink& target, CUiCallBatch& batch)
+    : m_Target(target), m_Batch(batch) {}
+
+void CDeferredListingSink::ClearRows() {
+    m_Batch.Call([this] { m_Target.ClearRows(); });
+    m_Batch.Flush();
+}
+
+void CDeferredListingSink::AddRow(CItemGridModel::Row row) {
+    // The row moves into the queued call; the call runs once.
+    auto shared = std::make_shared<CItemGridModel::Row>(std::move(row));
+    m_Batch.Call([this, shared] { m_Target.AddRow(std::move(*shared)); });
+}
+
+void CDeferredListingSink::ShowProgress(bool show) {
+    m_Batch.Call([this, show] { m_Target.ShowProgress(show); });
+}
+
+void CDeferredListingSink::SetProgressRange(std::uint64_t lower, std::uint64_t upper) {
+    m_Batch.Call([this, lower, upper] { m_Target.SetProgressRange(lower, upper); });
+}
+
+void CDeferredListingSink::SetProgressPos(std::uint64_t position) {
+    m_Batch.Call([this, position] { m_Target.SetProgressPos(position); });
+}
+
+void CDeferredListingSink::SetCaption(const std::u16string& text) {
+    m_Batch.Call([this, text] { m_Target.SetCaption(text); });
+}
+
+void CDeferredListingSink::AppendLog(const std::u16string& line) {
+    m_Batch.Call([this, line] { m_Target.AppendLog(line); });
+}

@@ -1,0 +1,79 @@
+// Calls from a worker to the windows, carried over in batches: the worker queues each call and
+// waits only when a batch is handed to the interface thread, which runs the batch's calls in the
+// order they were queued. A listing of 10,000 rows or a tree of 2,000 folders then costs a few
+// dozen crossings instead of one per row, and the interface thread is never held longer than one
+// batch. The scan's tree building and the folder listing use it.
+#pragma once
+
+#include "app/FolderListing.h"
+#include "app/FolderTreeBuilder.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+class CUiCallBatch {
+  public:
+    // Runs a call on the interface thread and returns once it has run (the blocking send).
+    using Runner = std::function<void(const std::function<void()>&)>;
+    static constexpr std::size_t kDefaultMaxCalls = 256;
+    static constexpr std::chrono::milliseconds kDefaultMaxDelay{50};
+
+    explicit CUiCallBatch(Runner runOnUi, std::size_t maxCalls = kDefaultMaxCalls,
+                          std::chrono::milliseconds maxDelay = kDefaultMaxDelay);
+    ~CUiCallBatch();
+    CUiCallBatch(const CUiCallBatch&) = delete;
+    CUiCallBatch& operator=(const CUiCallBatch&) = delete;
+
+    // Queues the call; hands the batch over when it is full or its first call has waited long
+    // enough.
+    void Call(std::function<void()> call);
+    // Hands over what is queued and waits until it has run.
+    void Flush();
+    std::size_t Crossings() const { return m_nCrossings; }
+
+  private:
+    Runner m_runOnUi;
+    std::size_t m_nMaxCalls;
+    std::chrono::milliseconds m_maxDelay;
+    std::vector<std::function<void()>> m_Calls;
+    std::chrono::steady_clock::time_point m_firstQueued;
+    std::size_t m_nCrossings = 0;
+};
+
+// A tree sink for a worker: insertions are queued on a batch and made in the target tree on the
+// interface thread. Handles given to the builder stand for items that may not exist yet.
+class CDeferredTreeSink : public IFolderTreeSink {
+  public:
+    CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batch);
+    Item InsertRoot(const std::u16string& text) override;
+    Item InsertFolder(Item parent, const std::u16string& text, int image,
+                      std::uint32_t data) override;
+    void Expand(Item parent) override;
+
+  private:
+    // Real items by handle (1-based); filled on the interface thread while the worker waits.
+    std::vector<Item> m_Items;
+    IFolderTreeSink& m_Target;
+    CUiCallBatch& m_Batch;
+};
+
+// A listing sink for a worker: every call is queued on a batch and made on the target on the
+// interface thread, in order. Emptying the rows is handed over at once, so the grid no longer
+// shows rows whose records the listing is about to free.
+class CDeferredListingSink : public IListingSink {
+  public:
+    CDeferredListingSink(IListingSink& target, CUiCallBatch& batch);
+    void ClearRows() override;
+    void AddRow(CItemGridModel::Row row) override;
+    void ShowProgress(bool show) override;
+    void SetProgressRange(std::uint64_t lower, std::uint64_t upper) override;
+    void SetProgressPos(std::uint64_t position) override;
+    void SetCaption(const std::u16string& text) override;
+    void AppendLog(const std::u16string& line) override;
+
+  private:
+    IListingSink& m_Target;
+    CUiCallBatch& m_Batch;
+};

@@ -1,0 +1,102 @@
+#include "app/ListingUiBatch.h"
+
+#include "tests/app/RecordingListingSink.h"
+#include "tests/app/RecordingTreeSink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs each batch at once and counts the crossings, like the blocking send would.
+struct CountingRunner {
+    int crossings = 0;
+    CUiCallBatch::Runner Runner() {
+        return [this](const std::function<void()>& call) {
+            ++crossings;
+            call();
+        };
+    }
+};
+
+TEST(ListingUiBatchTest, CallsRunInOrderOnceTheBatchIsFullOrFlushed) {
+    CountingRunner runner;
+    std::vector<int> order;
+    {
+        CUiCallBatch batch(runner.Runner(), 3, std::chrono::hours(1));
+        for (int i = 0; i < 7; ++i)
+            batch.Call([&order, i] { order.push_back(i); });
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(runner.crossings, 2);
+    } // the rest goes over when the batch ends
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(runner.crossings, 3);
+}
+
+TEST(ListingUiBatchTest, AWaitingCallGoesOverWithTheNextOneAfterTheDelay) {
+    CountingRunner runner;
+    CUiCallBatch batch(runner.Runner(), 1000, std::chrono::milliseconds(5));
+    int runs = 0;
+    batch.Call([&runs] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    batch.Call([&runs] { ++runs; });
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(ListingUiBatchTest, DeferredTreeBuildsTheSameTree) {
+    std::vector<OlmArchiveEntry> entries;
+    for (int folder = 0; folder < 40; ++folder) {
+        OlmArchiveEntry entry;
+        entry.Name = u"Local/F" + std::u16string(1, char16_t(u'A' + folder % 26)) + u"/Sub" +
+                     std::u16string(1, char16_t(u'0' + folder % 10)) + u"/";
+        entries.push_back(entry);
+    }
+    CRecordingTreeSink direct;
+    {
+        CFolderTreeBuilder builder(direct);
+        builder.AddRoot(u"root");
+        builder.AddFolderEntries(entries, [] { return true; });
+    }
+    CountingRunner runner;
+    CRecordingTreeSink target;
+    {
+        CUiCallBatch batch(runner.Runner(), 16, std::chrono::hours(1));
+        CDeferredTreeSink deferred(target, batch);
+        CFolderTreeBuilder builder(deferred);
+        builder.AddRoot(u"root");
+        builder.AddFolderEntries(entries, [] { return true; });
+        batch.Flush();
+    }
+    EXPECT_EQ(target.Lines(), direct.Lines());
+    EXPECT_EQ(target.ExpandedTexts(), direct.ExpandedTexts());
+    EXPECT_LT(runner.crossings, 20);
+}
+
+TEST(ListingUiBatchTest, DeferredListingKeepsTheOrderAndEmptiesTheRowsAtOnce) {
+    CountingRunner runner;
+    CRecordingListingSink target;
+    CUiCallBatch batch(runner.Runner(), 100, std::chrono::hours(1));
+    CDeferredListingSink deferred(target, batch);
+    deferred.ClearRows();
+    EXPECT_EQ(target.events, (std::vector<std::string>{"clear"}));
+    deferred.ShowProgress(true);
+    deferred.SetProgressRange(0, 70000);
+    CItemGridModel::Row row;
+    row.cells[5].text = u"subject";
+    deferred.AddRow(row);
+    deferred.SetCaption(u"F [1]");
+    deferred.AppendLog(u"done");
+    deferred.SetProgressPos(70000);
+    EXPECT_EQ(target.events.size(), 1u);
+    batch.Flush();
+    EXPECT_EQ(target.events, (std::vector<std::string>{"clear", "show", "range 0 70000", "row",
+                                                       "caption F [1]", "log done", "pos 70000"}));
+    EXPECT_EQ(target.Cell(0, 5), "subject");
+    EXPECT_EQ(runner.crossings, 2);
+}
+
+} // namespace
