@@ -32,12 +32,12 @@ wxBitmap MakeSplashBitmap() {
         return bitmap;
     wxMemoryDC dc(bitmap);
     dc.SetTextForeground(*wxWHITE);
-    dc.SetFont(wxFontInfo(24).Family(wxFONTFAMILY_SWISS).Bold());
-    dc.DrawText("Quillmorn OLM to PST", 36, 150);
+    dc.SetFont(wxFontInfo(22).Family(wxFONTFAMILY_SWISS).Bold());
+    dc.DrawText("Quillmorn OLM to PST", 36, 156);
     dc.SetFont(wxFontInfo(11).Family(wxFONTFAMILY_SWISS));
     dc.SetTextForeground(wxColour(214, 228, 250));
-    dc.DrawText("View and recover Outlook for Mac archives", 38, 194);
-    dc.DrawText("Demo edition  \u2022  Version 1.0", 38, 240);
+    dc.DrawText("View and recover Outlook for Mac archives", 38, 198);
+    dc.DrawText("Demo edition, version 1.0", 38, 246);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }

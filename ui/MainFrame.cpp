@@ -20,6 +20,7 @@
 
 #include <wx/app.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -46,7 +47,9 @@ void NoContextMenu(wxContextMenuEvent&) {}
 } // namespace
 
 CMainFrame::CMainFrame(CAppShared& app)
-    : wxFrame(nullptr, wxID_ANY, ToWx(kApplicationTitle), wxDefaultPosition, wxSize(1200, 800)),
+    // Built at the size it will be shown at: the docks take their first sizes from it.
+    : wxFrame(nullptr, wxID_ANY, ToWx(kApplicationTitle), wxDefaultPosition,
+              wxDisplay(0u).GetClientArea().GetSize()),
       m_App(app), m_Controller(app, *this) {
     long look = kApplicationLook;
     if (wxConfigBase* config = wxConfigBase::Get(false))

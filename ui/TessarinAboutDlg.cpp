@@ -6,6 +6,7 @@
 #include "ui/WxText.h"
 
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 
@@ -24,6 +25,24 @@ wxSize DluSize(wxWindow* w, int cx, int cy) {
     return w->ConvertDialogToPixels(wxSize(cx, cy));
 }
 
+// The banner picture with the product's name written on it in the interface's own font.
+wxBitmap MakeBanner(const wxSize& size) {
+    wxBitmap bitmap = LoadResBitmap("about_banner", size);
+    if (!bitmap.IsOk())
+        return bitmap;
+    wxMemoryDC dc(bitmap);
+    const int x = size.GetHeight() * 140 / 104;
+    dc.SetFont(wxFontInfo(18).Family(wxFONTFAMILY_SWISS).Bold());
+    dc.SetTextForeground(*wxWHITE);
+    const wxSize title = dc.GetTextExtent("Quillmorn OLM to PST");
+    dc.DrawText("Quillmorn OLM to PST", x, size.GetHeight() / 2 - title.GetHeight() + 4);
+    dc.SetFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS));
+    dc.SetTextForeground(wxColour(214, 228, 250));
+    dc.DrawText("Outlook for Mac archive viewer", x + 2, size.GetHeight() / 2 + 8);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
 } // namespace
 
 CTessarinAboutDlg::CTessarinAboutDlg(wxWindow* parent)
@@ -34,8 +53,8 @@ CTessarinAboutDlg::CTessarinAboutDlg(wxWindow* parent)
     SetClientSize(DluSize(this, 263, 166));
 
     const wxSize bannerSize = DluSize(this, 263, 52);
-    auto* banner = new wxStaticBitmap(this, wxID_ANY, LoadResBitmap("about_banner", bannerSize),
-                                      wxPoint(0, 0), bannerSize);
+    auto* banner = new wxStaticBitmap(this, wxID_ANY, MakeBanner(bannerSize), wxPoint(0, 0),
+                                      bannerSize);
 
     m_staticVersion = new wxStaticText(this, ID_VERSION, "Quillmorn OLM to PST v1.0.",
                                        Dlu(this, 72, 65), DluSize(this, 170, 12));
