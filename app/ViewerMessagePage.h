@@ -1,6 +1,6 @@
 // What the preview pane shows of a message file: the web view cannot render our multipart
 // message files itself, so the file is parsed with the MIME library and the viewer shows its text
-// part as a page, serving the parts that the page refers to by "cid:" from memory.
+// part as a page, with the parts that the page refers to by "cid:" taken from the message.
 #pragma once
 
 #include <cstddef>
@@ -12,12 +12,13 @@ struct CViewerMessagePage {
         std::string contentType; // e.g. "image/png"; may be empty
         std::string data;        // decoded bytes
     };
+    using ResourceMap = std::map<std::string, Resource>;
 
     std::string body;    // the shown part's decoded bytes
     std::string charset; // its charset parameter, lower case; empty when it names none
     bool isHtml = false; // text/html; otherwise plain text to be shown as such
     // Parts with a Content-ID, by the identifier without its angle brackets.
-    std::map<std::string, Resource> resources;
+    ResourceMap resources;
 };
 
 // Limits against hostile message files: the viewer never reads more than this.

@@ -1,8 +1,7 @@
 #include "ui/QuillmornWebBrowser.h"
 
 #include <wx/filename.h>
-#include <wx/filesys.h>
-#include <wx/mstream.h>
+#include <wx/base64.h>
 #include <wx/uri.h>
 #include <wx/sizer.h>
 #include <wx/strconv.h>
@@ -10,31 +9,6 @@
 #include <dlfcn.h>
 
 namespace {
-
-// Serves the shown message's parts by their Content-ID.
-class CCidSchemeHandler : public wxWebViewHandler {
-  public:
-    explicit CCidSchemeHandler(std::shared_ptr<CQuillmornWebBrowser::ResourceMap> resources)
-        : wxWebViewHandler("cid"), m_pResources(std::move(resources)) {}
-
-    wxFSFile* GetFile(const wxString& uri) override {
-        wxString id = uri.AfterFirst(':');
-        // The page may percent-encode the identifier; the part's header does not.
-        const std::string key = wxURI::Unescape(id).utf8_string();
-        auto it = m_pResources->find(key);
-        if (it == m_pResources->end()) {
-            return nullptr;
-        }
-        wxMemoryOutputStream copy;
-        copy.Write(it->second.data.data(), it->second.data.size());
-        return new wxFSFile(new wxMemoryInputStream(copy), uri,
-                            wxString::FromUTF8(it->second.contentType), wxString(),
-                            wxDateTime::Now());
-    }
-
-  private:
-    std::shared_ptr<CQuillmornWebBrowser::ResourceMap> m_pResources;
-};
 
 // WebKitGTK offers no switch for scripts through wx; its own settings call is looked up at run
 // time so that the build needs no WebKit headers. The page's content policy forbids scripts too.
@@ -83,7 +57,7 @@ wxString EscapeHtml(const wxString& text) {
 
 const char kContentPolicy[] =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-    "img-src cid: data:; style-src 'unsafe-inline' cid:; font-src cid: data:\">"
+    "img-src data:; style-src 'unsafe-inline'; font-src data:\">"
     "<meta charset=\"utf-8\">";
 
 wxString NoticePage(const wxString& text) {
@@ -94,13 +68,11 @@ wxString NoticePage(const wxString& text) {
 
 } // namespace
 
-CQuillmornWebBrowser::CQuillmornWebBrowser(wxWindow* parent, wxWindowID id)
-    : wxPanel(parent, id), m_pResources(std::make_shared<ResourceMap>()) {
+CQuillmornWebBrowser::CQuillmornWebBrowser(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
     m_pWebView = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr);
     m_pWebView->EnableContextMenu(false);
     m_pWebView->EnableHistory(false);
     DisableScripts(m_pWebView);
-    m_pWebView->RegisterHandler(wxSharedPtr<wxWebViewHandler>(new CCidSchemeHandler(m_pResources)));
     m_pWebView->Bind(wxEVT_WEBVIEW_NAVIGATING, &CQuillmornWebBrowser::OnNavigating, this);
     m_pWebView->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {}); // no pop-ups
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -112,8 +84,7 @@ CQuillmornWebBrowser::CQuillmornWebBrowser(wxWindow* parent, wxWindowID id)
 
 bool CQuillmornWebBrowser::IsAllowedUrl(const wxString& url) {
     const wxString lower = url.Lower();
-    return lower.StartsWith("file:") || lower.StartsWith("about:") || lower.StartsWith("cid:") ||
-           lower.StartsWith("data:");
+    return lower.StartsWith("file:") || lower.StartsWith("about:");
 }
 
 void CQuillmornWebBrowser::OnNavigating(wxWebViewEvent& event) {
@@ -139,12 +110,9 @@ bool CQuillmornWebBrowser::ShowMessageFile(const wxString& path) {
     m_strCurrent = path;
     CViewerMessagePage page;
     if (!LoadViewerMessagePage(path.utf8_string(), page)) {
-        m_pResources->clear();
         m_pWebView->SetPage(NoticePage("The message could not be shown."), "about:blank");
         return false;
     }
-    *m_pResources = std::move(page.resources);
-    page.resources.clear();
     m_pWebView->SetPage(BuildMessageHtml(page), "about:blank");
     return true;
 }
@@ -174,8 +142,38 @@ wxString CQuillmornWebBrowser::DecodeText(const std::string& bytes, const std::s
     return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
 }
 
+wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
+                                           const CViewerMessagePage::ResourceMap& parts) {
+    wxString out;
+    out.reserve(html.length());
+    size_t pos = 0;
+    while (true) {
+        const size_t found = html.find("cid:", pos);
+        if (found == wxString::npos) {
+            out += html.substr(pos);
+            return out;
+        }
+        out += html.substr(pos, found - pos);
+        // The identifier runs to the closing quote, a blank or the end of a CSS url(...).
+        size_t end = found + 4;
+        while (end < html.length() && wxString("\"' \t\r\n)>").Find(html[end]) == wxNOT_FOUND) {
+            ++end;
+        }
+        const wxString id = wxURI::Unescape(html.substr(found + 4, end - found - 4));
+        auto part = parts.find(id.utf8_string());
+        if (part == parts.end()) {
+            out += html.substr(found, end - found);
+        } else {
+            const std::string& type = part->second.contentType;
+            out += "data:" + wxString::FromUTF8(type.empty() ? "application/octet-stream" : type) +
+                   ";base64," + wxBase64Encode(part->second.data.data(), part->second.data.size());
+        }
+        pos = end;
+    }
+}
+
 wxString CQuillmornWebBrowser::BuildMessageHtml(const CViewerMessagePage& page) {
-    const wxString text = DecodeText(page.body, page.charset);
+    const wxString text = InlineParts(DecodeText(page.body, page.charset), page.resources);
     if (!page.isHtml) {
         return wxString("<html><head>") + kContentPolicy +
                "</head><body><pre style=\"white-space:pre-wrap;font-family:sans-serif\">" +

@@ -1,7 +1,10 @@
 // The preview pane's browser. Local HTML pages are opened directly; message files (".mht") are
 // parsed with the MIME library and their text part shown as a page of its own, because the web
-// view cannot render our multipart files. The page runs no scripts and fetches nothing from the
-// network: only local files, "about:" and the message's own "cid:" parts are loaded.
+// view cannot render our multipart files. The message's parts that the page refers to by "cid:"
+// are put into the page as "data:" addresses: WebKitGTK lets a URI scheme be registered only once
+// per process and wx binds that registration to the first web view, so a scheme handler would
+// dangle once that view is gone. The page runs no scripts and fetches nothing from the network:
+// only local files, "about:", "data:" and the message's own parts are loaded.
 #pragma once
 
 #include "app/ViewerMessagePage.h"
@@ -27,7 +30,7 @@ class CQuillmornWebBrowser : public wxPanel {
     // The address of the page last asked for (a message file's path for a message).
     const wxString& GetCurrentPath() const { return m_strCurrent; }
 
-    // Whether the browser may load an address: local files, "about:" and "cid:" parts.
+    // Whether the browser may go to an address: local files and "about:" pages.
     static bool IsAllowedUrl(const wxString& url);
     // The page shown for a message: its text part decoded by its charset (a missing charset
     // means UTF-8 when the bytes are valid UTF-8, else Windows-1252), plain text escaped, and a
@@ -35,13 +38,13 @@ class CQuillmornWebBrowser : public wxPanel {
     static wxString BuildMessageHtml(const CViewerMessagePage& page);
     static wxString DecodeText(const std::string& bytes, const std::string& charset);
 
-    // The message parts the "cid:" handler serves; replaced with every message shown.
-    using ResourceMap = std::map<std::string, CViewerMessagePage::Resource>;
+    // Replaces every "cid:" reference to a part of the message by a "data:" address holding
+    // the part, so the page needs nothing from outside.
+    static wxString InlineParts(const wxString& html, const CViewerMessagePage::ResourceMap& parts);
 
   private:
     void OnNavigating(wxWebViewEvent& event);
 
     wxWebView* m_pWebView = nullptr;
-    std::shared_ptr<ResourceMap> m_pResources;
     wxString m_strCurrent;
 };

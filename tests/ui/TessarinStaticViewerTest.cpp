@@ -1,0 +1,186 @@
+#include "ui/TessarinStaticViewer.h"
+#include "ui/UseShGetFileInfo.h"
+
+#include "ControlsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace controls_test;
+
+namespace {
+
+wxString DataPath(const char* name) {
+    return wxString::FromUTF8(QOLM_TEST_DATA_DIR) + "/ui/" + name;
+}
+
+class TessarinStaticViewerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsureApp());
+        m_pFrame = new wxFrame(nullptr, wxID_ANY, "viewer", wxPoint(0, 0), wxSize(800, 500));
+        m_pViewer = new CTessarinStaticViewer(m_pFrame);
+        m_pFrame->Show();
+        wxWebView* view = m_pViewer->GetBrowser().GetWebView();
+        view->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+            m_strLoaded = event.GetURL();
+            event.Skip();
+        });
+        Pump(100);
+    }
+    void TearDown() override {
+        m_pFrame->Destroy();
+        Pump(20);
+    }
+
+    // Opens a file and waits until its page has loaded (a message: until its own page has).
+    bool ShowAndWait(const wxString& path, const wxString& loadedUrl) {
+        // The start page may still be loading: wait for it first.
+        PumpUntil([&] { return !m_strLoaded.empty(); }, 15000);
+        m_strLoaded.clear();
+        m_pViewer->ShowFile(path);
+        return PumpUntil([&] { return m_strLoaded.EndsWith(loadedUrl); }, 15000);
+    }
+
+    wxFrame* m_pFrame = nullptr;
+    CTessarinStaticViewer* m_pViewer = nullptr;
+    wxString m_strLoaded;
+};
+
+TEST_F(TessarinStaticViewerTest, StartPageFillsThePaneUntilTheFirstClearView) {
+    const wxSize client = m_pViewer->GetClientSize();
+    EXPECT_TRUE(m_pViewer->IsStartPage());
+    EXPECT_EQ(m_pViewer->GetBrowser().GetRect(), wxRect(10, 10, client.x - 20, client.y - 20));
+    EXPECT_FALSE(m_pViewer->GetAttachmentList().IsShown());
+
+    m_pViewer->ClearView();
+    EXPECT_FALSE(m_pViewer->IsStartPage());
+    EXPECT_EQ(m_pViewer->GetBrowser().GetRect(), wxRect(10, 125, client.x - 20, client.y - 145));
+    EXPECT_EQ(m_pViewer->GetAttachmentList().GetRect(), wxRect(120, 75, client.x - 130, 40));
+    EXPECT_TRUE(m_pViewer->GetAttachmentList().IsShown());
+    EXPECT_FALSE(m_pViewer->GetDetailsList().IsShown());
+    EXPECT_FALSE(m_pViewer->GetTextView().IsShown());
+
+    m_pViewer->ShowParts(false, true);
+    EXPECT_FALSE(m_pViewer->GetBrowser().IsShown());
+    EXPECT_TRUE(m_pViewer->GetDetailsList().IsShown());
+    EXPECT_EQ(m_pViewer->GetTextView().GetRect(), wxRect(10, 125, 490, client.y - 135));
+    EXPECT_EQ(m_pViewer->GetDetailsList().GetRect(),
+              wxRect(500, 125, client.x - 510, client.y - 135));
+}
+
+TEST_F(TessarinStaticViewerTest, ClearViewEmptiesTextsAndLists) {
+    m_pViewer->ClearView();
+    m_pViewer->SetHeaderTexts("Subject", "From", "To", "01/05/2014 09:00:00");
+    m_pViewer->AddAttachment("report.pdf");
+    m_pViewer->AddDetail("E-mail", "anna@example.com");
+    m_pViewer->GetTextView().SetValue("note");
+    m_pViewer->ShowParts(true, true);
+    m_pViewer->ClearView();
+    EXPECT_TRUE(m_pViewer->m_strSubject.empty());
+    EXPECT_TRUE(m_pViewer->m_strDate.empty());
+    EXPECT_EQ(m_pViewer->GetAttachmentList().GetItemCount(), 0);
+    EXPECT_EQ(m_pViewer->GetDetailsList().GetItemCount(), 0);
+    EXPECT_TRUE(m_pViewer->GetTextView().GetValue().empty());
+    EXPECT_FALSE(m_pViewer->GetDetailsList().IsShown());
+    EXPECT_TRUE(m_pViewer->GetBrowser().IsShown()); // the browser is not touched
+}
+
+TEST_F(TessarinStaticViewerTest, HtmlPageIsOpenedDirectly) {
+    ASSERT_TRUE(ShowAndWait(DataPath("blank.html"), "blank.html"));
+    wxWebView* view = m_pViewer->GetBrowser().GetWebView();
+    EXPECT_TRUE(view->GetCurrentURL().StartsWith("file://"));
+    // The source can lag the load notice by a moment.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return view->GetPageSource().Find("blank page marker") != wxNOT_FOUND; }, 5000));
+}
+
+TEST_F(TessarinStaticViewerTest, MessageFileIsRenderedDecodedWithItsPartsAndNoScripts) {
+    ASSERT_TRUE(ShowAndWait(DataPath("html_with_cid.mht"), "about:blank"));
+    wxWebView* view = m_pViewer->GetBrowser().GetWebView();
+    const wxString source = view->GetPageSource();
+    EXPECT_NE(source.Find(wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
+                                             "e aus K\xC3\xB6ln")),
+              wxNOT_FOUND)
+        << source;
+    EXPECT_NE(source.Find("Content-Security-Policy"), wxNOT_FOUND);
+    // The image part is in the page; the remote image stays a remote address the policy blocks.
+    EXPECT_NE(source.Find("src=\"data:image/png;base64,iVBORw0KGgo"), wxNOT_FOUND);
+    EXPECT_EQ(source.Find("cid:logo@example.com"), wxNOT_FOUND);
+    // The page's script did not run: it would have renamed the page.
+    Pump(200);
+    EXPECT_EQ(view->GetCurrentTitle(), "t");
+}
+
+TEST_F(TessarinStaticViewerTest, NetworkAddressesAreRefused) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"file:///tmp/Tmp1.html", true}, {"about:blank", true},   {"data:text/html,x", false},
+        {"http://example.com/", false},  {"https://a.b/", false}, {"ftp://x/", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CQuillmornWebBrowser::IsAllowedUrl(c.url), c.allowed) << c.url;
+    }
+    ASSERT_TRUE(ShowAndWait(DataPath("blank.html"), "blank.html"));
+    m_pViewer->GetBrowser().GetWebView()->LoadURL("http://example.com/");
+    Pump(500);
+    EXPECT_TRUE(m_pViewer->GetBrowser().GetWebView()->GetCurrentURL().StartsWith("file://"));
+}
+
+TEST(ViewerText, DecodesByCharsetWithUtf8AndWindows1252Fallbacks) {
+    struct Case {
+        std::string bytes, charset;
+        const char* expectedUtf8;
+    } cases[] = {
+        {"Caf\xE9", "iso-8859-1", "Caf\xC3\xA9"},
+        {"Caf\xC3\xA9", "utf-8", "Caf\xC3\xA9"},
+        {"Caf\xC3\xA9", "", "Caf\xC3\xA9"},                       // unlabelled, valid UTF-8
+        {"\x93quoted\x94", "", "\xE2\x80\x9Cquoted\xE2\x80\x9D"}, // unlabelled, not UTF-8
+        {"Caf\xE9", "utf-8", "Caf\xC3\xA9"}, // mislabelled: the bytes still show
+        {"", "utf-8", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CQuillmornWebBrowser::DecodeText(c.bytes, c.charset).utf8_string(),
+                  c.expectedUtf8)
+            << c.charset;
+    }
+}
+
+TEST(ViewerText, PlainTextIsEscapedAndThePolicyGoesIntoTheHead) {
+    CViewerMessagePage plain;
+    plain.body = "<b>not bold</b> & more";
+    const wxString plainHtml = CQuillmornWebBrowser::BuildMessageHtml(plain);
+    EXPECT_NE(plainHtml.Find("&lt;b&gt;not bold&lt;/b&gt; &amp; more"), wxNOT_FOUND);
+
+    CViewerMessagePage html;
+    html.isHtml = true;
+    html.body = "<html><HEAD class=\"x\"><script>x()</script></head><body>hi</body></html>";
+    const wxString page = CQuillmornWebBrowser::BuildMessageHtml(html);
+    EXPECT_LT(page.Find("Content-Security-Policy"), page.Find("<script>"));
+    EXPECT_GT(page.Find("Content-Security-Policy"), page.Find("<HEAD"));
+}
+
+TEST(AttachmentIcons, FollowTheExtensionOnly) {
+    ASSERT_TRUE(EnsureApp());
+    struct Case {
+        const char* name;
+        CUseShGetFileInfo::Kind kind;
+    } cases[] = {
+        {"ContactPicture.jpg", CUseShGetFileInfo::kImage},
+        {"REPORT.PDF", CUseShGetFileInfo::kPdf},
+        {"minutes.docx", CUseShGetFileInfo::kDocument},
+        {"song.mp3", CUseShGetFileInfo::kAudio},
+        {"noextension", CUseShGetFileInfo::kGeneric},
+        {"archive.unknownkind", CUseShGetFileInfo::kGeneric},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CUseShGetFileInfo::GetFileIconIndex(c.name, true), c.kind) << c.name;
+    }
+    wxImageList* list = CUseShGetFileInfo::GetSystemImageList(true);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetImageCount(), CUseShGetFileInfo::kKindCount);
+}
+
+} // namespace
