@@ -143,17 +143,21 @@ class NestingScanner {
     bool ReadTextTo(const char* endTag, bool trimWhite) {
         if (trimWhite)
             SkipWhite();
-        while (*m_p && !StartsWith(m_p, endTag)) {
-            if (trimWhite && IsWhite(*m_p)) {
+        // White space in a trimmed text is stepped over byte by byte, like any plain byte, so
+        // only the end tag's first byte, a reference and (in UTF-8 mode) a lead byte need a look.
+        const unsigned char first = static_cast<unsigned char>(endTag[0]);
+        const bool utf8 = m_encoding == Encoding::Utf8;
+        for (;;) {
+            while (*m_p && *m_p != first && *m_p != '&' && !(utf8 && *m_p >= 0xC2))
                 ++m_p;
-                continue;
-            }
+            if (!*m_p)
+                return false;
+            if (StartsWith(m_p, endTag))
+                break;
             m_p = NextChar(m_p);
             if (!m_p)
                 return false;
         }
-        if (!*m_p)
-            return false;
         m_p += std::strlen(endTag);
         return *m_p != 0;
     }
