@@ -1,0 +1,61 @@
+#include "app/ListingThread.h"
+
+#include "app/FolderListing.h"
+#include "app/ListingUiBatch.h"
+#include "app/OpenCommand.h"
+#include "app/UiDispatch.h"
+#include "platform/WindowMessages.h"
+#include "ui/MainFrame.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/WxText.h"
+#include "ui/XHtmlTree.h"
+
+#include <wx/gauge.h>
+
+namespace {
+
+// The listing's effects on the frame's windows; runs on the interface thread.
+class CFrameListingSink : public IListingSink {
+  public:
+    explicit CFrameListingSink(CMainFrame& frame) : m_Frame(frame) {}
+    void ClearRows() override { m_Frame.ClearGrid(); }
+    void AddRow(CItemGridModel::Row row) override { m_Frame.GetGrid()->AddRow(std::move(row)); }
+    void ShowProgress(bool show) override { m_Frame.GetProgress()->Show(show); }
+    void SetProgressRange(std::uint64_t lower, std::uint64_t upper) override {
+        m_Frame.SendMessage(UM_PROGRESS_RANGE, lower, static_cast<std::intptr_t>(upper));
+    }
+    void SetProgressPos(std::uint64_t position) override {
+        m_Frame.SendMessage(UM_PROGRESS_POS, position, 0);
+    }
+    void SetCaption(const std::u16string& text) override { m_Frame.SendCaption(text); }
+    void AppendLog(const std::u16string& line) override { m_Frame.SendLogLine(line); }
+
+  private:
+    CMainFrame& m_Frame;
+};
+
+} // namespace
+
+int ListFolderItemsThreadProc(CMainFrame* frame, CArchiveSession* session) {
+    CAppShared& app = frame->App();
+    std::u16string name;
+    std::uint64_t index = 0;
+    qolm::RunOnUiThread([frame, &name, &index] {
+        CXHtmlTree* tree = frame->GetFolderTree();
+        const wxTreeItemId item = CXHtmlTree::ItemFromParam(frame->Controller().m_hListedFolder);
+        name = FromWx(tree->GetItemText(item));
+        index = tree->GetEntryIndex(item);
+    });
+
+    CFrameListingSink windows(*frame);
+    {
+        CUiCallBatch batch([](const std::function<void()>& call) { qolm::RunOnUiThread(call); });
+        CDeferredListingSink sink(windows, batch);
+        CFolderListing listing(session->m_OlmReader, session->m_RowRecords, sink,
+                               [&app] { return app.IsRunning() != 0; });
+        listing.ListFolderItems(name, index);
+        batch.Flush();
+    }
+    app.SetRunning(0);
+    return 1;
+}

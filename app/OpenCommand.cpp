@@ -1,0 +1,89 @@
+#include "app/OpenCommand.h"
+
+#include "app/ListingThread.h"
+#include "app/PreviewItemThread.h"
+#include "app/PreviewThreadProc.h"
+#include "app/ScanThread.h"
+#include "app/WorkingFolder.h"
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/TextConv.h"
+#include "platform/WindowMessages.h"
+#include "ui/MainFrame.h"
+#include "ui/OutputWnd.h"
+#include "ui/TessarinFileSettingDlg.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinListCtrl.h"
+#include "ui/XHtmlTree.h"
+
+#include <wx/gauge.h>
+
+#include <sys/stat.h>
+
+std::u16string JobTimeStamp() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return Utf8ToUtf16(FormatSystemTime(now, "%b-%d-%Y(%I-%M-%S-%p)"));
+}
+
+std::shared_ptr<CArchiveSession> InstallArchiveJobs(CMainFrame& frame) {
+    auto session = std::make_shared<CArchiveSession>();
+    CFrameJobs& jobs = frame.Jobs();
+    CMainFrame* window = &frame;
+    // The jobs hold the session: it lives as long as the frame's controller.
+    jobs.openOlm = [window, session] { OnOpenOlm(*window, session); };
+    jobs.listFolderItems = [window, session] { ListFolderItemsThreadProc(window, session.get()); };
+    jobs.previewItem = [window, session] { PreviewItemThreadProc(window, session.get()); };
+    jobs.createBlankPreviewPage = [window] {
+        return CreateBlankPreviewPage(window->App().m_strTempPath);
+    };
+    jobs.freeRowRecords = [session] { FreeRowRecords(session->m_RowRecords); };
+    return session;
+}
+
+void OnOpenOlm(CMainFrame& frame, const std::shared_ptr<CArchiveSession>& session) {
+    CFrameController& controller = frame.Controller();
+    CAppShared& app = frame.App();
+    // Refused while a job runs, and while a stopped worker has not ended yet: it still uses the
+    // reader and the windows that Open resets.
+    if (controller.RefuseIfBusy())
+        return;
+    {
+        CTessarinFileSettingDlg dialog(nullptr, app.m_strOlmPath, app.m_strTempPath, app.m_Jobs);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+    }
+    const std::u16string path = app.m_strOlmPath;
+    struct stat st;
+    if (path.empty() || stat(Utf16ToUtf8(path).c_str(), &st) != 0) {
+        ShowMessageBox(static_cast<wxWindow*>(&frame),
+                       u"Please select valid file path to start process.", kApplicationTitle,
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    frame.m_strOpenedPath = path;
+    app.SetRunning(1);
+
+    frame.ClearViewer();
+    if (CTessarinListCtrl* log = frame.GetLogList())
+        log->DeleteAllItems();
+    if (CXHtmlTree* tree = frame.GetFolderTree())
+        tree->DeleteAllItems();
+    frame.ClearGrid();
+    qolm::CleanTempFolder(app.m_strTempPath);
+
+    frame.SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+    frame.SendCaption(path);
+    frame.SendLogLine(path + u" File is selected for scanning....");
+    frame.SendLogLine(u"Quillmorn OLM to PST process starts.  " + JobTimeStamp());
+
+    FreeRowRecords(session->m_RowRecords);
+    session->m_OlmReader.m_ZipReader.m_Entries.clear();
+
+    frame.GetProgress()->SetValue(0);
+    frame.GetProgress()->Show();
+
+    CArchiveSession* shared = session.get();
+    CMainFrame* window = &frame;
+    controller.StartJobWorker([window, shared] { ScanThreadProc(window, shared); });
+}

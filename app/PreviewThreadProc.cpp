@@ -1,0 +1,89 @@
+#include "app/PreviewThreadProc.h"
+
+#include "app/OpenCommand.h"
+#include "app/PreviewItemThread.h"
+#include "app/UiDispatch.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+#include "ui/MainFrame.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinStaticViewer.h"
+#include "ui/WxText.h"
+
+namespace {
+
+// The preview's effects on the viewer, each carried to the interface thread.
+class CViewerPreviewSink : public IPreviewSink {
+  public:
+    explicit CViewerPreviewSink(CMainFrame& frame) : m_Frame(frame) {}
+    void ShowViewerPage(const std::u16string& path) override { m_Frame.SendViewerPage(path); }
+    void SelectOutputTab(int index) override {
+        m_Frame.SendMessage(UM_SELECT_OUTPUT_TAB, static_cast<std::uintptr_t>(index), 0);
+    }
+    void SetHeaderTexts(const std::u16string& to, const std::u16string& from,
+                        const std::u16string& subject, const std::u16string& date) override {
+        OnViewer([&](CTessarinStaticViewer& viewer) {
+            viewer.SetHeaderTexts(ToWx(subject), ToWx(from), ToWx(to), ToWx(date));
+        });
+    }
+    void BeginItemText(bool withDetails) override {
+        OnViewer([withDetails](CTessarinStaticViewer& viewer) {
+            // The browser keeps its blank page; it is hidden rather than left under the text,
+            // since overlapping native windows do not stack reliably.
+            viewer.GetBrowser().Hide();
+            viewer.GetTextView().Clear();
+            viewer.GetTextView().Show();
+            viewer.GetDetailsList().DeleteAllItems();
+            viewer.GetDetailsList().Show(withDetails);
+        });
+    }
+    void SetItemText(const std::u16string& text) override {
+        OnViewer([&](CTessarinStaticViewer& viewer) { viewer.GetTextView().SetValue(ToWx(text)); });
+    }
+    void AddDetail(const std::u16string& name, const std::u16string& value) override {
+        OnViewer([&](CTessarinStaticViewer& viewer) { viewer.AddDetail(ToWx(name), ToWx(value)); });
+    }
+    void AddAttachment(const std::u16string& name) override {
+        OnViewer([&](CTessarinStaticViewer& viewer) { viewer.AddAttachment(ToWx(name)); });
+    }
+    void ShowMessageView() override {
+        OnViewer([](CTessarinStaticViewer& viewer) { viewer.ShowParts(true, false); });
+    }
+    void ShowMessage(const std::u16string& text) override {
+        ShowMessageBox(static_cast<wxWindow*>(&m_Frame), text, kApplicationTitle,
+                       MB_OK | MB_ICONINFORMATION);
+    }
+
+  private:
+    template <typename Change> void OnViewer(Change change) {
+        qolm::RunOnUiThread([this, &change] {
+            if (CTessarinStaticViewer* viewer = m_Frame.GetViewer())
+                change(*viewer);
+        });
+    }
+    CMainFrame& m_Frame;
+};
+
+} // namespace
+
+int PreviewItemThreadProc(CMainFrame* frame, CArchiveSession* session) {
+    CAppShared& app = frame->App();
+    PreviewRequest request;
+    qolm::RunOnUiThread([frame, &request] {
+        const CItemGridModel::Row* row =
+            frame->GetGrid()->FindRowById(frame->Controller().m_nPreviewRow);
+        if (row == nullptr || row->data == nullptr)
+            return;
+        request.HasRow = true;
+        request.To = row->cells[CItemGridModel::kColTo].text;
+        request.From = row->cells[CItemGridModel::kColFrom].text;
+        request.Subject = row->cells[CItemGridModel::kColSubject].text;
+        request.DateTime = row->cells[CItemGridModel::kColDateTime].text;
+        request.Record = *static_cast<const OlmRowRecord*>(row->data);
+    });
+    CViewerPreviewSink sink(*frame);
+    CItemPreview preview(session->m_OlmReader, sink, app.m_strOlmPath, app.m_strTempPath);
+    const int result = preview.Run(request);
+    app.SetRunning(0);
+    return result;
+}
