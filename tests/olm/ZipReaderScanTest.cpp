@@ -310,6 +310,32 @@ TEST(ZipReaderScanTest, MissingAndEmptyFilesAreToldAndListNothing) {
     }
 }
 
+// A file that fails under the scan (here: cut short while it runs) ends the scan with false, the
+// file closed and nothing appended, like a file that cannot be opened.
+TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
+    TempFolder folder;
+    const GeneratedArchive archive = Generate(folder, "shrinking", kEdgeArchive);
+    struct Truncator : RecordingTarget {
+        std::string path;
+        std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
+                                  std::intptr_t lParam) override {
+            if (message == UM_PROGRESS_RANGE)
+                std::filesystem::resize_file(path, 2 * kMB);
+            return RecordingTarget::SendMessage(message, wParam, lParam);
+        }
+    } target;
+    target.path = archive.path;
+    COlmZipReader reader;
+    reader.m_Entries.push_back(OlmArchiveEntry{u"kept", 1, 2, 3});
+    reader.m_hNotifyWnd = &target;
+    BoxRecorder boxes;
+    EXPECT_FALSE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    EXPECT_FALSE(reader.IsOpen());
+    ASSERT_EQ(reader.m_Entries.size(), 1u);
+    EXPECT_EQ(reader.m_Entries[0].Name, u"kept");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST(ZipReaderScanTest, GarbageAndTruncatedArchivesScanWithoutHarm) {
     TempFolder folder;
     const GeneratedArchive archive = Generate(folder, "whole", kEdgeArchive);
