@@ -73,6 +73,8 @@ CMainFrame::CMainFrame(CAppShared& app)
     Bind(wxEVT_CONTEXT_MENU, NoContextMenu);
     m_wndCaptionBar->Bind(wxEVT_PAINT, &CMainFrame::OnPaintOnce, this);
 
+    m_Controller.Jobs().freeRowRecords = [this] { FreeRowRecords(m_RowRecords); };
+
     m_Controller.m_strCaptionText = qolm::kProductName;
     SendMessage(UM_SET_CAPTION, 0, 0);
     SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabViewer, 0);
@@ -80,6 +82,7 @@ CMainFrame::CMainFrame(CAppShared& app)
 
 CMainFrame::~CMainFrame() {
     qolm::CleanTempFolder(m_App.m_strTempPath);
+    FreeRowRecords(m_RowRecords);
     m_DockManager.UnInit();
 }
 
@@ -174,6 +177,13 @@ void CMainFrame::SendViewerPage(const std::u16string& path) {
 void CMainFrame::SendLogLine(const std::u16string& line) {
     m_Controller.m_strLogLine = line;
     SendMessage(UM_APPEND_LOG, 0, 0);
+}
+
+void CMainFrame::ShowProgressBar(bool show) {
+    qolm::RunOnUiThread([this, show] {
+        GetProgress()->Show(show);
+        GetProgress()->Refresh();
+    });
 }
 
 CTabWnd* CMainFrame::GetTabWnd() const {

@@ -8,6 +8,10 @@
 
 #include "app/AppShared.h"
 #include "app/FrameController.h"
+#include "app/ListingRowRecord.h"
+#include "olm/OlmArchiveEntry.h"
+#include "olm/OlmItemReader.h"
+#include "olm/OlmRecords.h"
 #include "platform/NotifyTarget.h"
 
 #include <wx/aui/framemanager.h>
@@ -15,6 +19,7 @@
 #include <wx/panel.h>
 
 #include <string>
+#include <vector>
 
 class CCaptionBar;
 class CFileView;
@@ -68,8 +73,18 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     // The state the Stop button was last given by the idle-time update.
     bool IsStopEnabled() const { return m_bStopEnabled; }
 
+    // Shows or hides the progress bar; from any thread (a worker's call is carried to the
+    // interface thread and waited for).
+    void ShowProgressBar(bool show);
+
     // The path of the OLM file whose members the entry list holds.
     std::u16string m_strOpenedPath;
+    // The archive jobs' shared state. Only one job's worker runs at a time (CJobRunner), and it
+    // alone uses these while it runs.
+    std::vector<OlmRowRecord*> m_RowRecords; // one per grid row; freed by FreeRowRecords
+    OlmMailRecord* m_pCurrentMail = nullptr; // the e-mail last read by the listing or preview
+    COlmItemReader m_OlmReader;              // the item reader with the archive and entry list
+    OlmArchiveEntry m_SnapshotEntry;         // scratch entry of the snapshot loader
 
     // Working folder operations, for the jobs.
     std::u16string GetTempFolderPath() const;
