@@ -2,7 +2,6 @@
 
 #include "app/FolderListing.h"
 #include "app/ListingUiBatch.h"
-#include "app/OpenCommand.h"
 #include "app/UiDispatch.h"
 #include "platform/WindowMessages.h"
 #include "ui/MainFrame.h"
@@ -20,7 +19,7 @@ class CFrameListingSink : public IListingSink {
     explicit CFrameListingSink(CMainFrame& frame) : m_Frame(frame) {}
     void ClearRows() override { m_Frame.ClearGrid(); }
     void AddRow(CItemGridModel::Row row) override { m_Frame.GetGrid()->AddRow(std::move(row)); }
-    void ShowProgress(bool show) override { m_Frame.GetProgress()->Show(show); }
+    void ShowProgress(bool show) override { m_Frame.ShowProgressBar(show); }
     void SetProgressRange(std::uint64_t lower, std::uint64_t upper) override {
         m_Frame.SendMessage(UM_PROGRESS_RANGE, lower, static_cast<std::intptr_t>(upper));
     }
@@ -36,7 +35,7 @@ class CFrameListingSink : public IListingSink {
 
 } // namespace
 
-int ListFolderItemsThreadProc(CMainFrame* frame, CArchiveSession* session) {
+int ListFolderItemsThreadProc(CMainFrame* frame) {
     CAppShared& app = frame->App();
     std::u16string name;
     std::uint64_t index = 0;
@@ -51,7 +50,7 @@ int ListFolderItemsThreadProc(CMainFrame* frame, CArchiveSession* session) {
     {
         CUiCallBatch batch([](const std::function<void()>& call) { qolm::RunOnUiThread(call); });
         CDeferredListingSink sink(windows, batch);
-        CFolderListing listing(session->m_OlmReader, session->m_RowRecords, sink,
+        CFolderListing listing(frame->m_OlmReader, frame->m_RowRecords, sink,
                                [&app] { return app.IsRunning() != 0; });
         listing.ListFolderItems(name, index);
         batch.Flush();

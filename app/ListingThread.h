@@ -1,8 +1,7 @@
 // The folder listing worker started by a folder click.
 #pragma once
 
-class CArchiveSession;
 class CMainFrame;
 
 // Lists the frame's listed folder into the grid; returns 1.
-int ListFolderItemsThreadProc(CMainFrame* frame, CArchiveSession* session);
+int ListFolderItemsThreadProc(CMainFrame* frame);

@@ -26,22 +26,18 @@ std::u16string JobTimeStamp() {
     return Utf8ToUtf16(FormatSystemTime(now, "%b-%d-%Y(%I-%M-%S-%p)"));
 }
 
-std::shared_ptr<CArchiveSession> InstallArchiveJobs(CMainFrame& frame) {
-    auto session = std::make_shared<CArchiveSession>();
+void InstallArchiveJobs(CMainFrame& frame) {
     CFrameJobs& jobs = frame.Jobs();
     CMainFrame* window = &frame;
-    // The jobs hold the session: it lives as long as the frame's controller.
-    jobs.openOlm = [window, session] { OnOpenOlm(*window, session); };
-    jobs.listFolderItems = [window, session] { ListFolderItemsThreadProc(window, session.get()); };
-    jobs.previewItem = [window, session] { PreviewItemThreadProc(window, session.get()); };
+    jobs.openOlm = [window] { OnOpenOlm(*window); };
+    jobs.listFolderItems = [window] { ListFolderItemsThreadProc(window); };
+    jobs.previewItem = [window] { PreviewItemThreadProc(window); };
     jobs.createBlankPreviewPage = [window] {
         return CreateBlankPreviewPage(window->App().m_strTempPath);
     };
-    jobs.freeRowRecords = [session] { FreeRowRecords(session->m_RowRecords); };
-    return session;
 }
 
-void OnOpenOlm(CMainFrame& frame, const std::shared_ptr<CArchiveSession>& session) {
+void OnOpenOlm(CMainFrame& frame) {
     CFrameController& controller = frame.Controller();
     CAppShared& app = frame.App();
     // Refused while a job runs, and while a stopped worker has not ended yet: it still uses the
@@ -77,13 +73,12 @@ void OnOpenOlm(CMainFrame& frame, const std::shared_ptr<CArchiveSession>& sessio
     frame.SendLogLine(path + u" File is selected for scanning....");
     frame.SendLogLine(u"Quillmorn OLM to PST process starts.  " + JobTimeStamp());
 
-    FreeRowRecords(session->m_RowRecords);
-    session->m_OlmReader.m_ZipReader.m_Entries.clear();
+    FreeRowRecords(frame.m_RowRecords);
+    frame.m_OlmReader.m_ZipReader.m_Entries.clear();
 
     frame.GetProgress()->SetValue(0);
-    frame.GetProgress()->Show();
+    frame.ShowProgressBar(true);
 
-    CArchiveSession* shared = session.get();
     CMainFrame* window = &frame;
-    controller.StartJobWorker([window, shared] { ScanThreadProc(window, shared); });
+    controller.StartJobWorker([window] { ScanThreadProc(window); });
 }

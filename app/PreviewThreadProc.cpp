@@ -1,6 +1,5 @@
 #include "app/PreviewThreadProc.h"
 
-#include "app/OpenCommand.h"
 #include "app/PreviewItemThread.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
@@ -66,7 +65,7 @@ class CViewerPreviewSink : public IPreviewSink {
 
 } // namespace
 
-int PreviewItemThreadProc(CMainFrame* frame, CArchiveSession* session) {
+int PreviewItemThreadProc(CMainFrame* frame) {
     CAppShared& app = frame->App();
     PreviewRequest request;
     qolm::RunOnUiThread([frame, &request] {
@@ -82,7 +81,7 @@ int PreviewItemThreadProc(CMainFrame* frame, CArchiveSession* session) {
         request.Record = *static_cast<const OlmRowRecord*>(row->data);
     });
     CViewerPreviewSink sink(*frame);
-    CItemPreview preview(session->m_OlmReader, sink, app.m_strOlmPath, app.m_strTempPath);
+    CItemPreview preview(frame->m_OlmReader, sink, app.m_strOlmPath, app.m_strTempPath);
     const int result = preview.Run(request);
     app.SetRunning(0);
     return result;

@@ -1,8 +1,7 @@
 // The preview worker started by a row click.
 #pragma once
 
-class CArchiveSession;
 class CMainFrame;
 
 // Shows the grid row the frame remembered; returns 1 after the normal path, 0 after a failure.
-int PreviewItemThreadProc(CMainFrame* frame, CArchiveSession* session);
+int PreviewItemThreadProc(CMainFrame* frame);

@@ -2,7 +2,6 @@
 
 #include "app/FolderTreeBuilder.h"
 #include "app/ListingUiBatch.h"
-#include "app/OpenCommand.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
 #include "ui/MainFrame.h"
@@ -10,17 +9,17 @@
 
 #include <wx/gauge.h>
 
-int ScanThreadProc(CMainFrame* frame, CArchiveSession* session) {
+int ScanThreadProc(CMainFrame* frame) {
     CAppShared& app = frame->App();
     const std::u16string path = app.m_strOlmPath;
-    COlmItemReader& reader = session->m_OlmReader;
+    COlmItemReader& reader = frame->m_OlmReader;
     reader.m_ZipReader.m_hNotifyWnd = frame;
     reader.SetEncodeHeaders(1);
 
     if (!reader.m_ZipReader.ScanArchive(path)) {
         // The scan has told the user why.
         app.SetRunning(0);
-        qolm::RunOnUiThread([frame] { frame->GetProgress()->Hide(); });
+        frame->ShowProgressBar(false);
         return 0;
     }
 
@@ -31,12 +30,10 @@ int ScanThreadProc(CMainFrame* frame, CArchiveSession* session) {
         builder.AddRoot(path);
         builder.AddFolderEntries(reader.m_ZipReader.m_Entries,
                                  [&app] { return app.IsRunning() != 0; });
-        batch.Call([frame] {
-            frame->GetFolderTree()->Refresh(true);
-            frame->GetProgress()->Hide();
-        });
+        batch.Call([frame] { frame->GetFolderTree()->Refresh(true); });
         batch.Flush();
     }
+    frame->ShowProgressBar(false);
     app.SetRunning(0);
 
     frame->SendCaption(u"Click on folder to see emails.");
