@@ -1,6 +1,7 @@
 #include "app/MarrowfieldApp.h"
 
 #include "app/FrameTexts.h"
+#include "app/OpenCommand.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/MessageBox.h"
 #include "ui/MainFrame.h"
@@ -77,9 +78,12 @@ void OpenSettings(const wxString& appName) {
 bool CMarrowfieldApp::OnInit() {
     if (!wxApp::OnInit())
         return false;
+    // Unattended (benchmarks, process tests): nothing modal and nothing launched; boxes and
+    // shell requests go to stderr through the platform's default handlers.
     if (std::getenv("QOLM_UNATTENDED") != nullptr)
         qolm::RouteWxDiagnosticsToStderr();
-    qolm::InstallWxPlatformHandlers();
+    else
+        qolm::InstallWxPlatformHandlers();
     wxInitAllImageHandlers();
     SetAppName(kSettingsName);
     SetAppDisplayName(ToWx(kApplicationTitle));
@@ -89,6 +93,7 @@ bool CMarrowfieldApp::OnInit() {
 
     OpenSettings(kSettingsName);
     m_pMainFrame = new CMainFrame(m_Shared);
+    InstallArchiveJobs(*m_pMainFrame);
     m_pMainFrame->SetQuitHandler([this](int code) {
         m_nExitCode = code;
         if (wxEventLoopBase* loop = GetMainLoop())

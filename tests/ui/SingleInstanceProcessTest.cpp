@@ -1,0 +1,65 @@
+// The program itself, started twice: the second start is refused while the first runs.
+#include "app/SingleInstanceGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#ifdef QOLM_PROGRAM
+
+namespace {
+
+bool LockHeld() {
+    return SingleInstanceGuard(kSingleInstanceMutexName).AlreadyRunning();
+}
+
+} // namespace
+
+TEST(SingleInstanceProcessTest, SecondStartIsRefusedWhileFirstRuns) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    if (LockHeld())
+        GTEST_SKIP() << "an instance of the program already runs on this machine";
+    setenv("QOLM_UNATTENDED", "1", 1);
+
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        execl(QOLM_PROGRAM, QOLM_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!LockHeld() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(LockHeld());
+
+    const std::string command = std::string("timeout 30 '") + QOLM_PROGRAM + "' 2>&1";
+    FILE* second = popen(command.c_str(), "r");
+    ASSERT_NE(second, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, second) != nullptr)
+        output += buffer;
+    const int status = pclose(second);
+    EXPECT_NE(output.find("Another instance of application is already running"), std::string::npos)
+        << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 124);
+
+    // The first instance is unaffected; once it ends, the name is free again.
+    int firstStatus = 0;
+    EXPECT_EQ(waitpid(first, &firstStatus, WNOHANG), 0);
+    kill(first, SIGTERM);
+    waitpid(first, &firstStatus, 0);
+    EXPECT_FALSE(LockHeld());
+    unsetenv("QOLM_UNATTENDED");
+}
+
+#endif
