@@ -2,7 +2,6 @@
 
 #include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
-#include "app/OpenCommand.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/MessageBox.h"
 #include "ui/MainFrame.h"
@@ -94,7 +93,6 @@ bool CMarrowfieldApp::OnInit() {
 
     OpenSettings(kSettingsName);
     m_pMainFrame = new CMainFrame(m_Shared);
-    InstallArchiveJobs(*m_pMainFrame);
     InstallArchiveJobs(*m_pMainFrame);
     m_pMainFrame->SetQuitHandler([this](int code) {
         m_nExitCode = code;
