@@ -215,7 +215,8 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
 
         unsigned char header[kHeaderSize + kMaxNameLength + kZip64BlockSize];
         std::uint64_t p = 0;
-        while (length - p >= kHeaderSize) {
+        // A member whose size runs past the end of the file ends the search.
+        while (p < length && length - p >= kHeaderSize) {
             window.Ensure(p, kHeaderSize);
             // Search the buffer for the signature at every position whose whole header lies in it.
             const std::uint64_t last = window.End() - kHeaderSize;
