@@ -1,0 +1,350 @@
+// The main road driven as a user drives it: Open with the file dialog, the folder tree, folder
+// clicks, row clicks and the previews, on the real export and on generated archives.
+#include "UiTestSupport.h"
+
+#include "app/FileDialogs.h"
+#include "app/OpenCommand.h"
+#include "app/WorkingFolder.h"
+#include "platform/TextConv.h"
+#include "platform/WindowMessages.h"
+#include "tests/app/StoredZip.h"
+#include "ui/CaptionBar.h"
+#include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/OutputWnd.h"
+#include "ui/TessarinFileSettingDlg.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinStaticViewer.h"
+#include "ui/XHtmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/gauge.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers every file or folder dialog with a fixed path.
+class FileDialogAnswer {
+  public:
+    explicit FileDialogAnswer(std::u16string path) {
+        m_previous = qolm::SetFileDialogHandler(
+            [path](const qolm::FileDialogRequest&, std::u16string& chosen) {
+                chosen = path;
+                return true;
+            });
+    }
+    ~FileDialogAnswer() { qolm::SetFileDialogHandler(m_previous); }
+
+  private:
+    qolm::FileDialogHandler m_previous;
+};
+
+// Runs `step` on the modal dialog of type T once it is shown.
+template <typename T> void WhenShown(std::function<void(T&)> step) {
+    wxTheApp->CallAfter([step] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal()) {
+                step(*dialog);
+                return;
+            }
+        }
+        WhenShown<T>(step); // not shown yet: look again on the next turn
+    });
+}
+
+class MainRoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app.m_strTempPath = Utf8ToUtf16(temp.Path());
+        frame = CreateShownFrame(app);
+        InstallArchiveJobs(*frame);
+    }
+    void TearDown() override {
+        app.m_Jobs.WaitUntilIdle(std::chrono::seconds(10));
+        DestroyFrame(frame);
+    }
+    bool WaitIdle(int timeoutMs = 20000) {
+        return PumpUntil([this] { return app.m_Jobs.MayStartJob(); }, timeoutMs);
+    }
+    // Open as the user does it: the "..." button answers with the archive, then OK.
+    void Open(const std::string& archive) {
+        FileDialogAnswer answer(Utf8ToUtf16(archive));
+        WhenShown<CTessarinFileSettingDlg>([](CTessarinFileSettingDlg& dialog) {
+            dialog.OnBrowseOlmFile();
+            dialog.OnBnClickedOk();
+        });
+        wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
+        frame->GetEventHandler()->ProcessEvent(command);
+        ASSERT_TRUE(WaitIdle());
+    }
+    wxTreeItemId FindFolder(const std::vector<wxString>& path) {
+        CXHtmlTree* tree = frame->GetFolderTree();
+        wxTreeItemId item = tree->GetRootItem();
+        for (const wxString& text : path) {
+            wxTreeItemIdValue cookie;
+            wxTreeItemId child = tree->GetFirstChild(item, cookie);
+            while (child.IsOk() && tree->GetItemText(child) != text)
+                child = tree->GetNextChild(item, cookie);
+            if (!child.IsOk())
+                return child;
+            item = child;
+        }
+        return item;
+    }
+    void ClickFolder(const std::vector<wxString>& path) {
+        const wxTreeItemId item = FindFolder(path);
+        ASSERT_TRUE(item.IsOk()) << path.back();
+        EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(item)), 1);
+        ASSERT_TRUE(WaitIdle());
+    }
+    void ClickRow(int rowId) {
+        EXPECT_EQ(frame->SendMessage(UM_PREVIEW_ITEM, rowId, 0), 1);
+        ASSERT_TRUE(WaitIdle());
+        Pump(50);
+    }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < frame->GetLogList()->GetItemCount(); ++i)
+            lines.push_back(frame->GetLogList()->GetItemText(i).utf8_string());
+        return lines;
+    }
+    std::string Cell(int rowId, int column) const {
+        const CItemGridModel::Row* row = frame->GetGrid()->FindRowById(rowId);
+        return row ? Utf16ToUtf8(row->cells[column].text) : std::string("<no row>");
+    }
+    std::vector<std::string> WorkingFiles() const {
+        std::vector<std::string> names;
+        const fs::path folder = Utf16ToUtf8(qolm::GetTempFolderPath(app.m_strTempPath));
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempFolder temp;
+    RecordingPlatform platform;
+    CAppShared app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainRoadTest, RealExportOpensListsAndPreviews) {
+    Open(QOLM_REAL_OLM);
+    EXPECT_EQ(app.m_strOlmPath, Utf8ToUtf16(QOLM_REAL_OLM));
+    EXPECT_EQ(frame->m_strOpenedPath, app.m_strOlmPath);
+    EXPECT_EQ(frame->m_OlmReader.m_ZipReader.m_Entries.size(), 53u);
+
+    // The tree: the archive's path at the root, every folder with its image and entry.
+    CXHtmlTree* tree = frame->GetFolderTree();
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), wxString::FromUTF8(QOLM_REAL_OLM));
+    EXPECT_EQ(tree->GetCount(), 24u);
+    struct Folder {
+        std::vector<wxString> path;
+        int image;
+        std::uint32_t entry;
+    };
+    const Folder folders[] = {
+        {{"Local"}, 10, 1},
+        {{"Local", "Address Book"}, 10, 1},
+        {{"Local", "Calendar"}, 1, 6},
+        {{"Local", "Notes"}, 5, 12},
+        {{"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"}, 2, 26},
+        {{"Local", "com.microsoft.__Messages", "Outlook PST", "RSS Feeds", "Reuters: Company News"},
+         10,
+         20},
+        {{"Local", "com.microsoft.__Messages", "Junk E-mail"}, 14, 45},
+        {{"Accounts"}, 10, 4},
+    };
+    for (const Folder& folder : folders) {
+        const wxTreeItemId item = FindFolder(folder.path);
+        ASSERT_TRUE(item.IsOk()) << folder.path.back();
+        EXPECT_EQ(tree->GetItemImage(item), folder.image) << folder.path.back();
+        EXPECT_EQ(tree->GetEntryIndex(item), folder.entry) << folder.path.back();
+    }
+    const std::vector<std::string> openLog = LogLines();
+    ASSERT_EQ(openLog.size(), 3u);
+    EXPECT_EQ(openLog[0], std::string(QOLM_REAL_OLM) + " File is selected for scanning....");
+    EXPECT_EQ(openLog[1].rfind("Quillmorn OLM to PST process starts.  ", 0), 0u);
+    EXPECT_EQ(openLog[2],
+              "Scanning process completed for selected file, click on folder to see email items.");
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, u"Scanning process completed for selected olm file, click "
+                                      u"on folder to see email items.");
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(), "Click on folder to see emails.");
+    EXPECT_FALSE(frame->GetProgress()->IsShown());
+
+    // Drafts: three e-mails with attachments standing between them.
+    ClickFolder({"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"});
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 3u);
+    EXPECT_EQ(Cell(1, 5), "What time is party?");
+    EXPECT_EQ(Cell(0, 2), "Yes");
+    EXPECT_EQ(LogLines().back(), "Drafts [3] Items found. Click on emails items to see preview.");
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(), "Drafts [3] Items found. ");
+
+    // An e-mail: its message file in the working folder, its attachment names, "File Viewer".
+    ClickRow(1);
+    CTessarinStaticViewer* viewer = frame->GetViewer();
+    EXPECT_EQ(frame->GetTabWnd()->GetSelection(), COutputWnd::kTabViewer);
+    EXPECT_EQ(viewer->m_strSubject, "What time is party?");
+    EXPECT_EQ(viewer->GetAttachmentList().GetItemCount(), 3);
+    const auto files = WorkingFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files[0]).extension(), ".mht");
+    EXPECT_TRUE(viewer->GetBrowser().IsShown());
+
+    // The address book: five contacts and two groups; a contact's 66 rows; a group's members.
+    ClickFolder({"Local", "Address Book"});
+    ASSERT_EQ(frame->GetGrid()->GetRowCount(), 7u);
+    EXPECT_EQ(Cell(0, 1), "Contact");
+    EXPECT_EQ(Cell(5, 1), "Email");
+    ClickRow(1);
+    EXPECT_EQ(viewer->GetDetailsList().GetItemCount(), 66);
+    EXPECT_TRUE(viewer->GetDetailsList().IsShown());
+    EXPECT_EQ(viewer->GetDetailsList().GetItemText(0), "Full Name");
+    ClickRow(5);
+    ASSERT_EQ(viewer->GetDetailsList().GetItemCount(), 2);
+    EXPECT_EQ(viewer->GetDetailsList().GetItemText(0), "Jane Doe");
+    EXPECT_TRUE(WorkingFiles().empty());
+
+    // The note: its text, no Name/Value list.
+    ClickFolder({"Local", "Notes"});
+    ASSERT_EQ(frame->GetGrid()->GetRowCount(), 1u);
+    ClickRow(0);
+    EXPECT_NE(viewer->GetTextView().GetValue().Find("This is my note"), wxNOT_FOUND);
+    EXPECT_FALSE(viewer->GetDetailsList().IsShown());
+
+    // A folder without items.
+    ClickFolder({"Local", "com.microsoft.__Messages", "Inbox"});
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 0u);
+    EXPECT_EQ(LogLines().back(), "Select another folder to recover items.");
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(), "");
+    EXPECT_EQ(platform.boxes.size(), 1u); // nothing but the scan's closing message
+}
+
+TEST_F(MainRoadTest, OpenWithAPathThatIsGoneChangesNothing) {
+    Open(QOLM_REAL_OLM);
+    const auto logBefore = LogLines();
+    // The dialog stored a path that disappears before Open looks at it again.
+    CScratchFolder scratch;
+    const std::string gone = scratch.File("gone.olm");
+    ASSERT_TRUE(WriteStoredZip(gone, {{"A/", ""}}));
+    WhenShown<CTessarinFileSettingDlg>([gone](CTessarinFileSettingDlg& dialog) {
+        dialog.m_editOlmPath->ChangeValue(wxString::FromUTF8(gone));
+        dialog.OnBnClickedOk();
+        fs::remove(gone);
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
+    frame->GetEventHandler()->ProcessEvent(command);
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[1].text, u"Please select valid file path to start process.");
+    EXPECT_EQ(LogLines(), logBefore);
+    EXPECT_EQ(frame->GetFolderTree()->GetCount(), 24u);
+    EXPECT_EQ(app.IsRunning(), 0);
+}
+
+TEST_F(MainRoadTest, DamagedMembersAreSkippedAndAFailedPreviewReportsIt) {
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("generated.olm");
+    ASSERT_TRUE(WriteStoredZip(
+        archive, {{"Local/", ""},
+                  {"Local/Inbox/", ""},
+                  {"Local/Inbox/message_1.xml",
+                   "<emails><email><OPFMessageCopySubject>kept</OPFMessageCopySubject></email>"
+                   "</emails>"},
+                  {"Local/Inbox/message_2.xml", "<emails><email>"},
+                  {"Local/Inbox/message_3.xml", "<emails><email/></emails>"},
+                  {"Local/Inbox/Nested/", ""},
+                  {"Local/Inbox/Nested/Deeper/", ""},
+                  {"Local/Empty/", ""}}));
+    Open(archive);
+    EXPECT_TRUE(FindFolder({"Local", "Inbox", "Nested", "Deeper"}).IsOk());
+    ClickFolder({"Local", "Inbox"});
+    ASSERT_EQ(frame->GetGrid()->GetRowCount(), 2u);
+    EXPECT_EQ(Cell(0, 5), "kept");
+    ClickFolder({"Local", "Empty"});
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 0u);
+
+    // The member behind a listed row can no longer be read: "Exception Thrown", then every
+    // command works again without Stop.
+    ClickFolder({"Local", "Inbox"});
+    frame->m_OlmReader.m_ZipReader.m_Entries[2].DataOffset = 1ull << 40;
+    const std::size_t boxes = platform.boxes.size();
+    ClickRow(0);
+    ASSERT_EQ(platform.boxes.size(), boxes + 1);
+    EXPECT_EQ(platform.boxes.back().text, u"Exception Thrown");
+    EXPECT_EQ(app.IsRunning(), 0);
+    ClickRow(1);
+    EXPECT_EQ(platform.boxes.size(), boxes + 1);
+}
+
+TEST_F(MainRoadTest, StopDuringAListingKeepsTheRowsListedSoFar) {
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("big.olm");
+    std::vector<ZipMember> members{{"Local/", ""}, {"Local/Inbox/", ""}};
+    const std::string mail =
+        "<emails><email><OPFMessageCopySubject>s</OPFMessageCopySubject></email></emails>";
+    for (int i = 0; i < 20000; ++i)
+        members.push_back({"Local/Inbox/message_" + std::to_string(i) + ".xml", mail});
+    ASSERT_TRUE(WriteStoredZip(archive, members));
+    Open(archive);
+
+    const wxTreeItemId inbox = FindFolder({"Local", "Inbox"});
+    ASSERT_TRUE(inbox.IsOk());
+    EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(inbox)), 1);
+    ASSERT_TRUE(PumpUntil([this] { return frame->GetGrid()->GetRowCount() > 0; }));
+    // A second click while it runs is refused and the listed folder stays selected.
+    EXPECT_EQ(
+        frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(FindFolder({"Local"}))),
+        0);
+    EXPECT_EQ(platform.boxes.back().text,
+              u"Please stop the running process to continue the process.");
+    EXPECT_EQ(frame->GetFolderTree()->GetSelection(), inbox);
+    platform.answer = IDYES;
+    wxCommandEvent stop(wxEVT_MENU, ID_OLM_STOP);
+    frame->GetEventHandler()->ProcessEvent(stop);
+    ASSERT_TRUE(WaitIdle());
+    const std::size_t rows = frame->GetGrid()->GetRowCount();
+    EXPECT_GT(rows, 0u);
+    EXPECT_LT(rows, 20000u);
+    EXPECT_EQ(LogLines().back(), "Inbox [" + std::to_string(rows) +
+                                     "] Items found. Click on emails items to see preview.");
+    EXPECT_EQ(frame->m_RowRecords.size(), rows);
+    EXPECT_FALSE(frame->GetProgress()->IsShown());
+}
+
+TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("folders.olm");
+    std::vector<ZipMember> members;
+    for (int i = 0; i < 30000; ++i)
+        members.push_back({"Local/F" + std::to_string(i) + "/", ""});
+    ASSERT_TRUE(WriteStoredZip(archive, members));
+    FileDialogAnswer answer(Utf8ToUtf16(archive));
+    WhenShown<CTessarinFileSettingDlg>([](CTessarinFileSettingDlg& dialog) {
+        dialog.OnBrowseOlmFile();
+        dialog.OnBnClickedOk();
+    });
+    wxCommandEvent open(wxEVT_MENU, ID_OLM_OPEN);
+    frame->GetEventHandler()->ProcessEvent(open);
+    ASSERT_TRUE(PumpUntil([this] { return frame->GetFolderTree()->GetCount() > 2; }));
+    platform.answer = IDYES;
+    wxCommandEvent stop(wxEVT_MENU, ID_OLM_STOP);
+    frame->GetEventHandler()->ProcessEvent(stop);
+    ASSERT_TRUE(WaitIdle());
+    const unsigned count = frame->GetFolderTree()->GetCount();
+    EXPECT_LT(count, 30002u);
+    EXPECT_EQ(LogLines().back(),
+              "Scanning process completed for selected file, click on folder to see email items.");
+    EXPECT_EQ(platform.boxes.back().text, u"Scanning process completed for selected olm file, "
+                                          u"click on folder to see email items.");
+}
+
+} // namespace
