@@ -76,6 +76,7 @@ class CItemGridModel {
 
   private:
     void Update() const;
+    void SortOrder() const;
     bool PassesFilter(const Row& row) const;
 
     std::vector<Row> m_Rows; // order of adding

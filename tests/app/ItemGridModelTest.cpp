@@ -84,6 +84,35 @@ TEST(ItemGridModel, EqualTextsKeepTheOrderOfAddingInBothDirections) {
     EXPECT_EQ(ShownNumbers(model), (std::vector<std::u16string>{u"4", u"1", u"3", u"2"}));
 }
 
+TEST(ItemGridModel, SortedOrderAgreesWithCompareTextAndKeepsTiesInOrderOfAdding) {
+    // The sort uses precomputed keys; they must order exactly as CompareText does.
+    const char16_t alphabet[] = {u'a', u'A', u'b', u'B', u'\u00e9', u'\u00c9', u'1', u' '};
+    CItemGridModel model;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 600; ++i) {
+        std::u16string text;
+        seed = seed * 1103515245u + 12345u;
+        for (std::uint32_t n = (seed >> 16) % 5; n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            text.push_back(alphabet[(seed >> 16) % 8]);
+        }
+        model.AddRow(MakeRow(i, text, u""));
+    }
+    for (bool ascending : {true, false}) {
+        model.SortBy(CItemGridModel::kColFrom, ascending);
+        for (int id = 1; id < 600; ++id) {
+            const CItemGridModel::Row* before = model.FindRowById(id - 1);
+            const CItemGridModel::Row* after = model.FindRowById(id);
+            const int order =
+                CItemGridModel::CompareText(before->cells[4].text, after->cells[4].text);
+            ASSERT_LE(ascending ? order : -order, 0) << id;
+            if (order == 0) {
+                ASSERT_LT(before->data, after->data) << id; // the order of adding
+            }
+        }
+    }
+}
+
 TEST(ItemGridModel, RowsAddedUnderASortTakeTheirSortedPlace) {
     CItemGridModel model;
     model.ClickHeader(CItemGridModel::kColSubject);

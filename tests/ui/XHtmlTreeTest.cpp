@@ -4,7 +4,7 @@
 #include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
-#include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 using namespace controls_test;
 
@@ -118,6 +118,23 @@ TEST_F(XHtmlTreeTest, LabelPressSendsFolderSelectedOnce) {
     EXPECT_EQ(CXHtmlTree::ItemFromParam(m_Target.m_Messages[0].lParam), m_A2);
     EXPECT_EQ(Tree().GetSelection(), m_A2);
     EXPECT_EQ(Tree().GetDropHighlight(), m_A2);
+}
+
+TEST_F(XHtmlTreeTest, RealMouseClicksOnLabelAndCheckBox) {
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(Tree().ClientToScreen(PointOn(m_A1, CXHtmlTree::TVHT_ONITEMLABEL)));
+    Pump(50);
+    mouse.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return !m_Target.m_Messages.empty(); }, 3000));
+    EXPECT_EQ(m_Target.m_Messages[0].message, UM_FOLDER_SELECTED);
+    EXPECT_EQ(CXHtmlTree::ItemFromParam(m_Target.m_Messages[0].lParam), m_A1);
+
+    mouse.MouseMove(Tree().ClientToScreen(PointOn(m_A, CXHtmlTree::TVHT_ONITEMSTATEICON)));
+    Pump(50);
+    mouse.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return Tree().IsItemChecked(m_A); }, 3000));
+    EXPECT_EQ(Tree().CountCheckedItems(), 3);
+    EXPECT_EQ(m_Target.m_Messages.size(), 1u);
 }
 
 TEST_F(XHtmlTreeTest, IconAndEmptySpaceSendNothing) {
