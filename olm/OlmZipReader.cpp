@@ -379,7 +379,9 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
                              "member data runs past the end of the archive");
     if (!stored) {
         const std::uint64_t available = std::min(compressed, inFile);
-        if (uncompressed > available * kMaxDeflateRatio + kDeflateSlack)
+        // uncompressed > available * ratio + slack, without overflowing the product.
+        if (uncompressed > kDeflateSlack &&
+            (uncompressed - kDeflateSlack - 1) / kMaxDeflateRatio >= available)
             throw CFileException(CFileException::invalidData, 0, GetFilePath(),
                                  "member claims more content than its data can hold");
     }

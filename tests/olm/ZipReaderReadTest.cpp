@@ -157,8 +157,12 @@ TEST_F(ZipReaderReadTest, SizesThatCannotBeTrueAreRefusedBeforeAllocating) {
         else
             EXPECT_THROW(m_reader.ReadEntry(entry), CFileException);
     }
-    // The reader stays usable.
+    // The reader stays usable, and the largest size deflate could give is still read.
     EXPECT_EQ(Read(at, packed.size(), 2000), Lines(2000));
+    const std::uint64_t most = packed.size() * 1032 + 1032;
+    EXPECT_EQ(Read(at, packed.size(), most).substr(0, 2000), Lines(2000));
+    EXPECT_THROW(m_reader.ReadEntry(OlmArchiveEntry{u"m", at, packed.size(), most + 1}),
+                 CFileException);
 }
 
 } // namespace
