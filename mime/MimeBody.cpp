@@ -80,6 +80,15 @@ bool CMimeBody::SetContent(const char* name, const char* data, std::uint64_t siz
     return true;
 }
 
+bool CMimeBody::SetContent(const char* name, std::unique_ptr<char[]> data, std::uint64_t size) {
+    if (size > 0 && size < kMimeMaxContentSize && data) {
+        data[size] = '\0';
+        m_pContent = std::move(data);
+        m_nContentLength = size;
+    }
+    return SetContent(name, nullptr, 0);
+}
+
 CMimeBody* CMimeBody::CreatePart(const char* mediaType, CMimeBody* before) {
     std::unique_ptr<CMimeBody> part(CreateBodyForMediaType(mediaType));
     CMimeBody* raw = part.get();

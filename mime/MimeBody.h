@@ -40,6 +40,10 @@ class CMimeBody : public CMimeHeader {
     // Keeps a copy of data when 0 < size < 30 MB and names the part after the text behind the
     // last backslash of name. False when the buffer cannot be had.
     bool SetContent(const char* name, const char* data, std::uint64_t size);
+    // The same, taking over data (size + 1 bytes, NUL-terminated) instead of copying it: a large
+    // attachment is then held once rather than twice while the message is built. Data that is not
+    // kept is released.
+    bool SetContent(const char* name, std::unique_ptr<char[]> data, std::uint64_t size);
     const char* GetContent() const { return m_pContent.get(); }
     std::uint64_t GetContentLength() const { return m_nContentLength; }
 

@@ -1,6 +1,8 @@
 #include "mime/MimeCodeBase64.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +18,28 @@ struct Base64DecodeTable {
             value[static_cast<unsigned char>(kAlphabet[v])] = static_cast<std::int8_t>(v);
     }
 };
+
+// Two alphabet characters for each 12-bit value, so that a group of three bytes takes two look-ups.
+struct Base64PairTable {
+    char pairs[4096][2];
+    Base64PairTable() {
+        for (int v = 0; v < 4096; ++v) {
+            pairs[v][0] = kAlphabet[v >> 6];
+            pairs[v][1] = kAlphabet[v & 0x3F];
+        }
+    }
+};
+
+// Encodes whole groups: n is a multiple of 3; writes n / 3 * 4 characters.
+void EncodeGroups(const unsigned char* in, int n, char* out) {
+    static const Base64PairTable table;
+    for (int i = 0; i < n; i += 3, out += 4) {
+        const std::uint32_t group = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) |
+                                    std::uint32_t(in[i + 2]);
+        std::memcpy(out, table.pairs[group >> 12], 2);
+        std::memcpy(out + 2, table.pairs[group & 0xFFF], 2);
+    }
+}
 
 int Clamp(long long v) {
     return v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v);
@@ -40,6 +64,28 @@ int CMimeCodeBase64::Encode(char* output, int maxLength) {
     int pos = 0;
     int lineLength = 0;
     int i = 0;
+    // Whole lines while they fit: 57 bytes make 76 characters.
+    constexpr int kLineBytes = kBase64LineLength / 4 * 3;
+    if (m_bAddLineBreaks) {
+        while (n - i >= kLineBytes && (lineLength == 0 || lineLength == kBase64LineLength)) {
+            const int breakBefore = lineLength == kBase64LineLength ? 2 : 0;
+            if (maxLength - pos < breakBefore + kBase64LineLength)
+                break;
+            if (breakBefore) {
+                output[pos++] = '\r';
+                output[pos++] = '\n';
+            }
+            EncodeGroups(in + i, kLineBytes, output + pos);
+            i += kLineBytes;
+            pos += kBase64LineLength;
+            lineLength = kBase64LineLength;
+        }
+    } else {
+        const int whole = std::min((n - i) / 3, (maxLength - pos) / 4) * 3;
+        EncodeGroups(in + i, whole, output + pos);
+        i += whole;
+        pos += whole / 3 * 4;
+    }
     while (i < n) {
         if (m_bAddLineBreaks && lineLength == kBase64LineLength) {
             if (pos + 2 > maxLength)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -215,7 +216,7 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
             else if (attachment.Name)
                 // The type goes by the name as the record holds it, not by its encoded form.
                 part->SetContentType(MimeContentTypeForName(attachment.Name).c_str());
-            part->SetContent(name.c_str(), data.get(), found->UncompressedSize);
+            part->SetContent(name.c_str(), std::move(data), found->UncompressedSize);
             if (attachment.ContentID)
                 part->SetContentID(attachment.ContentID);
         }

@@ -1,24 +1,29 @@
 // olm-bench mime ARCHIVE OUTDIR: composes the message file of every e-mail member (the folder
 // listing's name rules) exactly as the preview does: search start = the entry's index less one,
 // header encoding on as after a scan. Writes OUTDIR/<entry index>.mht and prints one line per
-// file: entry index, file size, number of attachment parts with content (read back with the
-// library's own parser). A member that cannot be read or parsed gives: index, "error", reason.
-// The composing rate (messages per second, parsing of the item XML included) goes to stderr.
+// file: entry index, file size, number of attachment parts with content. A member that cannot be
+// read or parsed gives: index, "error", reason. The composing rate (messages per second, parsing of
+// the item XML included) goes to stderr.
 //
 // olm-bench mime-one ARCHIVE INDEX OUTFILE: the same for one entry, into OUTFILE.
 #include "bench/olm-bench/BenchArchive.h"
 #include "bench/olm-bench/BenchCommand.h"
 
-#include "mime/MimeBody.h"
+#include "mime/MimeHeader.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -61,21 +66,66 @@ std::string ComposeOne(COlmItemReader& reader, std::uint64_t index, const std::s
     return failure;
 }
 
-// Attachment parts (every part after the body part) that carry content, read back from the file.
+// Attachment parts (every part after the body part) that carry content, counted in the file as
+// written: the text after each part's header, up to the next delimiter, is not empty. The file is
+// mapped rather than read or parsed, so that counting adds little to the time and memory measured
+// for composing. -1 when the file cannot be read.
 int CountAttachmentsWithContent(const std::string& path, std::uint64_t& size) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size = text.size();
-    CMimeBody message;
-    if (message.Load(text.data(), text.size()) <= 0)
+    size = 0;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
         return -1;
-    int count = 0;
-    bool first = true;
-    for (const auto& part : message.GetParts()) {
-        if (!first && part->GetContentLength() > 0)
-            ++count;
-        first = false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size == 0) {
+        close(fd);
+        return -1;
     }
+    size = static_cast<std::uint64_t>(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED)
+        return -1;
+    const std::string_view text(static_cast<const char*>(map), size);
+    int count = -1;
+    const size_t header = text.find("\r\n\r\n");
+    CMimeHeader top;
+    if (header != std::string_view::npos && top.Load(text.data(), header + 4) > 0 &&
+        !top.GetBoundary().empty()) {
+        const std::string delimiter = "\r\n--" + top.GetBoundary();
+        count = 0;
+        int part = 0;
+        // memmem for the boundary itself: it begins with "_", which base64 lines never hold, so
+        // the search runs at memory speed through attachment content.
+        const std::string boundary = top.GetBoundary();
+        auto findDelimiter = [&](size_t from) -> size_t {
+            while (from < text.size()) {
+                const void* hit = memmem(text.data() + from, text.size() - from, boundary.data(),
+                                         boundary.size());
+                if (!hit)
+                    return std::string_view::npos;
+                const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+                if (at >= 4 && text.compare(at - 4, 4, "\r\n--") == 0)
+                    return at - 4;
+                from = at + 1;
+            }
+            return std::string_view::npos;
+        };
+        for (size_t pos = findDelimiter(header); pos != std::string_view::npos;) {
+            const size_t lineEnd = pos + delimiter.size();
+            const size_t next = findDelimiter(lineEnd);
+            if (next == std::string_view::npos || text.compare(lineEnd, 2, "\r\n") != 0)
+                break;
+            // The part: its header lines up to the first empty line, then its content.
+            const std::string_view partText = text.substr(lineEnd + 2, next - lineEnd - 2);
+            const size_t empty =
+                partText.compare(0, 2, "\r\n") == 0 ? 0 : partText.find("\r\n\r\n");
+            const size_t contentStart = empty == 0 ? 2 : empty + 4;
+            if (part++ > 0 && empty != std::string_view::npos && contentStart < partText.size())
+                ++count;
+            pos = next;
+        }
+    }
+    munmap(map, size);
     return count;
 }
 

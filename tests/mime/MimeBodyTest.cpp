@@ -113,6 +113,15 @@ TEST(MimeBody, SetContentLimitsAndNames) {
         EXPECT_EQ(part.GetContent() != nullptr, k.kept);
         EXPECT_STREQ(part.GetContentType(), "application/pdf; name=\"a.pdf\"");
     }
+    for (const Case& k : cases) {
+        CMimeBody part;
+        std::unique_ptr<char[]> owned(new char[k.size + 1]);
+        const char* raw = owned.get();
+        EXPECT_TRUE(part.SetContent("b.gif", std::move(owned), k.size));
+        EXPECT_EQ(part.GetContentLength(), k.kept ? k.size : 0u);
+        EXPECT_EQ(part.GetContent(), k.kept ? raw : nullptr); // taken over, not copied
+        EXPECT_STREQ(part.GetContentType(), "image/gif; name=\"b.gif\"");
+    }
     CMimeBody typed;
     typed.SetContentType("image/png");
     typed.SetContent("plain.png", "x", 1);
