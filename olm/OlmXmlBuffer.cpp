@@ -277,8 +277,14 @@ class NestingScanner {
             return Declaration(&ignored);
         }
         case Kind::Comment:
+            // Comments are read byte by byte up to "-->": no references, no UTF-8 steps.
             m_p += 4;
-            return ReadTextTo("-->", false);
+            while (*m_p && !StartsWith(m_p, "-->"))
+                ++m_p;
+            if (!*m_p)
+                return false;
+            m_p += 3;
+            return true;
         case Kind::CData:
             m_p += 9;
             while (*m_p && !StartsWith(m_p, "]]>"))

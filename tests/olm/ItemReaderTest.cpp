@@ -121,6 +121,8 @@ TEST(ItemReaderTest, NestingIsJudgedTheWayTinyXmlReadsTheMarkup) {
     } cases[] = {
         {"<a><b><c/></b></a>", 3},
         {"<a><!-- </a></a></a> --><b><c></c></b></a>", 3},
+        // Comments hold no references: "&#x4-->" ends the comment (a fuzz find).
+        {"<a><!-- &#x4--><b><c/></b><!-- x41; --></a>", 3},
         {"<a x=\"</a></a>\" y='</a>'><b><c></c></b></a>", 3},
         {"<a><![CDATA[</a></a>]]><b><c></c></b></a>", 3},
         {"<a><!DOCTYPE x></a>", 1},
