@@ -1,0 +1,117 @@
+// Pictures of the main road for people to look at (written into the build folder): the two
+// selection dialogs, a listed folder, and an e-mail, a contact and a note previewed.
+#include "UiTestSupport.h"
+
+#include "app/FileDialogs.h"
+#include "app/OpenCommand.h"
+#include "platform/TextConv.h"
+#include "platform/WindowMessages.h"
+#include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/TessarinFileSettingDlg.h"
+#include "ui/XHtmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace uitest;
+
+namespace {
+
+bool CaptureScreen(const std::string& name) {
+    if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
+        return false;
+    const std::string file = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/" + name;
+    std::filesystem::remove(file);
+    return std::system(("import -window root '" + file + "'").c_str()) == 0;
+}
+
+wxTreeItemId Child(CXHtmlTree* tree, const wxTreeItemId& parent, const wxString& text) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
+         child = tree->GetNextChild(parent, cookie)) {
+        if (tree->GetItemText(child) == text)
+            return child;
+    }
+    return wxTreeItemId();
+}
+
+} // namespace
+
+TEST(MainRoadScreenshotTest, DialogsListingAndPreviews) {
+    if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "no display or no ImageMagick import";
+    TempFolder temp;
+    RecordingPlatform platform;
+    CAppShared app;
+    app.m_strTempPath = Utf8ToUtf16(temp.Path());
+    CMainFrame* frame = CreateShownFrame(app);
+    InstallArchiveJobs(*frame);
+
+    const std::u16string archive = Utf8ToUtf16(QOLM_REAL_OLM);
+    auto previous = qolm::SetFileDialogHandler(
+        [&](const qolm::FileDialogRequest& request, std::u16string& chosen) {
+            chosen = request.kind == qolm::FileDialogRequest::Kind::Folder
+                         ? Utf8ToUtf16(std::filesystem::path(QOLM_REAL_OLM).parent_path().string())
+                         : archive;
+            return true;
+        });
+    bool dialogs = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* settings = dynamic_cast<CTessarinFileSettingDlg*>(window);
+            if (!settings || !settings->IsModal())
+                continue;
+            settings->OnBrowseOlmFile();
+            Pump(300);
+            dialogs = CaptureScreen("select-olm-file.png");
+            wxTheApp->CallAfter([&, settings] {
+                CTessarinSearchPSTFileDlg& search = settings->m_dlgSearch;
+                search.OnBrowseSearchFolder();
+                search.OnSearch();
+                PumpUntil([&] { return !search.IsSearching(); });
+                search.m_listFiles->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                Pump(300);
+                dialogs = CaptureScreen("search-olm-files.png") && dialogs;
+                search.OnBnClickedOk();
+            });
+            settings->OnSearchOlmFile();
+            settings->OnBnClickedOk();
+        }
+    });
+    wxCommandEvent open(wxEVT_MENU, ID_OLM_OPEN);
+    frame->GetEventHandler()->ProcessEvent(open);
+    ASSERT_TRUE(PumpUntil([&] { return app.m_Jobs.MayStartJob(); }, 20000));
+    EXPECT_TRUE(dialogs);
+    qolm::SetFileDialogHandler(previous);
+
+    CXHtmlTree* tree = frame->GetFolderTree();
+    const wxTreeItemId local = Child(tree, tree->GetRootItem(), "Local");
+    const wxTreeItemId pst =
+        Child(tree, Child(tree, local, "com.microsoft.__Messages"), "Outlook PST");
+    auto click = [&](const wxTreeItemId& folder) {
+        tree->SelectItem(folder);
+        frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(folder));
+        PumpUntil([&] { return app.m_Jobs.MayStartJob(); }, 20000);
+    };
+    auto preview = [&](int row, const char* picture) {
+        frame->SendMessage(UM_PREVIEW_ITEM, row, 0);
+        PumpUntil([&] { return app.m_Jobs.MayStartJob(); }, 20000);
+        Pump(1500); // the browser renders in its own process
+        EXPECT_TRUE(CaptureScreen(picture));
+    };
+    click(Child(tree, pst, "Drafts"));
+    Pump(300);
+    EXPECT_TRUE(CaptureScreen("listed-drafts.png"));
+    preview(0, "preview-email.png");
+    click(Child(tree, local, "Address Book"));
+    preview(1, "preview-contact.png");
+    click(Child(tree, local, "Notes"));
+    preview(0, "preview-note.png");
+    DestroyFrame(frame);
+}
