@@ -158,7 +158,10 @@ void CTessarinStaticViewer::OnPaint(wxPaintEvent&) {
         dc.DrawText(m_strFrom, l + 9, t + 23);
         dc.SetFont(m_fontNormal);
         dc.DrawText(m_strTo, l + 10, t + 45);
-        dc.DrawText(m_strDate, r + 1 - 130, t + 45);
+        // 130 pixels from the band's right edge, or further left when this font's date text is
+        // wider than that, so the time is never cut off.
+        const int dateWidth = dc.GetTextExtent(m_strDate).x;
+        dc.DrawText(m_strDate, std::min(r + 1 - 130, r - 8 - dateWidth), t + 45);
     }
     DrawGradientFrame(dc, client, kFrameWidth, kFrameOuter, kFrameInner);
 }
