@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -41,8 +42,9 @@ class NestingScanner {
   public:
     explicit NestingScanner(const char* text) : m_p(reinterpret_cast<const unsigned char*>(text)) {}
 
-    bool Within(int maxDepth) {
+    bool Within(int maxDepth, int maxAttributes) {
         m_maxDepth = maxDepth;
+        m_maxAttributes = maxAttributes;
         if (m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
             m_encoding = Encoding::Utf8;
         SkipWhite();
@@ -247,7 +249,9 @@ class NestingScanner {
         SkipWhite();
         if (!Name())
             return false;
-        for (;;) {
+        for (int attributes = 0;; ++attributes) {
+            if (attributes > m_maxAttributes)
+                return Exceeded();
             SkipWhite();
             if (!*m_p)
                 return false;
@@ -269,7 +273,7 @@ class NestingScanner {
     }
 
     // One node at the current '<' with everything inside it. False where the parse would fail
-    // (m_exceeded set when the nesting went too deep).
+    // (m_exceeded set when a limit was passed).
     bool Node(Kind kind) {
         switch (kind) {
         case Kind::Declaration: {
@@ -352,6 +356,7 @@ class NestingScanner {
     const unsigned char* m_p;
     Encoding m_encoding = Encoding::Unknown;
     int m_maxDepth = 0;
+    int m_maxAttributes = 0;
     bool m_exceeded = false;
 };
 
@@ -363,7 +368,7 @@ bool XmlNestingWithin(const char* text, int maxDepth) {
     const std::size_t length = std::strlen(text);
     std::unique_ptr<char[]> padded(new char[length + kParseSlack]());
     std::memcpy(padded.get(), text, length);
-    return NestingScanner(padded.get()).Within(maxDepth);
+    return NestingScanner(padded.get()).Within(maxDepth, std::numeric_limits<int>::max());
 }
 
 std::size_t NormalizeLineEnds(char* text) {
@@ -395,7 +400,7 @@ bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length) {
     std::memcpy(text.get(), buffer, textLength);
     std::memset(text.get() + textLength, 0, kParseSlack);
     owned.reset();
-    if (!NestingScanner(text.get()).Within(kMaxXmlElementDepth))
+    if (!NestingScanner(text.get()).Within(kMaxXmlElementDepth, kMaxXmlAttributesPerElement))
         return false;
     document.Parse(text.get(), nullptr, TIXML_DEFAULT_ENCODING);
     return !document.Error();

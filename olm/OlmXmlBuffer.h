@@ -11,6 +11,11 @@
 // real item files nest five deep. A deeper file fails to parse before TinyXML sees it.
 constexpr int kMaxXmlElementDepth = 256;
 
+// The most attributes one element may carry. TinyXML 1 looks each new attribute up among the
+// element's earlier ones, so an element of a few hundred thousand attributes would keep a worker
+// busy for minutes; real item elements carry at most seven. A file with more fails to parse.
+constexpr int kMaxXmlAttributesPerElement = 1024;
+
 // Whether the element nesting of the NUL-terminated text stays within maxDepth, following the
 // way TinyXML 1 tells elements, end tags, comments, character data, declarations and other markup
 // apart. It never reads a nesting as shallower than the parse would make it; a text the parse
@@ -22,7 +27,8 @@ bool XmlNestingWithin(const char* text, int maxDepth);
 // UncompressedSize + 1 bytes): a NUL is stored there, line ends are made LF in place (CR LF and a
 // lone CR), and the text up to its first NUL is parsed, added after whatever the document holds.
 // True when TinyXML reports no error. False for a TinyXML error (an empty text is one), for a
-// nesting deeper than kMaxXmlElementDepth, and for a negative length.
+// nesting deeper than kMaxXmlElementDepth, an element with more than kMaxXmlAttributesPerElement
+// attributes, and for a negative length.
 bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length);
 
 // The line-end normalisation of LoadBuffer on its own: from text up to its first NUL, CR LF and a

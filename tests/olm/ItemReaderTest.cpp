@@ -112,6 +112,20 @@ TEST(ItemReaderTest, NestingDeeperThanTheBoundFailsBeforeTinyXmlRecurses) {
     EXPECT_FALSE(Parse(reader, deep));
 }
 
+TEST(ItemReaderTest, AnElementWithTooManyAttributesFailsToParse) {
+    auto element = [](int attributes) {
+        std::string xml = "<r><e";
+        for (int i = 0; i < attributes; ++i)
+            xml += " a" + std::to_string(i) + "='v'";
+        return xml + "/></r>";
+    };
+    COlmItemReader reader;
+    EXPECT_TRUE(Parse(reader, element(kMaxXmlAttributesPerElement)));
+    reader.ClearDocument();
+    EXPECT_FALSE(Parse(reader, element(kMaxXmlAttributesPerElement + 1)));
+    EXPECT_EQ(reader.m_Document.FirstChild(), nullptr) << "refused before parsing";
+}
+
 TEST(ItemReaderTest, NestingIsJudgedTheWayTinyXmlReadsTheMarkup) {
     // End tags hidden where TinyXML does not read them as end tags must not make the nesting look
     // shallower; markup that is not an element must not make it deeper.
