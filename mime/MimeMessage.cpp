@@ -23,15 +23,20 @@ void CMimeMessage::SetDate(int year, int month, int day, int hour, int minute, i
     const std::time_t seconds = std::mktime(&local);
     if (seconds < 0)
         return;
+    SetDate(static_cast<std::int64_t>(seconds));
+}
+
+void CMimeMessage::SetDate(std::int64_t instant) {
+    if (instant < 0)
+        return;
+    const std::time_t seconds = static_cast<std::time_t>(instant);
     std::tm shown{};
-    std::tm utc{};
-    if (!localtime_r(&seconds, &shown) || !gmtime_r(&seconds, &utc))
+    if (!localtime_r(&seconds, &shown))
         return;
     // The offset of this instant, daylight saving included: the local clock read as if it were
     // UTC, less the instant itself.
     std::tm asUtc = shown;
-    const long long offsetSeconds = static_cast<long long>(timegm(&asUtc)) - seconds;
-    const long long offset = offsetSeconds / 60;
+    const long long offset = (static_cast<long long>(timegm(&asUtc)) - seconds) / 60;
     const long long absolute = offset < 0 ? -offset : offset;
     if (shown.tm_wday < 0 || shown.tm_wday > 6 || shown.tm_mon < 0 || shown.tm_mon > 11)
         return;

@@ -62,16 +62,12 @@ bool NameEqualsBytes(const std::u16string& name, const char* bytes) {
     return true;
 }
 
+// The Date field shows the instant's local clock; the instant itself is handed over, so that the
+// hour that occurs twice when summer time ends keeps its true offset.
 void SetDateFromFileTime(CMimeMessage& message, FILETIME utc) {
     const std::int64_t seconds = COlmItemReader::FileTimeToCTime(utc);
-    if (seconds < 0)
-        return;
-    const std::time_t instant = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    if (!localtime_r(&instant, &local))
-        return;
-    message.SetDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                    local.tm_min, local.tm_sec);
+    if (seconds >= 0)
+        message.SetDate(seconds);
 }
 
 void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {

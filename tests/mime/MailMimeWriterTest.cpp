@@ -209,6 +209,8 @@ TEST_F(MailMimeWriterTest, DateComesFromModDateElseSentTime) {
     // 2018-07-14 10:30:00 and 2018-01-01 00:00:00 UTC as FILETIME.
     FILETIME summer = (1531564200LL + kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
     FILETIME winter = (1514764800LL + kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
+    FILETIME repeated = (1540686600LL + kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
+    FILETIME repeatedAgain = repeated + 3600 * kFileTimeTicksPerSecond;
     struct Case {
         FILETIME* mod;
         FILETIME* sent;
@@ -217,6 +219,9 @@ TEST_F(MailMimeWriterTest, DateComesFromModDateElseSentTime) {
         {&summer, &winter, "Sat, 14 Jul 2018 12:30:00 +0200"},
         {nullptr, &winter, "Mon, 1 Jan 2018 01:00:00 +0100"},
         {nullptr, nullptr, nullptr},
+        // 00:30 UTC on the day summer time ends: 02:30 for the first time, still in summer.
+        {&repeated, nullptr, "Sun, 28 Oct 2018 02:30:00 +0200"},
+        {&repeatedAgain, nullptr, "Sun, 28 Oct 2018 02:30:00 +0100"},
     };
     for (const Case& k : cases) {
         m_Record.ModDate = k.mod;

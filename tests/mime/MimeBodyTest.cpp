@@ -315,3 +315,24 @@ TEST(MimeMessage, DateCarriesTheTrueOffsetOfTheInstant) {
     before1970.SetDate(1960, 1, 1, 0, 0, 0);
     EXPECT_EQ(before1970.GetFieldValue("Date"), nullptr);
 }
+
+TEST(MimeBody, StoreNeverPassesTheRoomItIsGiven) {
+    CMimeMessage message;
+    message.SetSubject("subject");
+    message.SetBoundary("BB");
+    CMimeBody* html = message.CreatePart();
+    html->SetContentType("text/html");
+    html->SetTransferEncoding("quoted-printable");
+    html->SetText("<p>caf\xC3\xA9 = text</p>");
+    CMimeBody* data = message.CreatePart();
+    data->SetTransferEncoding("base64");
+    data->SetContent("d.bin", "0123456789", 10);
+    const int length = message.GetLength();
+    for (int room = 0; room <= length; ++room) {
+        std::vector<char> buffer(static_cast<size_t>(length) + 16, '#');
+        const std::uint64_t n = message.Store(buffer.data(), static_cast<std::uint64_t>(room));
+        ASSERT_LE(n, static_cast<std::uint64_t>(room));
+        for (size_t i = static_cast<size_t>(room); i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], '#') << "room " << room;
+    }
+}
