@@ -159,6 +159,14 @@ void CMainFrame::CreateDockingWindows() {
 
 std::intptr_t CMainFrame::SendMessage(unsigned message, std::uintptr_t wParam,
                                       std::intptr_t lParam) {
+    // A position the bar already shows changes nothing: answered here, without crossing threads.
+    if (message == UM_PROGRESS_POS && !qolm::IsUiThread()) {
+        if (m_nLastProgressPos.exchange(static_cast<std::int64_t>(wParam)) ==
+            static_cast<std::int64_t>(wParam))
+            return 1;
+    } else if (message == UM_PROGRESS_RANGE) {
+        m_nLastProgressPos = -1;
+    }
     std::intptr_t result = 0;
     qolm::RunOnUiThread([&] { result = m_Controller.OnMessage(message, wParam, lParam); });
     return result;

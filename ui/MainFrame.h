@@ -18,6 +18,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,7 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     CMarrowfieldView* m_pGridView = nullptr;
     CTessarinGridCtrl* m_pGrid = nullptr;
     int m_nProgressLower = 0;
+    std::atomic<std::int64_t> m_nLastProgressPos{-1}; // last position sent by a worker
     bool m_bStopEnabled = false;
     std::function<void()> m_onFirstPaint;
     std::function<void(int)> m_onQuit;
