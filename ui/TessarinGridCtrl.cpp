@@ -281,6 +281,14 @@ CTessarinGridCtrl::CTessarinGridCtrl(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CTessarinGridCtrl::OnCellClick, this);
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CTessarinGridCtrl::OnLabelClick, this);
     Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &CTessarinGridCtrl::OnLabelClick, this);
+    // One row at a time, never the filter row: Shift or Ctrl with the keys would otherwise
+    // extend the selection. Put right once the grid has made its selection.
+    Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& event) {
+        event.Skip();
+        if (event.Selecting()) {
+            CallAfter([this] { KeepOneSelectedRow(); });
+        }
+    });
     // No double-click editing, no context menus.
     Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [](wxGridEvent&) {});
     Bind(wxEVT_GRID_LABEL_LEFT_DCLICK, [](wxGridEvent&) {});
@@ -379,6 +387,18 @@ void CTessarinGridCtrl::ClickRow(int gridRow, bool rightButton) {
     SelectRow(gridRow);
     SendNotify(m_pMainWnd, rightButton ? UM_GRID_RCLICK : UM_PREVIEW_ITEM,
                static_cast<std::uintptr_t>(rowId), 0);
+}
+
+void CTessarinGridCtrl::KeepOneSelectedRow() {
+    const wxArrayInt rows = GetSelectedRows();
+    const int cursor = GetGridCursorRow();
+    if (rows.size() <= 1 && (rows.empty() || rows[0] != kFilterRow)) {
+        return;
+    }
+    ClearSelection();
+    if (cursor > kFilterRow) {
+        SelectRow(cursor);
+    }
 }
 
 void CTessarinGridCtrl::OnCellClick(wxGridEvent& event) {

@@ -72,6 +72,7 @@ class CTessarinGridCtrl : public wxGrid {
 
   private:
     void UpdateFrozenRow();
+    void KeepOneSelectedRow();
     void OnCellClick(wxGridEvent& event);
     void OnLabelClick(wxGridEvent& event);
 

@@ -109,6 +109,17 @@ TEST_F(TessarinGridCtrlTest, RightClickSelectsAndSendsGridRClick) {
     EXPECT_EQ(Grid().GetSelectedRows().size(), 1u);
 }
 
+TEST_F(TessarinGridCtrlTest, KeyboardCannotExtendTheSelection) {
+    SendGridEvent(wxEVT_GRID_CELL_LEFT_CLICK, 3, CItemGridModel::kColFrom);
+    Grid().SetFocus();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_DOWN, wxMOD_SHIFT);
+    keys.Char(WXK_DOWN, wxMOD_SHIFT);
+    Pump(200);
+    EXPECT_EQ(Grid().GetSelectedRows().size(), 1u);
+    EXPECT_EQ(m_Target.m_Messages.size(), 1u); // keys send nothing
+}
+
 TEST_F(TessarinGridCtrlTest, FilterRowClicksSendNothingAndCommittedFiltersHideRows) {
     SendGridEvent(wxEVT_GRID_CELL_LEFT_CLICK, CTessarinGridCtrl::kFilterRow,
                   CItemGridModel::kColFrom);
