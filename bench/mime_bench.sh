@@ -30,13 +30,18 @@ PY
 index=2
 cat "$work/big.olm" "$work/attachment.bin" > /dev/null # both in the page cache
 
-# Best wall time of $runs runs of a command (stdout to the file given first), in seconds.
+# Best wall time of $runs runs of a command (stdout to the file given first), in seconds. Every
+# output file is removed before each run: overwriting a file by truncation makes ext4 flush it
+# on close, which would time the disk rather than the program.
 best_time() {
-    python3 - "$runs" "$@" <<'PY'
-import subprocess, sys, time
-runs, out, cmd = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    python3 - "$runs" "$work" "$@" <<'PY'
+import os, subprocess, sys, time
+runs, work, out, cmd = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
 best = None
 for _ in range(runs):
+    for name in ("attachment.b64", "big.mht"):
+        if os.path.exists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
     with open(out, "wb") as f:
         start = time.perf_counter()
         subprocess.run(cmd, stdout=f, stderr=subprocess.DEVNULL, check=True)
@@ -53,6 +58,7 @@ peak_rss() {
 
 base64_best=$(best_time "$work/attachment.b64" base64 "$work/attachment.bin")
 mime_best=$(best_time /dev/null "$bench" mime-one "$work/big.olm" $index "$work/big.mht")
+rm -f "$work/big.mht" "$work/small.mht"
 big_rss=$(peak_rss "$bench" mime-one "$work/big.olm" $index "$work/big.mht")
 base_rss=$(peak_rss "$bench" mime-one "$work/small.olm" $index "$work/small.mht")
 
@@ -69,6 +75,7 @@ print("  peak RSS:                       %.1f MB, baseline %.1f MB (1-byte attac
       % (big / 1024, base / 1024, over / 1e6, over / size))
 PY
 
+rm -rf "$work/many"
 mkdir -p "$work/many"
 "$bench" mime "$work/many.olm" "$work/many" > "$work/many.txt" 2> "$work/many.err"
 echo "5,000 e-mails of 5 KB with one 2,000-byte attachment each:"
