@@ -4,6 +4,9 @@
 #include "platform/TextConv.h"
 #include "ui/MainFrame.h"
 #include "ui/TessarinAboutDlg.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/XHtmlTree.h"
+#include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +58,57 @@ TEST(ScreenshotTest, StartedWindowAndAboutBox) {
     frame->GetEventHandler()->ProcessEvent(command);
     EXPECT_TRUE(captured);
     DestroyFrame(frame);
+}
+
+// The window with content in every pane, as a listing leaves it, to judge the layout.
+TEST(ScreenshotTest, WindowWithFoldersRowsAndLog) {
+    TempFolder temp;
+    RecordingPlatform platform;
+    CAppShared app;
+    app.m_strTempPath = Utf8ToUtf16(temp.Path());
+    CMainFrame* frame = CreateShownFrame(app);
+
+    CXHtmlTree* tree = frame->GetFolderTree();
+    const wxTreeItemId root =
+        tree->InsertItem("/home/ana/outlook_example.olm", 0, 0, wxTreeItemId());
+    const wxTreeItemId local = tree->InsertItem("Local", 10, 10, root);
+    const struct {
+        const char* name;
+        int image;
+    } folders[] = {{"Inbox", 3},        {"Drafts", 2}, {"Sent Items", 7},   {"Deleted Items", 16},
+                   {"Junk E-mail", 14}, {"Notes", 5},  {"Address Book", 10}};
+    for (const auto& folder : folders)
+        tree->InsertItem(folder.name, folder.image, folder.image, local);
+    tree->ExpandAll();
+
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    for (int i = 1; i <= 6; ++i) {
+        CItemGridModel::Row row;
+        row.cells[0] = {Utf8ToUtf16(std::to_string(i)), CTessarinGridCtrl::kImageNormalPriority};
+        row.cells[1] = {u"Email",
+                        i % 2 ? CTessarinGridCtrl::kImageRead : CTessarinGridCtrl::kImageUnread};
+        row.cells[2] = {i == 2 ? u"Yes" : u"", i == 2 ? CTessarinGridCtrl::kImageAttachment : -1};
+        row.cells[3] = {u"ana@example.org"};
+        row.cells[4] = {u"Ben Okafor <ben@example.org>"};
+        row.cells[5] = {Utf8ToUtf16("Quarterly figures, draft " + std::to_string(i))};
+        row.cells[6] = {
+            Utf8ToUtf16("2024-03-0" + std::to_string(i) + " 09:1" + std::to_string(i) + ":00")};
+        grid->AddRow(row);
+    }
+    grid->SyncRows();
+    frame->SendCaption(u"Inbox");
+    frame->SendLogLine(u"Please wait while Inbox folder is scanning....");
+    frame->SendLogLine(u"6 items found in Inbox folder.");
+    frame->SendMessage(UM_SELECT_OUTPUT_TAB, 0, 0);
+    frame->ShowProgressBar(true);
+    frame->SendMessage(UM_PROGRESS_RANGE, 0, 10);
+    frame->SendMessage(UM_PROGRESS_POS, 6, 0);
+    Pump(500);
+
+    const std::string file = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/main-window-filled.png";
+    const bool captured = CaptureScreen(file);
+    DestroyFrame(frame);
+    if (!captured)
+        GTEST_SKIP() << "no display or no ImageMagick import";
+    EXPECT_GT(std::filesystem::file_size(file), 10000u);
 }
