@@ -302,3 +302,19 @@ TEST(StartUpTest, SecondInstanceIsRefusedWithoutOwner) {
     EXPECT_EQ(platform.boxes[0].type, unsigned(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(platform.boxes[0].owner, nullptr);
 }
+
+TEST_F(MainFrameTest, RibbonButtonsShowTheirTooltips) {
+    size_t count = 0;
+    const CRibbonBarCls::ButtonInfo* buttons = CRibbonBarCls::Buttons(&count);
+    wxUIActionSimulator mouse;
+    for (size_t i = 0; i < count; ++i) {
+        wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(buttons[i].id);
+        const wxRect rect = bar->GetItemRect(buttons[i].id);
+        mouse.MouseMove(bar->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2));
+        const wxString expected = buttons[i].tooltip;
+        EXPECT_TRUE(PumpUntil([&] { return bar->GetToolTipText() == expected; }, 2000))
+            << buttons[i].label << ": " << bar->GetToolTipText();
+    }
+    EXPECT_EQ(buttons[0].tooltip, "Select file.");
+    EXPECT_EQ(buttons[8].tooltip, "About OLM to PST.");
+}
