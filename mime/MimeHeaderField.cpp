@@ -34,9 +34,15 @@ bool StartsWithNoCase(const std::string& s, size_t pos, const char* word) {
 // words of its whole value, so a name that was encoded because it holds double quotes comes back
 // with them inside its own quotes: the closing quote is the first one followed, after blanks, by
 // ";" or the end of the value. Without such a quote, the next quote closes the value.
+// At most kMaxQuotesTried quotes are tried, so that a hostile value full of quotes costs linear
+// time rather than quadratic.
+constexpr int kMaxQuotesTried = 64;
+
 size_t ClosingQuote(const std::string& v, size_t open) {
     const size_t next = v.find('"', open + 1);
-    for (size_t q = next; q != std::string::npos; q = v.find('"', q + 1)) {
+    int tried = 0;
+    for (size_t q = next; q != std::string::npos && tried < kMaxQuotesTried;
+         q = v.find('"', q + 1), ++tried) {
         size_t after = q + 1;
         while (after < v.size() && IsSpace(static_cast<unsigned char>(v[after])))
             ++after;
