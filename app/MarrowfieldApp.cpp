@@ -128,10 +128,8 @@ bool CMarrowfieldApp::OnInit() {
 }
 
 void CMarrowfieldApp::OnSplashTimer(wxTimerEvent&) {
-    if (m_pSplash) {
-        m_pSplash->Destroy();
-        m_pSplash = nullptr;
-    }
+    if (wxSplashScreen* splash = m_pSplash.get())
+        splash->Destroy();
     ShowMainWindow();
 }
 

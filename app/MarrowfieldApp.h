@@ -5,14 +5,15 @@
 #include "app/AppShared.h"
 
 #include <wx/app.h>
+#include <wx/splash.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <string>
 
 class CMainFrame;
 class SingleInstanceGuard;
-class wxSplashScreen;
 
 class CMarrowfieldApp : public wxApp {
   public:
@@ -36,7 +37,8 @@ class CMarrowfieldApp : public wxApp {
     static const SingleInstanceGuard* s_pGuard;
     CAppShared m_Shared;
     CMainFrame* m_pMainFrame = nullptr;
-    wxSplashScreen* m_pSplash = nullptr;
+    // A click closes the splash early: the reference then reads null.
+    wxWeakRef<wxSplashScreen> m_pSplash;
     wxTimer m_splashTimer;
     int m_nExitCode = 0;
     double m_fReadyMs = 0;
