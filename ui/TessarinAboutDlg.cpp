@@ -53,8 +53,8 @@ CTessarinAboutDlg::CTessarinAboutDlg(wxWindow* parent)
     SetClientSize(DluSize(this, 263, 166));
 
     const wxSize bannerSize = DluSize(this, 263, 52);
-    auto* banner = new wxStaticBitmap(this, wxID_ANY, MakeBanner(bannerSize), wxPoint(0, 0),
-                                      bannerSize);
+    auto* banner =
+        new wxStaticBitmap(this, wxID_ANY, MakeBanner(bannerSize), wxPoint(0, 0), bannerSize);
 
     m_staticVersion = new wxStaticText(this, ID_VERSION, "Quillmorn OLM to PST v1.0.",
                                        Dlu(this, 72, 65), DluSize(this, 170, 12));
