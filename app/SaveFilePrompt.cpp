@@ -1,0 +1,63 @@
+#include "app/SaveFilePrompt.h"
+
+#include "app/FileDialogs.h"
+
+#include <algorithm>
+
+namespace qolm {
+
+std::u16string FilterListToDialogFilter(const char16_t* filter) {
+    std::u16string out;
+    if (filter == nullptr)
+        return out;
+    for (const char16_t* part = filter; *part != u'\0';) {
+        const std::u16string text(part);
+        if (!out.empty())
+            out += u'|';
+        out += text;
+        part += text.size() + 1;
+    }
+    return out;
+}
+
+std::u16string WithDefaultExtension(const std::u16string& path, const std::u16string& extension) {
+    if (extension.empty() || path.empty())
+        return path;
+    const std::size_t slash = path.find_last_of(u'/');
+    const std::size_t dot = path.find_last_of(u'.');
+    const bool hasExtension = dot != std::u16string::npos &&
+                              (slash == std::u16string::npos || dot > slash + 1) &&
+                              dot + 1 < path.size();
+    return hasExtension ? path : path + u"." + extension;
+}
+
+} // namespace qolm
+
+CSaveFilePrompt::CSaveFilePrompt() {
+    std::fill(std::begin(m_szFileName), std::end(m_szFileName), u'\0');
+    std::fill(std::begin(m_szFileTitle), std::end(m_szFileTitle), u'\0');
+}
+
+int CSaveFilePrompt::ChooseSaveFile(const char16_t* filter, const char16_t* defaultExtension,
+                                    const char16_t* title) {
+    std::fill(std::begin(m_szFileName), std::end(m_szFileName), u'\0');
+    std::fill(std::begin(m_szFileTitle), std::end(m_szFileTitle), u'\0');
+
+    qolm::FileDialogRequest request;
+    request.kind = qolm::FileDialogRequest::Kind::SaveFile;
+    request.owner = nullptr;
+    request.title = title ? title : u"";
+    request.filter = qolm::FilterListToDialogFilter(filter);
+    request.overwritePrompt = true;
+    std::u16string chosen;
+    if (!qolm::AskFilePath(request, chosen) || chosen.empty())
+        return 0;
+    chosen = qolm::WithDefaultExtension(chosen, defaultExtension ? defaultExtension : u"");
+    if (chosen.size() >= kMaxPath)
+        return 0;
+    std::copy(chosen.begin(), chosen.end(), m_szFileName);
+    const std::size_t slash = chosen.find_last_of(u'/');
+    const std::u16string name = slash == std::u16string::npos ? chosen : chosen.substr(slash + 1);
+    std::copy(name.begin(), name.end(), m_szFileTitle);
+    return 1;
+}

@@ -1,0 +1,39 @@
+// The save-file request of the Log command: a plain object with the two buffers the dialog fills,
+// the full path and the name without its folder. The dialog has no owner window, so the main
+// window stays usable while it is open (the running flag makes the other commands refuse).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class CSaveFilePrompt {
+  public:
+    static constexpr std::size_t kMaxPath = 2600; // characters in each buffer, with the NUL
+
+    CSaveFilePrompt();
+
+    // Asks for a file to save. filter: pairs of description and pattern, each ended by U+0000,
+    // the list ended by one more U+0000. defaultExtension (without the dot) is appended to a
+    // chosen name that has no extension; title may be null. Non-zero when a file was chosen;
+    // the buffers then hold it (a path longer than a buffer is refused as a cancel).
+    int ChooseSaveFile(const char16_t* filter, const char16_t* defaultExtension,
+                       const char16_t* title);
+
+    const char16_t* FileName() const { return m_szFileName; }
+    const char16_t* FileTitle() const { return m_szFileTitle; }
+
+  private:
+    char16_t m_szFileName[kMaxPath];
+    char16_t m_szFileTitle[kMaxPath];
+};
+
+// Helpers shared by the save dialogs of the program.
+namespace qolm {
+
+// A filter list of "description\0pattern\0...\0" in the dialog interface's "a|b|c|d" form.
+std::u16string FilterListToDialogFilter(const char16_t* filter);
+
+// path with "." + extension appended when its last component has no extension of its own.
+std::u16string WithDefaultExtension(const std::u16string& path, const std::u16string& extension);
+
+} // namespace qolm

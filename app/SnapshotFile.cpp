@@ -1,0 +1,178 @@
+#include "app/SnapshotFile.h"
+
+#include "app/Utf16LeBytes.h"
+#include "platform/File.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace qolm {
+
+namespace {
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+void PutU32(std::string& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutU64(std::string& out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t TextByteLength(const std::u16string& text) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max() / 2)
+        throw CFileException(CFileException::invalidData, 0, std::string(),
+                             "snapshot text too long for its length field");
+    return static_cast<std::uint32_t>(2 * text.size());
+}
+
+void PutText(std::string& out, const std::u16string& text) {
+    PutU32(out, TextByteLength(text));
+    AppendUtf16Le(out, text);
+}
+
+} // namespace
+
+void WriteSnapshot(const std::u16string& olmPath, const std::vector<OlmArchiveEntry>& entries,
+                   const SnapshotWriteFn& write) {
+    std::string pending;
+    PutText(pending, olmPath);
+    PutU64(pending, static_cast<std::uint64_t>(entries.size()));
+    for (const OlmArchiveEntry& entry : entries) {
+        PutU64(pending, entry.DataOffset);
+        PutU64(pending, entry.CompressedSize);
+        PutU64(pending, entry.UncompressedSize);
+        PutText(pending, entry.Name);
+        if (pending.size() >= kSnapshotWriteChunk) {
+            write(pending.data(), pending.size());
+            pending.clear();
+        }
+    }
+    if (!pending.empty())
+        write(pending.data(), pending.size());
+}
+
+CSnapshotReader::CSnapshotReader(CFile& file) : m_file(file) {
+    try {
+        const std::uint64_t length = file.GetLength();
+        const std::uint64_t position = file.GetPosition();
+        m_nLength = length > position ? length - position : 0;
+    } catch (const CFileException&) {
+        m_failure = Failure::ReadError;
+    }
+}
+
+bool CSnapshotReader::Fail(Failure failure) {
+    if (m_failure == Failure::None)
+        m_failure = failure;
+    return false;
+}
+
+bool CSnapshotReader::Take(void* out, std::size_t size, Failure whenShort) {
+    if (m_failure != Failure::None)
+        return false;
+    if (size > BytesLeft())
+        return Fail(whenShort);
+    auto* dest = static_cast<unsigned char*>(out);
+    while (size > 0) {
+        if (m_nBufferPos == m_Buffer.size()) {
+            m_Buffer.resize(kReadBlock);
+            std::size_t got = 0;
+            try {
+                got = m_file.Read(m_Buffer.data(), m_Buffer.size());
+            } catch (const CFileException&) {
+                m_Buffer.clear();
+                m_nBufferPos = 0;
+                return Fail(Failure::ReadError);
+            }
+            m_Buffer.resize(got);
+            m_nBufferPos = 0;
+            // The file became shorter than it was when the load began.
+            if (got == 0)
+                return Fail(whenShort);
+        }
+        const std::size_t part = std::min(size, m_Buffer.size() - m_nBufferPos);
+        std::memcpy(dest, m_Buffer.data() + m_nBufferPos, part);
+        m_nBufferPos += part;
+        m_nConsumed += part;
+        dest += part;
+        size -= part;
+    }
+    return true;
+}
+
+bool CSnapshotReader::TakeU32(std::uint32_t& value) {
+    unsigned char bytes[4];
+    if (!Take(bytes, sizeof bytes, Failure::Truncated))
+        return false;
+    value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return true;
+}
+
+bool CSnapshotReader::TakeU64(std::uint64_t& value) {
+    unsigned char bytes[8];
+    if (!Take(bytes, sizeof bytes, Failure::Truncated))
+        return false;
+    value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return true;
+}
+
+bool CSnapshotReader::TakeText(std::uint32_t byteLength, std::u16string& text) {
+    if (m_failure != Failure::None)
+        return false;
+    // Checked before the allocation: a damaged length must not decide how much memory is taken.
+    if (byteLength > BytesLeft())
+        return Fail(Failure::BadLength);
+    std::string bytes(byteLength, '\0');
+    if (!Take(bytes.data(), bytes.size(), Failure::BadLength))
+        return false;
+    // An odd length leaves a last half unit; its high byte stays zero.
+    text.assign((bytes.size() + 1) / 2, u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[i / 2] = static_cast<char16_t>(text[i / 2] | (i % 2 ? byte << 8 : byte));
+    }
+    const std::size_t end = text.find(u'\0');
+    if (end != std::u16string::npos)
+        text.resize(end);
+    return true;
+}
+
+bool CSnapshotReader::ReadPath(std::u16string& path) {
+    std::uint32_t length = 0;
+    return TakeU32(length) && TakeText(length, path);
+}
+
+bool CSnapshotReader::ReadEntryCount(std::uint64_t& count) {
+    std::uint64_t value = 0;
+    if (!TakeU64(value))
+        return false;
+    if (value > BytesLeft() / kSnapshotRecordFixedSize)
+        return Fail(Failure::BadCount);
+    count = value;
+    return true;
+}
+
+bool CSnapshotReader::ReadEntry(OlmArchiveEntry& entry) {
+    std::uint64_t dataOffset = 0, compressedSize = 0, uncompressedSize = 0;
+    std::uint32_t nameLength = 0;
+    std::u16string name;
+    if (!TakeU64(dataOffset) || !TakeU64(compressedSize) || !TakeU64(uncompressedSize) ||
+        !TakeU32(nameLength) || !TakeText(nameLength, name))
+        return false;
+    entry.DataOffset = dataOffset;
+    entry.CompressedSize = compressedSize;
+    entry.UncompressedSize = uncompressedSize;
+    entry.Name = std::move(name);
+    return true;
+}
+
+} // namespace qolm
