@@ -1,0 +1,175 @@
+#include "app/SaveItemsCommands.h"
+
+#include "app/FileDialogs.h"
+#include "app/HtmlReport.h"
+#include "app/LogFile.h"
+#include "app/SaveFilePrompt.h"
+#include "app/ShellOpen.h"
+#include "app/SnapshotCommands.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+#include "ui/MainFrame.h"
+#include "ui/OutputWnd.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinListCtrl.h"
+#include "ui/WxText.h"
+#include "ui/XHtmlTree.h"
+
+#include <wx/utils.h>
+
+namespace {
+
+constexpr char16_t kMsgNoRows[] = u"No item is present in the list to save the data as HTML.";
+constexpr char16_t kMsgSelectHtmlPath[] = u"Please select valid HTML path to save the data.";
+constexpr char16_t kMsgHtmlCreateFailed[] = u"Failed to create HTML file for recovered list data.";
+constexpr char16_t kMsgHtmlWriteFailed[] =
+    u"Failed to write HTML file for recovered list data, the file is incomplete.";
+constexpr char16_t kMsgHtmlSaved[] = u"Saving completed, list data is saved in HTML file.";
+constexpr char16_t kHtmlFilter[] = u".HTML Files (*.html)|*html";
+constexpr char16_t kHtmlExtension[] = u"HTML";
+
+constexpr char16_t kMsgSelectFile[] = u"Please select file.";
+constexpr char16_t kLogFilter[] = u"Text Files (*.TXT)\0*.txt\0";
+constexpr char16_t kMsgLogSaved[] = u"Log for OLM to PST process has been saved.";
+constexpr char16_t kMsgLogWriteFailed[] = u"Failed to write the log file, the file is incomplete.";
+
+constexpr char16_t kMsgSelectFolders[] = u"Please select folder(s) to save.";
+
+int Show(CMainFrame& frame, const std::u16string& text) {
+    return ShowMessageBox(static_cast<wxWindow*>(&frame), text, kApplicationTitle,
+                          MB_OK | MB_ICONINFORMATION);
+}
+
+bool TreeIsEmpty(CMainFrame& frame) {
+    CXHtmlTree* tree = frame.GetFolderTree();
+    return tree == nullptr || tree->GetCount() == 0;
+}
+
+} // namespace
+
+void InstallSaveCommands(CMainFrame& frame) {
+    CFrameJobs& jobs = frame.Jobs();
+    CMainFrame* window = &frame;
+    jobs.saveItems = [window] { OnSaveItems(*window); };
+    jobs.exportHtml = [window] { OnExportHtml(*window); };
+    jobs.saveLog = [window] { OnSaveLog(*window); };
+    jobs.loadSnapshot = [window] { OnLoadSnapshot(*window); };
+    jobs.saveSnapshot = [window] { OnSaveSnapshot(*window); };
+}
+
+void OnExportHtml(CMainFrame& frame) {
+    CAppShared& app = frame.App();
+    if (frame.Controller().RefuseIfBusy())
+        return;
+    CTessarinGridCtrl* grid = frame.GetGrid();
+    if (grid == nullptr || grid->GetRowCount() == 0) {
+        Show(frame, kMsgNoRows);
+        return;
+    }
+    wxBusyCursor wait;
+
+    qolm::FileDialogRequest request;
+    request.kind = qolm::FileDialogRequest::Kind::SaveFile;
+    request.owner = static_cast<wxWindow*>(&frame);
+    request.filter = kHtmlFilter;
+    request.overwritePrompt = true;
+    std::u16string path;
+    if (!qolm::AskFilePath(request, path) || path.empty()) {
+        app.SetRunning(0);
+        Show(frame, kMsgSelectHtmlPath);
+        return;
+    }
+    path = qolm::WithDefaultExtension(path, kHtmlExtension);
+
+    app.SetRunning(1);
+    frame.SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive |
+                             CFile::typeBinary)) {
+        app.SetRunning(0);
+        Show(frame, kMsgHtmlCreateFailed);
+        return;
+    }
+    std::vector<std::u16string> titles;
+    for (int column = 0; column < grid->GetColumnCount(); ++column)
+        titles.push_back(FromWx(CTessarinGridCtrl::ColumnTitle(column)));
+    try {
+        qolm::WriteHtmlReport(
+            qolm::BuildHtmlReport(titles, grid->GetModel()),
+            [&file](const void* data, std::size_t size) { file.Write(data, size); });
+        file.Close();
+    } catch (const CFileException&) {
+        file.Close();
+        app.SetRunning(0);
+        Show(frame, kMsgHtmlWriteFailed);
+        return;
+    }
+
+    app.SetRunning(0);
+    Show(frame, kMsgHtmlSaved);
+    // The report opens in whatever the desktop uses for HTML; a failure there is not ours.
+    qolm::ShellOpen(static_cast<wxWindow*>(&frame), path);
+}
+
+void OnSaveLog(CMainFrame& frame) {
+    CAppShared& app = frame.App();
+    if (frame.Controller().RefuseIfBusy())
+        return;
+    if (TreeIsEmpty(frame)) {
+        Show(frame, kMsgSelectFile);
+        return;
+    }
+    app.SetRunning(1);
+
+    CSaveFilePrompt prompt;
+    if (!prompt.ChooseSaveFile(kLogFilter, u"txt", nullptr)) {
+        app.SetRunning(0);
+        return;
+    }
+    CFile file;
+    CFileException error(CFileException::none, 0, std::string(), std::string());
+    if (!file.Open(std::u16string(prompt.FileName()),
+                   CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary |
+                       CFile::shareExclusive,
+                   &error)) {
+        app.SetRunning(0);
+        Show(frame, qolm::DescribeFileError(error));
+        return;
+    }
+
+    std::vector<std::u16string> lines;
+    if (CTessarinListCtrl* log = frame.GetLogList()) {
+        for (int row = 0; row < log->GetItemCount(); ++row)
+            lines.push_back(FromWx(log->GetItemText(row)));
+    }
+    try {
+        qolm::WriteLogFile(lines,
+                           [&file](const void* data, std::size_t size) { file.Write(data, size); });
+    } catch (const CFileException&) {
+        file.Close();
+        app.SetRunning(0);
+        Show(frame, kMsgLogWriteFailed);
+        return;
+    }
+
+    frame.SendLogLine(kMsgLogSaved);
+    app.SetRunning(0);
+    Show(frame, kMsgLogSaved);
+    file.Close();
+}
+
+void OnSaveItems(CMainFrame& frame) {
+    if (frame.Controller().RefuseIfBusy())
+        return;
+    if (TreeIsEmpty(frame)) {
+        Show(frame, kMsgSelectFile);
+        return;
+    }
+    if (frame.GetFolderTree()->CountCheckedItems() == 0) {
+        Show(frame, kMsgSelectFolders);
+        return;
+    }
+    // The checked folders would go to the PST writer here; this program has none.
+}

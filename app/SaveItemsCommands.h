@@ -1,0 +1,13 @@
+// The commands that write what the user sees into files, or check a selection: "Export" (the
+// grid as an HTML report), "Log" (the log list as a text file) and "Save" (the check of the
+// folders chosen for a PST file). All run on the interface thread.
+#pragma once
+
+class CMainFrame;
+
+// Gives the frame's ribbon its Save, Export, Log and snapshot Load/Save commands.
+void InstallSaveCommands(CMainFrame& frame);
+
+void OnExportHtml(CMainFrame& frame); // command 343
+void OnSaveLog(CMainFrame& frame);    // command 317
+void OnSaveItems(CMainFrame& frame);  // command 315

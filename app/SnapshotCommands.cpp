@@ -1,0 +1,239 @@
+#include "app/SnapshotCommands.h"
+
+#include "app/FileDialogs.h"
+#include "app/FolderTreeBuilder.h"
+#include "app/FrameTexts.h"
+#include "app/ListingUiBatch.h"
+#include "app/OpenCommand.h"
+#include "app/SaveFilePrompt.h"
+#include "app/SnapshotFile.h"
+#include "app/UiDispatch.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/TextConv.h"
+#include "platform/WindowMessages.h"
+#include "ui/MainFrame.h"
+#include "ui/OutputWnd.h"
+#include "ui/XHtmlTree.h"
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char16_t kSnapshotFilter[] = u".TessarinOLM Files (*.OLMSNAP)|*OLMSNAP";
+constexpr char16_t kSnapshotExtension[] = u"OLMSNAP";
+
+constexpr char16_t kMsgSelectFile[] = u"Please select file to continue the process.";
+constexpr char16_t kMsgSelectSavePath[] = u"Please select valid file path to save snapshot.";
+constexpr char16_t kLogSaving[] = u" file is saving for snapshot.    ";
+constexpr char16_t kMsgSaved[] = u"Saving of Snapshot has been completed successfully.";
+constexpr char16_t kMsgSaveFailed[] =
+    u"Saving of Snapshot has failed: the snapshot file could not be written completely.";
+
+constexpr char16_t kMsgOpenFailed[] = u"Failed to open snapshot file to load recovery snapshot.";
+constexpr char16_t kLogSelected[] = u" file is selected to load snapshot.";
+constexpr char16_t kLogOpen[] = u"Open snapshot file. ";
+constexpr char16_t kLogReading[] = u"Reading snapshot file. ";
+constexpr char16_t kLogDisplaying[] = u"Displaying folder structure in tree.";
+constexpr char16_t kMsgLoaded[] = u"Loading snapshot process completed.";
+constexpr char16_t kMsgDamaged[] =
+    u"The snapshot file is damaged or incomplete, loading recovery snapshot has been stopped.";
+constexpr char16_t kMsgReadFailed[] =
+    u"Failed to read snapshot file, loading recovery snapshot has been stopped.";
+
+int Show(CMainFrame* frame, const std::u16string& text) {
+    return ShowMessageBox(static_cast<wxWindow*>(frame), text, kApplicationTitle,
+                          MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace
+
+void OnSaveSnapshot(CMainFrame& frame) {
+    if (frame.Controller().RefuseIfBusy())
+        return;
+    CXHtmlTree* tree = frame.GetFolderTree();
+    if (tree == nullptr || tree->GetCount() == 0) {
+        Show(&frame, kMsgSelectFile);
+        return;
+    }
+    CMainFrame* window = &frame;
+    frame.Controller().StartJobWorker([window] { SaveSnapshotThreadProc(window); });
+}
+
+void OnLoadSnapshot(CMainFrame& frame) {
+    if (frame.Controller().RefuseIfBusy())
+        return;
+    CMainFrame* window = &frame;
+    frame.Controller().StartJobWorker([window] { LoadSnapshotThreadProc(window); });
+}
+
+int SaveSnapshotThreadProc(CMainFrame* frame) {
+    CAppShared& app = frame->App();
+    app.SetRunning(1);
+
+    qolm::FileDialogRequest request;
+    request.kind = qolm::FileDialogRequest::Kind::SaveFile;
+    request.owner = static_cast<wxWindow*>(frame);
+    request.filter = kSnapshotFilter;
+    request.overwritePrompt = true;
+    std::u16string path;
+    if (!qolm::AskFilePath(request, path) || path.empty()) {
+        app.SetRunning(0);
+        Show(frame, kMsgSelectSavePath);
+        return 0;
+    }
+    path = qolm::WithDefaultExtension(path, kSnapshotExtension);
+
+    frame->SendLogLine(path + kLogSaving + JobTimeStamp());
+    frame->SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive |
+                             CFile::typeBinary)) {
+        app.SetRunning(0);
+        return 0;
+    }
+    try {
+        qolm::WriteSnapshot(
+            frame->m_strOpenedPath, frame->m_OlmReader.m_ZipReader.m_Entries,
+            [&file](const void* data, std::size_t size) { file.Write(data, size); });
+        file.Flush();
+        file.Close();
+    } catch (const CFileException&) {
+        // A full disk or a failing device: a cut snapshot would only fail to load later, so it
+        // goes, and the user hears why the save did not happen.
+        file.Close();
+        ::unlink(Utf16ToUtf8(path).c_str());
+        app.SetRunning(0);
+        frame->SendLogLine(kMsgSaveFailed);
+        Show(frame, kMsgSaveFailed);
+        return 0;
+    }
+
+    app.SetRunning(0);
+    frame->SendLogLine(std::u16string(kMsgSaved) + u"    " + JobTimeStamp());
+    qolm::RunOnUiThread([frame] {
+        if (CTessarinListCtrl* log = frame->GetLogList(); log && log->GetItemCount() > 0)
+            log->EnsureVisible(log->GetItemCount() - 1);
+    });
+    Show(frame, kMsgSaved);
+    return 1;
+}
+
+namespace {
+
+// Everything that belonged to the archive shown before: tree, grid, working folder, viewer,
+// row records and entry list.
+void ResetWorkspace(CMainFrame* frame) {
+    qolm::RunOnUiThread([frame] {
+        if (CXHtmlTree* tree = frame->GetFolderTree())
+            tree->DeleteAllItems();
+        frame->ClearGrid();
+        frame->CleanTempFolder();
+        frame->ClearViewer();
+    });
+    std::u16string page;
+    qolm::RunOnUiThread([frame, &page] {
+        if (frame->Jobs().createBlankPreviewPage)
+            page = frame->Jobs().createBlankPreviewPage();
+    });
+    frame->SendViewerPage(page);
+    frame->SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+    qolm::RunOnUiThread([frame] {
+        if (frame->Jobs().freeRowRecords)
+            frame->Jobs().freeRowRecords();
+    });
+    frame->m_OlmReader.m_ZipReader.m_Entries.clear();
+}
+
+// A snapshot that proved damaged or unreadable half-way: nothing of it stays, the archive is
+// closed again and the workspace is as empty as after the reset.
+int EndDamagedLoad(CMainFrame* frame, qolm::CSnapshotReader::Failure failure) {
+    COlmZipReader& zip = frame->m_OlmReader.m_ZipReader;
+    zip.m_Entries.clear();
+    zip.m_Entries.shrink_to_fit();
+    zip.Close();
+    frame->m_strOpenedPath.clear();
+    frame->App().SetRunning(0);
+    const char16_t* text =
+        failure == qolm::CSnapshotReader::Failure::ReadError ? kMsgReadFailed : kMsgDamaged;
+    frame->SendLogLine(text);
+    Show(frame, text);
+    return 0;
+}
+
+} // namespace
+
+int LoadSnapshotThreadProc(CMainFrame* frame) {
+    CAppShared& app = frame->App();
+    qolm::FileDialogRequest request;
+    request.kind = qolm::FileDialogRequest::Kind::OpenFile;
+    request.owner = static_cast<wxWindow*>(frame);
+    request.filter = kSnapshotFilter;
+    std::u16string path;
+    if (!qolm::AskFilePath(request, path) || path.empty())
+        return 0;
+
+    app.SetRunning(1);
+    ResetWorkspace(frame);
+
+    // Opened for reading and writing, as a snapshot the user may not change is refused.
+    CFile snapshot;
+    if (!snapshot.Open(path, CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary)) {
+        app.SetRunning(0);
+        frame->SendLogLine(kMsgOpenFailed);
+        Show(frame, kMsgOpenFailed);
+        return 0;
+    }
+    frame->SendLogLine(path + kLogSelected + JobTimeStamp());
+    frame->SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+    frame->SendLogLine(kLogOpen);
+    frame->SendLogLine(kLogReading);
+
+    qolm::CSnapshotReader reader(snapshot);
+    std::u16string olmPath;
+    if (!reader.ReadPath(olmPath))
+        return EndDamagedLoad(frame, reader.GetFailure());
+
+    // The archive is only read from here on: a viewer opens it read-only, so a read-only archive
+    // loads as well as it scans.
+    COlmItemReader& items = frame->m_OlmReader;
+    COlmZipReader& zip = items.m_ZipReader;
+    if (zip.IsOpen())
+        zip.Close();
+    if (olmPath.empty() || !zip.Open(olmPath, CFile::modeRead | CFile::shareCompat)) {
+        app.SetRunning(0);
+        return 0;
+    }
+    // Previews after a load look as they do after a scan.
+    items.SetEncodeHeaders(1);
+    frame->m_strOpenedPath = olmPath;
+
+    std::uint64_t count = 0;
+    if (!reader.ReadEntryCount(count))
+        return EndDamagedLoad(frame, reader.GetFailure());
+    zip.m_Entries.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!reader.ReadEntry(frame->m_SnapshotEntry))
+            return EndDamagedLoad(frame, reader.GetFailure());
+        zip.m_Entries.push_back(frame->m_SnapshotEntry);
+    }
+    snapshot.Close();
+
+    {
+        CUiCallBatch batch([](const std::function<void()>& call) { qolm::RunOnUiThread(call); });
+        CDeferredTreeSink sink(*frame->GetFolderTree(), batch);
+        CFolderTreeBuilder builder(sink);
+        builder.AddRoot(olmPath);
+        batch.Flush();
+        frame->SendLogLine(kLogDisplaying);
+        builder.AddFolderEntries(zip.m_Entries, [&app] { return app.IsRunning() != 0; });
+        batch.Call([frame] { frame->GetFolderTree()->Refresh(true); });
+        batch.Flush();
+    }
+
+    app.SetRunning(0);
+    frame->SendLogLine(kMsgLoaded);
+    Show(frame, kMsgLoaded);
+    return 1;
+}
