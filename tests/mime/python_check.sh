@@ -11,5 +11,13 @@ work=$4
 mkdir -p "$work"
 python3 "$source/tools/mime_fixtures.py" checks "$work/mime_checks.olm"
 python3 "$source/tools/mime_fixtures.py" many "$work/mime_many.olm" --count 40 --body 3000 --attachment 700
+archives="$real $work/mime_checks.olm $work/mime_many.olm"
+# The reader's own generator, when present: its sample export and deflated e-mails.
+if [ -f "$source/tools/olmxml.py" ]; then
+    python3 "$source/tools/olmxml.py" sample "$work/olmxml_sample.olm"
+    python3 "$source/tools/olmxml.py" records-bench "$work/olmxml_bench.olm" --count 60 --deflate
+    archives="$archives $work/olmxml_sample.olm $work/olmxml_bench.olm"
+fi
+# shellcheck disable=SC2086
 TZ="CET-1CEST,M3.5.0,M10.5.0/3" python3 "$source/tools/mime_check.py" --bench "$bench" \
-    --work "$work" "$real" "$work/mime_checks.olm" "$work/mime_many.olm"
+    --work "$work" $archives
