@@ -2,6 +2,7 @@
 
 #include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
+#include "app/SaveItemsCommands.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/MessageBox.h"
 #include "ui/MainFrame.h"
@@ -94,6 +95,7 @@ bool CMarrowfieldApp::OnInit() {
     OpenSettings(kSettingsName);
     m_pMainFrame = new CMainFrame(m_Shared);
     InstallArchiveJobs(*m_pMainFrame);
+    InstallSaveCommands(*m_pMainFrame);
     m_pMainFrame->SetQuitHandler([this](int code) {
         m_nExitCode = code;
         if (wxEventLoopBase* loop = GetMainLoop())
