@@ -34,6 +34,41 @@ bool CCheckTreeModel::InsertItem(Handle item, Handle parent, Handle insertAfter)
     return true;
 }
 
+void CCheckTreeModel::DeleteItem(Handle item) {
+    const ItemRecord* record = Find(item);
+    if (record == nullptr) {
+        return;
+    }
+    const Handle parent = record->parent;
+    std::vector<Handle> subtree{item};
+    int removedChecked = 0;
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+        const ItemRecord* current = Find(subtree[i]);
+        removedChecked += current->bCheck ? 1 : 0;
+        subtree.insert(subtree.end(), current->children.begin(), current->children.end());
+    }
+    std::vector<Handle>& siblings = parent == kNoItem ? m_Roots : FindMutable(parent)->children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), item));
+    for (Handle gone : subtree) {
+        m_Records.erase(gone);
+    }
+    if (!m_bTriState) {
+        return;
+    }
+    const int removed = static_cast<int>(subtree.size());
+    int delta = -removedChecked;
+    for (Handle ancestor = parent; ancestor != kNoItem; ancestor = GetParent(ancestor)) {
+        ItemRecord* up = FindMutable(ancestor);
+        up->nDescendants = std::max(0, up->nDescendants - removed);
+        if (up->nDescendants == 0) {
+            up->nCheckedDescendants = 0;
+            SetImage(ancestor, ComputeCheckImage(ancestor));
+            continue;
+        }
+        delta = AdjustAncestorCount(ancestor, delta);
+    }
+}
+
 void CCheckTreeModel::DeleteAllItems() {
     m_Records.clear();
     m_Roots.clear();

@@ -55,6 +55,9 @@ class CCheckTreeModel {
     // Under tri-state every ancestor counts the new item, and a fully checked ancestor loses its
     // check mark.
     bool InsertItem(Handle item, Handle parent, Handle insertAfter = kLast);
+    // Forgets the item and everything below it; the ancestors' counts and marks follow. An
+    // ancestor left without descendants keeps its own check mark.
+    void DeleteItem(Handle item);
     void DeleteAllItems();
 
     const ItemRecord* Find(Handle item) const;

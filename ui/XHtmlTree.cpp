@@ -167,6 +167,35 @@ void CXHtmlTree::DeleteAllItems() {
     wxTreeCtrl::DeleteAllItems();
 }
 
+void CXHtmlTree::Delete(const wxTreeItemId& item) {
+    if (!item.IsOk()) {
+        return;
+    }
+    // The marks go if they lie in the removed subtree.
+    for (wxTreeItemId* mark : {&m_hDropTarget, &m_hHotCheck}) {
+        for (wxTreeItemId up = *mark; up.IsOk(); up = GetItemParent(up)) {
+            if (up == item) {
+                mark->Unset();
+                break;
+            }
+        }
+    }
+    m_Model.DeleteItem(ToHandle(item));
+    wxTreeCtrl::Delete(item);
+}
+
+void CXHtmlTree::DeleteChildren(const wxTreeItemId& item) {
+    wxTreeItemIdValue cookie;
+    std::vector<wxTreeItemId> children;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk();
+         child = GetNextChild(item, cookie)) {
+        children.push_back(child);
+    }
+    for (const wxTreeItemId& child : children) {
+        Delete(child);
+    }
+}
+
 wxString CXHtmlTree::GetItemText(const wxTreeItemId& item) const {
     return item.IsOk() ? wxTreeCtrl::GetItemText(item) : wxString();
 }

@@ -62,6 +62,9 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     wxTreeItemId AddRoot(const wxString& text, int image = -1, int selImage = -1,
                          wxTreeItemData* data = nullptr) override;
     void DeleteAllItems() override;
+    // Removing single items keeps the check counts right as well.
+    void Delete(const wxTreeItemId& item) override;
+    void DeleteChildren(const wxTreeItemId& item) override;
     // The item's label; "" for an invalid item.
     wxString GetItemText(const wxTreeItemId& item) const override;
 
@@ -83,6 +86,8 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     const CCheckTreeModel& GetModel() const { return m_Model; }
     wxImageList& GetCheckImages() { return m_CheckImages; }
     wxTreeItemId GetDropHighlight() const { return m_hDropTarget; }
+    // Marks the item as the last clicked one (an invalid item: no mark), as a click does.
+    void SelectDropTarget(const wxTreeItemId& item) { SetDropTarget(item); }
 
     // IFolderTreeSink: how the folder tree builder fills the window. The control holds one root;
     // a second InsertRoot answers the existing root.

@@ -123,6 +123,30 @@ TEST_F(CheckTreeModelTest, DeleteAllItemsEmptiesEverything) {
     EXPECT_EQ(m_Model.ComputeCheckImage(R), CCheckTreeModel::kImageNone);
 }
 
+TEST_F(CheckTreeModelTest, DeletingASubtreeRecountsTheAncestors) {
+    m_Model.SetItemChecked(A1, true);
+    m_Model.SetItemChecked(B, true);
+    ASSERT_EQ(m_Model.CountCheckedItems(), 2);
+    m_Model.DeleteItem(A2); // A's only unchecked child goes: A becomes fully checked
+    EXPECT_TRUE(m_Model.IsItemChecked(A));
+    EXPECT_EQ(m_Model.Find(R)->nDescendants, 3);
+    EXPECT_TRUE(m_Model.IsItemChecked(R));
+    EXPECT_EQ(m_Images[R], CCheckTreeModel::kImageChecked);
+    EXPECT_EQ(m_Model.CountCheckedItems(), 4);
+
+    m_Model.DeleteItem(A); // with A1
+    EXPECT_EQ(m_Model.Find(A1), nullptr);
+    EXPECT_EQ(m_Model.Find(R)->nDescendants, 1);
+    EXPECT_EQ(m_Model.Find(R)->nCheckedDescendants, 1);
+    EXPECT_EQ(m_Model.CountCheckedItems(), 2);
+
+    m_Model.DeleteItem(B); // R keeps its own mark without descendants
+    EXPECT_TRUE(m_Model.IsItemChecked(R));
+    EXPECT_EQ(m_Model.GetCount(), 1u);
+    EXPECT_TRUE(m_Model.InsertItem(A, R)); // the handle may come back for a new item
+    EXPECT_FALSE(m_Model.IsItemChecked(R));
+}
+
 TEST_F(CheckTreeModelTest, NextItemInOrderWalksDepthFirst) {
     std::vector<Handle> order;
     for (Handle item = m_Model.GetRootItem(); item != CCheckTreeModel::kNoItem;

@@ -166,6 +166,33 @@ TEST_F(XHtmlTreeTest, RightClickSendsTreeRClickOnlyWhenTheTreeHasItems) {
     EXPECT_EQ(m_Target.m_Messages.size(), 2u);
 }
 
+TEST_F(XHtmlTreeTest, DeletingItemsKeepsTheCountsOfTheWindow) {
+    Tree().SetItemChecked(m_A1, true);
+    Tree().SetItemChecked(m_B, true);
+    Tree().SelectDropTarget(m_A2);
+    Tree().Delete(m_A2);
+    EXPECT_FALSE(Tree().GetDropHighlight().IsOk());
+    EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImageChecked);
+    EXPECT_EQ(Tree().CountCheckedItems(), 4);
+    Tree().DeleteChildren(m_R);
+    EXPECT_EQ(Tree().GetModel().GetCount(), 1u);
+    EXPECT_EQ(Tree().GetCount(), 1u);
+    const wxTreeItemId again = Tree().InsertItem("Again", 10, 10, m_R);
+    EXPECT_EQ(StateOf(again), CCheckTreeModel::kImageUnchecked);
+    EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImageUnchecked);
+}
+
+TEST_F(XHtmlTreeTest, LabelTipOnlyForCutOffLabels) {
+    const wxTreeItemId longItem = Tree().InsertItem(wxString('x', 300), 10, 10, m_B);
+    Tree().Expand(m_B);
+    Pump(50);
+    for (const wxTreeItemId& item : {m_A1, longItem}) {
+        wxTreeEvent event(wxEVT_TREE_ITEM_GETTOOLTIP, &Tree(), item);
+        Tree().GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(event.GetLabel(), item == longItem ? wxString('x', 78) : wxString());
+    }
+}
+
 TEST_F(XHtmlTreeTest, BuilderSinkKeepsEntryIndexesAndText) {
     Tree().DeleteAllItems();
     IFolderTreeSink& sink = Tree();
