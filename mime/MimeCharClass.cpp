@@ -1,6 +1,7 @@
 #include "mime/MimeCharClass.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr std::array<std::uint8_t, 128> MakeCharTable() {
             f |= kMimeCharSpecial;
         if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
             f |= kMimeCharHexDigit;
-        flags[static_cast<size_t>(c)] = f;
+        flags[static_cast<std::size_t>(c)] = f;
     }
     return flags;
 }
