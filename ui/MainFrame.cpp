@@ -19,7 +19,9 @@
 #include "platform/WindowMessages.h"
 
 #include <wx/app.h>
+#include <wx/aui/dockart.h>
 #include <wx/config.h>
+#include <wx/settings.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
@@ -117,6 +119,17 @@ void CMainFrame::CreateStatusBarWithProgress() {
 void CMainFrame::CreateDockingWindows() {
     m_DockManager.SetManagedWindow(m_pDockHost);
     m_DockManager.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
+    // Pane captions in the ribbon's blues.
+    wxAuiDockArt* art = m_DockManager.GetArtProvider();
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, wxColour(214, 226, 243));
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, wxColour(194, 211, 235));
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, wxColour(30, 48, 80));
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, wxColour(255, 232, 166));
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, wxColour(255, 214, 107));
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, wxColour(30, 48, 80));
+    art->SetMetric(wxAUI_DOCKART_CAPTION_SIZE, 22);
+    art->SetFont(wxAUI_DOCKART_CAPTION_FONT,
+                 wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
 
     m_pFileView = new CFileView(m_pDockHost, ID_FOLDER_PANE);
     m_pFileView->SetFrame(this);
