@@ -1,0 +1,610 @@
+// The snapshot commands, the HTML report, the log file and Save's check, driven through the
+// ribbon's command identifiers on a shown frame. Dialogs are answered through the file-dialog
+// interface; boxes and shell requests are recorded.
+#include "UiTestSupport.h"
+
+#include "app/FileDialogs.h"
+#include "app/OpenCommand.h"
+#include "app/SaveItemsCommands.h"
+#include "app/SnapshotFile.h"
+#include "app/Utf16LeBytes.h"
+#include "platform/TextConv.h"
+#include "platform/WindowMessages.h"
+#include "tests/app/StoredZip.h"
+#include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/OutputWnd.h"
+#include "ui/TessarinFileSettingDlg.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/XHtmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kStop[] = u"Please stop the running process to continue the process.";
+
+// Answers file dialogs with the queued paths (an empty one: Cancel) and keeps the requests.
+class DialogScript {
+  public:
+    DialogScript() {
+        m_previous = qolm::SetFileDialogHandler(
+            [this](const qolm::FileDialogRequest& request, std::u16string& chosen) {
+                requests.push_back(request);
+                if (answers.empty())
+                    return false;
+                chosen = answers.front();
+                answers.erase(answers.begin());
+                return !chosen.empty();
+            });
+    }
+    ~DialogScript() { qolm::SetFileDialogHandler(m_previous); }
+    void Answer(const std::string& path) { answers.push_back(Utf8ToUtf16(path)); }
+    void Cancel() { answers.push_back(u""); }
+
+    std::vector<std::u16string> answers;
+    std::vector<qolm::FileDialogRequest> requests;
+
+  private:
+    qolm::FileDialogHandler m_previous;
+};
+
+template <typename T> void WhenShown(std::function<void(T&)> step) {
+    wxTheApp->CallAfter([step] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal()) {
+                step(*dialog);
+                return;
+            }
+        }
+        WhenShown<T>(step);
+    });
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether permissions stop this process from writing a read-only file (not so for root).
+bool ReadOnlyFilesAreRefused() {
+    return ::geteuid() != 0;
+}
+
+struct TreeItem {
+    int depth;
+    std::string text;
+    int image;
+    std::uint32_t entry;
+    bool operator==(const TreeItem& o) const {
+        return depth == o.depth && text == o.text && image == o.image && entry == o.entry;
+    }
+};
+
+class SnapshotCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { StartRun(); }
+    void TearDown() override { EndRun(); }
+
+    // A run of the program: its own application values and frame.
+    void StartRun() {
+        app = std::make_unique<CAppShared>();
+        app->m_strTempPath = Utf8ToUtf16(temp.Path());
+        frame = CreateShownFrame(*app);
+        InstallArchiveJobs(*frame);
+        InstallSaveCommands(*frame);
+    }
+    void EndRun() {
+        app->m_Jobs.WaitUntilIdle(std::chrono::seconds(20));
+        DestroyFrame(frame);
+        frame = nullptr;
+    }
+    bool WaitIdle(int timeoutMs = 30000) {
+        return PumpUntil([this] { return app->m_Jobs.MayStartJob(); }, timeoutMs);
+    }
+    void Command(int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(command);
+    }
+    // A command whose worker is waited for.
+    void Run(int id) {
+        Command(id);
+        ASSERT_TRUE(WaitIdle());
+        Pump(20);
+    }
+    void Open(const std::string& archive) {
+        dialogs.Answer(archive);
+        WhenShown<CTessarinFileSettingDlg>([](CTessarinFileSettingDlg& dialog) {
+            dialog.OnBrowseOlmFile();
+            dialog.OnBnClickedOk();
+        });
+        Run(ID_OLM_OPEN);
+        dialogs.requests.clear();
+    }
+    std::vector<TreeItem> Tree() const {
+        std::vector<TreeItem> items;
+        CXHtmlTree* tree = frame->GetFolderTree();
+        std::function<void(const wxTreeItemId&, int)> walk = [&](const wxTreeItemId& item,
+                                                                 int depth) {
+            items.push_back({depth, tree->GetItemText(item).utf8_string(), tree->GetItemImage(item),
+                             tree->GetEntryIndex(item)});
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+                 child = tree->GetNextChild(item, cookie))
+                walk(child, depth + 1);
+        };
+        if (tree->GetRootItem().IsOk())
+            walk(tree->GetRootItem(), 0);
+        return items;
+    }
+    wxTreeItemId FindFolder(const std::vector<wxString>& path) const {
+        CXHtmlTree* tree = frame->GetFolderTree();
+        wxTreeItemId item = tree->GetRootItem();
+        for (const wxString& text : path) {
+            wxTreeItemIdValue cookie;
+            wxTreeItemId child = tree->GetFirstChild(item, cookie);
+            while (child.IsOk() && tree->GetItemText(child) != text)
+                child = tree->GetNextChild(item, cookie);
+            if (!child.IsOk())
+                return child;
+            item = child;
+        }
+        return item;
+    }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < frame->GetLogList()->GetItemCount(); ++i)
+            lines.push_back(frame->GetLogList()->GetItemText(i).utf8_string());
+        return lines;
+    }
+    std::u16string LastBox() const {
+        return platform.boxes.empty() ? u"<no box>" : platform.boxes.back().text;
+    }
+    void ClickDrafts() {
+        const wxTreeItemId drafts =
+            FindFolder({"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"});
+        ASSERT_TRUE(drafts.IsOk());
+        EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(drafts)), 1);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(frame->GetGrid()->GetRowCount(), 3u);
+    }
+    std::vector<OlmArchiveEntry>& Entries() { return frame->m_OlmReader.m_ZipReader.m_Entries; }
+
+    TempFolder temp;
+    CScratchFolder scratch;
+    RecordingPlatform platform;
+    DialogScript dialogs;
+    std::unique_ptr<CAppShared> app;
+    CMainFrame* frame = nullptr;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
+    Open(QOLM_REAL_OLM);
+    const std::vector<TreeItem> scanned = Tree();
+    const std::vector<OlmArchiveEntry> entries = Entries();
+    ASSERT_EQ(scanned.size(), 24u);
+    ASSERT_EQ(entries.size(), 53u);
+
+    // Saved under a name without extension: the snapshot's extension is added.
+    const std::string snapshot = scratch.File("real");
+    dialogs.Answer(snapshot);
+    const std::size_t logBefore = LogLines().size();
+    Run(ID_SNAPSHOT_SAVE);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].kind, qolm::FileDialogRequest::Kind::SaveFile);
+    EXPECT_EQ(dialogs.requests[0].filter, u".TessarinOLM Files (*.OLMSNAP)|*OLMSNAP");
+    EXPECT_TRUE(dialogs.requests[0].overwritePrompt);
+    EXPECT_EQ(dialogs.requests[0].owner, static_cast<wxWindow*>(frame));
+    const std::vector<std::string> saveLog = LogLines();
+    ASSERT_EQ(saveLog.size(), logBefore + 2);
+    EXPECT_TRUE(
+        StartsWith(saveLog[logBefore], snapshot + ".OLMSNAP file is saving for snapshot.    "));
+    EXPECT_TRUE(StartsWith(saveLog[logBefore + 1],
+                           "Saving of Snapshot has been completed successfully.    "));
+    EXPECT_EQ(LastBox(), u"Saving of Snapshot has been completed successfully.");
+    EXPECT_EQ(frame->GetTabWnd()->GetSelection(), COutputWnd::kTabLog);
+    EXPECT_EQ(app->IsRunning(), 0);
+
+    const std::string bytes = ReadFile(snapshot + ".OLMSNAP");
+    std::string expected;
+    qolm::WriteSnapshot(Utf8ToUtf16(QOLM_REAL_OLM), entries, [&](const void* d, std::size_t n) {
+        expected.append(static_cast<const char*>(d), n);
+    });
+    EXPECT_EQ(bytes, expected);
+
+    // A new run loads it.
+    EndRun();
+    StartRun();
+    platform.boxes.clear();
+    dialogs.requests.clear();
+    dialogs.Answer(snapshot + ".OLMSNAP");
+    Run(ID_SNAPSHOT_LOAD);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].kind, qolm::FileDialogRequest::Kind::OpenFile);
+    EXPECT_EQ(Tree(), scanned);
+    ASSERT_EQ(Entries().size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(Entries()[i].Name, entries[i].Name);
+        EXPECT_EQ(Entries()[i].DataOffset, entries[i].DataOffset);
+        EXPECT_EQ(Entries()[i].CompressedSize, entries[i].CompressedSize);
+        EXPECT_EQ(Entries()[i].UncompressedSize, entries[i].UncompressedSize);
+    }
+    EXPECT_EQ(frame->m_strOpenedPath, Utf8ToUtf16(QOLM_REAL_OLM));
+    const std::vector<std::string> loadLog = LogLines();
+    ASSERT_EQ(loadLog.size(), 5u);
+    EXPECT_TRUE(StartsWith(loadLog[0], snapshot + ".OLMSNAP file is selected to load snapshot."));
+    EXPECT_EQ(loadLog[1], "Open snapshot file. ");
+    EXPECT_EQ(loadLog[2], "Reading snapshot file. ");
+    EXPECT_EQ(loadLog[3], "Displaying folder structure in tree.");
+    EXPECT_EQ(loadLog[4], "Loading snapshot process completed.");
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
+    EXPECT_EQ(app->IsRunning(), 0);
+    EXPECT_EQ(frame->m_OlmReader.m_bEncodeHeaders, 1);
+
+    // The archive reads as after a scan: a folder lists its e-mails.
+    ClickDrafts();
+
+    // Saving after the load writes the path the load read: the same file again.
+    const std::string again = scratch.File("again.OLMSNAP");
+    dialogs.Answer(again);
+    Run(ID_SNAPSHOT_SAVE);
+    EXPECT_EQ(ReadFile(again), expected);
+}
+
+TEST_F(SnapshotCommandsTest, EveryCommandRefusesWhileAJobRuns) {
+    Open(QOLM_REAL_OLM);
+    app->SetRunning(1);
+    for (int id : {ID_OLM_SAVE, ID_OLM_EXPORT, ID_OLM_LOG, ID_SNAPSHOT_LOAD, ID_SNAPSHOT_SAVE}) {
+        platform.boxes.clear();
+        Command(id);
+        Pump(20);
+        ASSERT_EQ(platform.boxes.size(), 1u) << id;
+        EXPECT_EQ(platform.boxes[0].text, kStop) << id;
+        EXPECT_EQ(platform.boxes[0].caption, u"Quillmorn OLM to PST(Demo)");
+        EXPECT_EQ(platform.boxes[0].type, unsigned(MB_OK | MB_ICONINFORMATION));
+        EXPECT_EQ(app->IsRunning(), 1) << id;
+    }
+    EXPECT_TRUE(dialogs.requests.empty());
+    app->SetRunning(0);
+}
+
+TEST_F(SnapshotCommandsTest, NothingOpenYet) {
+    const std::pair<int, const char16_t*> cases[] = {
+        {ID_SNAPSHOT_SAVE, u"Please select file to continue the process."},
+        {ID_OLM_LOG, u"Please select file."},
+        {ID_OLM_SAVE, u"Please select file."},
+        {ID_OLM_EXPORT, u"No item is present in the list to save the data as HTML."},
+    };
+    for (const auto& [id, text] : cases) {
+        platform.boxes.clear();
+        Command(id);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(platform.boxes.size(), 1u) << id;
+        EXPECT_EQ(platform.boxes[0].text, text);
+        EXPECT_EQ(app->IsRunning(), 0);
+    }
+    EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(SnapshotCommandsTest, CancelledDialogs) {
+    Open(QOLM_REAL_OLM);
+    const auto tree = Tree();
+    const auto log = LogLines();
+    ClickDrafts();
+    const struct {
+        int id;
+        const char16_t* box; // null: no box
+    } cases[] = {
+        {ID_SNAPSHOT_SAVE, u"Please select valid file path to save snapshot."},
+        {ID_SNAPSHOT_LOAD, nullptr},
+        {ID_OLM_EXPORT, u"Please select valid HTML path to save the data."},
+        {ID_OLM_LOG, nullptr},
+    };
+    for (const auto& c : cases) {
+        platform.boxes.clear();
+        dialogs.Cancel();
+        Run(c.id);
+        if (c.box) {
+            ASSERT_EQ(platform.boxes.size(), 1u) << c.id;
+            EXPECT_EQ(platform.boxes[0].text, c.box);
+        } else {
+            EXPECT_TRUE(platform.boxes.empty()) << c.id;
+        }
+        EXPECT_EQ(app->IsRunning(), 0) << c.id;
+    }
+    // A cancelled load touched nothing: the scanned tree and the listing stay.
+    EXPECT_EQ(Tree(), tree);
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 3u);
+    EXPECT_EQ(Entries().size(), 53u);
+    EXPECT_TRUE(platform.opened.empty());
+}
+
+TEST_F(SnapshotCommandsTest, TargetsThatCannotBeWritten) {
+    Open(QOLM_REAL_OLM);
+    ClickDrafts();
+    // A folder in place of the file stands for any target that cannot be opened for writing;
+    // a read-only file does the same where permissions bind this process.
+    // Both have an extension, so no default extension is added to them.
+    const std::string folder = scratch.File("folder.ext");
+    fs::create_directory(folder);
+    std::vector<std::string> targets = {folder};
+    if (ReadOnlyFilesAreRefused()) {
+        const std::string readOnly = scratch.File("readonly.ext");
+        std::ofstream(readOnly) << "kept";
+        ::chmod(readOnly.c_str(), 0444);
+        targets.push_back(readOnly);
+    }
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        platform.boxes.clear();
+        dialogs.Answer(target);
+        Run(ID_OLM_EXPORT);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, u"Failed to create HTML file for recovered list data.");
+        EXPECT_EQ(app->IsRunning(), 0);
+
+        platform.boxes.clear();
+        const std::size_t logBefore = LogLines().size();
+        dialogs.Answer(target);
+        Run(ID_OLM_LOG);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, u"Access to " + Utf8ToUtf16(target) + u" was denied.");
+        EXPECT_EQ(LogLines().size(), logBefore);
+        EXPECT_EQ(app->IsRunning(), 0);
+
+        // The snapshot save keeps its "saving" line and says nothing more.
+        platform.boxes.clear();
+        dialogs.Answer(target);
+        Run(ID_SNAPSHOT_SAVE);
+        EXPECT_TRUE(platform.boxes.empty());
+        ASSERT_EQ(LogLines().size(), logBefore + 1);
+        EXPECT_TRUE(StartsWith(LogLines().back(), target));
+        EXPECT_EQ(app->IsRunning(), 0);
+
+        // A snapshot that cannot be opened for reading and writing is refused.
+        platform.boxes.clear();
+        dialogs.Answer(target);
+        Run(ID_SNAPSHOT_LOAD);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text,
+                  u"Failed to open snapshot file to load recovery snapshot.");
+        EXPECT_EQ(LogLines().back(), "Failed to open snapshot file to load recovery snapshot.");
+        EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
+        EXPECT_TRUE(Entries().empty());
+        EXPECT_EQ(app->IsRunning(), 0);
+        Open(QOLM_REAL_OLM);
+        ClickDrafts();
+    }
+    EXPECT_TRUE(platform.opened.empty());
+}
+
+// A file-size limit makes the snapshot's writes fail as a full disk would.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+  private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+TEST_F(SnapshotCommandsTest, AFailedSnapshotWriteIsReportedAndLeavesNoFile) {
+    Open(QOLM_REAL_OLM);
+    const std::string snapshot = scratch.File("full.OLMSNAP");
+    platform.boxes.clear();
+    dialogs.Answer(snapshot);
+    {
+        FileSizeLimit limit(1000);
+        Run(ID_SNAPSHOT_SAVE);
+    }
+    const char16_t failed[] =
+        u"Saving of Snapshot has failed: the snapshot file could not be written completely.";
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, failed);
+    EXPECT_EQ(LogLines().back(), Utf16ToUtf8(failed));
+    EXPECT_FALSE(fs::exists(snapshot));
+    EXPECT_EQ(app->IsRunning(), 0);
+}
+
+TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
+    Open(QOLM_REAL_OLM);
+    ClickDrafts();
+    const std::string report = scratch.File("report");
+    std::ofstream(report + ".HTML") << std::string(100000, 'x'); // replaced, not appended to
+    dialogs.Answer(report);
+    Run(ID_OLM_EXPORT);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].filter, u".HTML Files (*.html)|*html");
+    EXPECT_EQ(LastBox(), u"Saving completed, list data is saved in HTML file.");
+    ASSERT_EQ(platform.opened.size(), 1u);
+    EXPECT_EQ(platform.opened[0], Utf8ToUtf16(report + ".HTML"));
+    EXPECT_EQ(app->IsRunning(), 0);
+
+    const std::string bytes = ReadFile(report + ".HTML");
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(bytes.size() % 2, 0u);
+    const auto contains = [&](const std::u16string& text) {
+        return bytes.find(qolm::Utf16LeBytes(text)) != std::string::npos;
+    };
+    EXPECT_EQ(bytes.find(qolm::Utf16LeBytes(
+                  u"<html><head><title>Quillmorn OLM to PST Report</title></head><body>"
+                  u"<TABLE BORDER=1>")),
+              2u);
+    EXPECT_TRUE(contains(u"<TH>Subject</TH>"));
+    EXPECT_TRUE(contains(u"<TD>What time is party?</TD>"));
+    EXPECT_TRUE(contains(u"</TABLE></body></html>"));
+    std::size_t rows = 0;
+    for (std::size_t at = 0; (at = bytes.find(qolm::Utf16LeBytes(u"<TR>"), at)) != bytes.npos; ++at)
+        ++rows;
+    EXPECT_EQ(rows, 4u); // the heading row and three e-mails
+}
+
+TEST_F(SnapshotCommandsTest, LogFileHoldsTheLogListButNotItsOwnCompletionLine) {
+    Open(QOLM_REAL_OLM);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string file = scratch.File("run");
+    dialogs.Answer(file);
+    Run(ID_OLM_LOG);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].owner, nullptr);
+    EXPECT_EQ(dialogs.requests[0].filter, u"Text Files (*.TXT)|*.txt");
+    std::u16string text = u"File generated by Quillmorn OLM to PST software.\r\n\r\n";
+    for (const std::string& line : lines)
+        text += Utf8ToUtf16(line) + u"\r\n";
+    EXPECT_EQ(ReadFile(file + ".txt"), qolm::Utf16LeBytes(text));
+    EXPECT_EQ(LogLines().back(), "Log for OLM to PST process has been saved.");
+    EXPECT_EQ(LastBox(), u"Log for OLM to PST process has been saved.");
+    EXPECT_EQ(app->IsRunning(), 0);
+}
+
+TEST_F(SnapshotCommandsTest, SaveChecksThatAFolderIsChecked) {
+    Open(QOLM_REAL_OLM);
+    platform.boxes.clear();
+    Run(ID_OLM_SAVE);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, u"Please select folder(s) to save.");
+    frame->GetFolderTree()->SetItemChecked(FindFolder({"Local", "Notes"}), true);
+    Run(ID_OLM_SAVE);
+    EXPECT_EQ(platform.boxes.size(), 1u); // passed the check: nothing more to say
+    EXPECT_EQ(app->IsRunning(), 0);
+}
+
+TEST_F(SnapshotCommandsTest, DamagedSnapshotsEndTheLoadWithAnEmptyWorkspace) {
+    const std::string archive = scratch.File("a.olm");
+    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}, {"Local/Inbox/", ""}}));
+    std::string good;
+    qolm::WriteSnapshot(
+        Utf8ToUtf16(archive),
+        {OlmArchiveEntry{u"Local/", 36, 0, 0}, OlmArchiveEntry{u"Local/Inbox/", 78, 0, 0}},
+        [&](const void* d, std::size_t n) { good.append(static_cast<const char*>(d), n); });
+    const std::string hugeCount = good.substr(0, 4 + 2 * archive.size()) + std::string(8, '\xFF') +
+                                  good.substr(12 + 2 * archive.size());
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut in the last name", good.substr(0, good.size() - 3)},
+        {"count beyond the file", hugeCount},
+        {"path length beyond the file", std::string("\xF0\xFF\xFF\x7F", 4) + good.substr(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(archive);
+        const std::string snapshot = scratch.File("damaged.OLMSNAP");
+        std::ofstream(snapshot, std::ios::binary | std::ios::trunc) << c.bytes;
+        platform.boxes.clear();
+        dialogs.Answer(snapshot);
+        Run(ID_SNAPSHOT_LOAD);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, u"The snapshot file is damaged or incomplete, loading "
+                                          u"recovery snapshot has been stopped.");
+        EXPECT_EQ(LogLines().back(), Utf16ToUtf8(platform.boxes[0].text));
+        EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
+        EXPECT_TRUE(Entries().empty());
+        EXPECT_FALSE(frame->m_OlmReader.m_ZipReader.IsOpen());
+        EXPECT_EQ(app->IsRunning(), 0);
+    }
+    // The same snapshot whole loads.
+    const std::string snapshot = scratch.File("good.OLMSNAP");
+    std::ofstream(snapshot, std::ios::binary) << good;
+    dialogs.Answer(snapshot);
+    Run(ID_SNAPSHOT_LOAD);
+    EXPECT_EQ(frame->GetFolderTree()->GetCount(), 3u);
+}
+
+TEST_F(SnapshotCommandsTest, MissingOrEmptyArchivePathEndsSilentlyAndReadOnlyArchivesLoad) {
+    const std::string archive = scratch.File("moved.olm");
+    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}}));
+    const auto snapshotOf = [&](const std::u16string& path, const std::string& file) {
+        std::string bytes;
+        qolm::WriteSnapshot(
+            path, {OlmArchiveEntry{u"Local/", 36, 0, 0}},
+            [&](const void* d, std::size_t n) { bytes.append(static_cast<const char*>(d), n); });
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    // Read-only archive: opened for reading only, so it loads.
+    ::chmod(archive.c_str(), 0444);
+    snapshotOf(Utf8ToUtf16(archive), scratch.File("ro.OLMSNAP"));
+    dialogs.Answer(scratch.File("ro.OLMSNAP"));
+    Run(ID_SNAPSHOT_LOAD);
+    EXPECT_EQ(frame->GetFolderTree()->GetCount(), 2u);
+    EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
+
+    const std::pair<std::u16string, const char*> gone[] = {
+        {Utf8ToUtf16(scratch.File("elsewhere.olm")), "moved"},
+        {u"", "L = 0"},
+    };
+    for (const auto& [path, what] : gone) {
+        SCOPED_TRACE(what);
+        snapshotOf(path, scratch.File("gone.OLMSNAP"));
+        platform.boxes.clear();
+        dialogs.Answer(scratch.File("gone.OLMSNAP"));
+        Run(ID_SNAPSHOT_LOAD);
+        EXPECT_TRUE(platform.boxes.empty());
+        EXPECT_EQ(LogLines().back(), "Reading snapshot file. ");
+        EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
+        EXPECT_TRUE(Entries().empty());
+        EXPECT_EQ(app->IsRunning(), 0);
+    }
+}
+
+TEST_F(SnapshotCommandsTest, StopDuringTheTreeRebuildKeepsAllEntries) {
+    const std::string archive = scratch.File("a.olm");
+    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}}));
+    std::vector<OlmArchiveEntry> entries;
+    for (int i = 0; i < 30000; ++i)
+        entries.push_back({u"Local/F" + Utf8ToUtf16(std::to_string(i)) + u"/", 0, 0, 0});
+    std::string bytes;
+    qolm::WriteSnapshot(Utf8ToUtf16(archive), entries, [&](const void* d, std::size_t n) {
+        bytes.append(static_cast<const char*>(d), n);
+    });
+    const std::string snapshot = scratch.File("many.OLMSNAP");
+    std::ofstream(snapshot, std::ios::binary) << bytes;
+    dialogs.Answer(snapshot);
+    Command(ID_SNAPSHOT_LOAD);
+    ASSERT_TRUE(PumpUntil([this] { return frame->GetFolderTree()->GetCount() > 2; }));
+    platform.answer = IDYES;
+    Command(ID_OLM_STOP);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_LT(frame->GetFolderTree()->GetCount(), 30002u);
+    EXPECT_EQ(Entries().size(), 30000u);
+    EXPECT_EQ(LogLines().back(), "Loading snapshot process completed.");
+    EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
+}
+
+} // namespace
