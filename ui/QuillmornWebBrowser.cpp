@@ -55,6 +55,9 @@ wxString EscapeHtml(const wxString& text) {
     return out;
 }
 
+// The address of a message page: what SetPage loads, and the only address a message page may go to.
+const char kMessagePageUrl[] = "about:blank";
+
 const char kContentPolicy[] =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
     "img-src data:; style-src 'unsafe-inline'; font-src data:\">"
@@ -88,8 +91,10 @@ bool CQuillmornWebBrowser::IsAllowedUrl(const wxString& url) {
 }
 
 void CQuillmornWebBrowser::OnNavigating(wxWebViewEvent& event) {
-    if (!IsAllowedUrl(event.GetURL())) {
-        event.Veto(); // previews fetch nothing from the network
+    // Previews fetch nothing from the network, and a link in a message leads nowhere: the
+    // browser goes only where the program sends it.
+    if (!IsAllowedUrl(event.GetURL()) || (m_bShowingMessage && event.GetURL() != kMessagePageUrl)) {
+        event.Veto();
     }
 }
 
@@ -100,20 +105,23 @@ void CQuillmornWebBrowser::Navigate(const wxString& pathOrUrl) {
         return;
     }
     if (pathOrUrl.Lower().StartsWith("about:") || pathOrUrl.Lower().StartsWith("file:")) {
+        m_bShowingMessage = false;
         m_pWebView->LoadURL(pathOrUrl);
         return;
     }
+    m_bShowingMessage = false;
     m_pWebView->LoadURL(wxFileName::FileNameToURL(wxFileName(pathOrUrl)));
 }
 
 bool CQuillmornWebBrowser::ShowMessageFile(const wxString& path) {
     m_strCurrent = path;
+    m_bShowingMessage = true;
     CViewerMessagePage page;
     if (!LoadViewerMessagePage(path.utf8_string(), page)) {
-        m_pWebView->SetPage(NoticePage("The message could not be shown."), "about:blank");
+        m_pWebView->SetPage(NoticePage("The message could not be shown."), kMessagePageUrl);
         return false;
     }
-    m_pWebView->SetPage(BuildMessageHtml(page), "about:blank");
+    m_pWebView->SetPage(BuildMessageHtml(page), kMessagePageUrl);
     return true;
 }
 

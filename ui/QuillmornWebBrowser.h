@@ -47,4 +47,5 @@ class CQuillmornWebBrowser : public wxPanel {
 
     wxWebView* m_pWebView = nullptr;
     wxString m_strCurrent;
+    bool m_bShowingMessage = false; // a message page: its links lead nowhere
 };

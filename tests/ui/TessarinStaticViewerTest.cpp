@@ -4,6 +4,7 @@
 #include "ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 using namespace controls_test;
 
@@ -109,6 +110,12 @@ TEST_F(TessarinStaticViewerTest, MessageFileIsRenderedDecodedWithItsPartsAndNoSc
     // The page's script did not run: it would have renamed the page.
     Pump(200);
     EXPECT_EQ(view->GetCurrentTitle(), "t");
+    // A link in the message (a navigation the program did not ask for) goes nowhere.
+    view->LoadURL(wxFileName::FileNameToURL(wxFileName(DataPath("blank.html"))));
+    Pump(500);
+    EXPECT_EQ(view->GetPageSource().Find("blank page marker"), wxNOT_FOUND);
+    // The program's own next page still opens.
+    ASSERT_TRUE(ShowAndWait(DataPath("blank.html"), "blank.html"));
 }
 
 TEST_F(TessarinStaticViewerTest, NetworkAddressesAreRefused) {
