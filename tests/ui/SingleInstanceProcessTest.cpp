@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,10 @@ bool LockHeld() {
 TEST(SingleInstanceProcessTest, SecondStartIsRefusedWhileFirstRuns) {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
+    // The lock's name lives in the network namespace: a namespace of our own keeps this test apart
+    // from instances others run on the machine. Where that is not allowed, the machine's is used.
+    if (unshare(CLONE_NEWNET) != 0)
+        std::fprintf(stderr, "no network namespace of our own; using the machine's\n");
     if (LockHeld())
         GTEST_SKIP() << "an instance of the program already runs on this machine";
     setenv("QOLM_UNATTENDED", "1", 1);
