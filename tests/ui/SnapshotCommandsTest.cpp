@@ -607,4 +607,23 @@ TEST_F(SnapshotCommandsTest, StopDuringTheTreeRebuildKeepsAllEntries) {
     EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
 }
 
+TEST_F(SnapshotCommandsTest, ScreenshotAfterASnapshotLoad) {
+    Open(QOLM_REAL_OLM);
+    const std::string snapshot = scratch.File("shot.OLMSNAP");
+    dialogs.Answer(snapshot);
+    Run(ID_SNAPSHOT_SAVE);
+    EndRun();
+    StartRun();
+    dialogs.Answer(snapshot);
+    Run(ID_SNAPSHOT_LOAD);
+    frame->GetFolderTree()->ExpandAll();
+    Pump(1000);
+    const std::string file = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/snapshot-load.png";
+    if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "no display or no ImageMagick import";
+    fs::remove(file);
+    ASSERT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
+    EXPECT_GT(fs::file_size(file), 10000u);
+}
+
 } // namespace
