@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,7 +30,18 @@ TEST(SingleInstanceProcessTest, SecondStartIsRefusedWhileFirstRuns) {
         GTEST_SKIP() << "no display";
     // The lock's name lives in the network namespace: a namespace of our own keeps this test apart
     // from instances others run on the machine. Where that is not allowed, the machine's is used.
-    if (unshare(CLONE_NEWNET) != 0)
+    // The namespace is given back at the end, so later tests run as before.
+    const int machineNamespace = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    struct RestoreNamespace {
+        int fd;
+        ~RestoreNamespace() {
+            if (fd >= 0) {
+                (void)!setns(fd, CLONE_NEWNET);
+                close(fd);
+            }
+        }
+    } restore{machineNamespace};
+    if (machineNamespace < 0 || unshare(CLONE_NEWNET) != 0)
         std::fprintf(stderr, "no network namespace of our own; using the machine's\n");
     if (LockHeld())
         GTEST_SKIP() << "an instance of the program already runs on this machine";
