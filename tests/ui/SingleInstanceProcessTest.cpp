@@ -53,6 +53,18 @@ TEST(SingleInstanceProcessTest, SecondStartIsRefusedWhileFirstRuns) {
         execl(QOLM_PROGRAM, QOLM_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
     }
+    // Whatever fails below, the first instance does not outlive the test.
+    struct EndFirst {
+        pid_t pid;
+        ~EndFirst() {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, &status, 0);
+            }
+            unsetenv("QOLM_UNATTENDED");
+        }
+    } endFirst{first};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!LockHeld() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -76,7 +88,6 @@ TEST(SingleInstanceProcessTest, SecondStartIsRefusedWhileFirstRuns) {
     kill(first, SIGTERM);
     waitpid(first, &firstStatus, 0);
     EXPECT_FALSE(LockHeld());
-    unsetenv("QOLM_UNATTENDED");
 }
 
 #endif
