@@ -14,7 +14,7 @@ const wxString CTessarinGridCtrl::kFilterPrompt = "<Filter>";
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* title;
     int width;
     int headerImage; // -1: none
@@ -22,7 +22,7 @@ struct ColumnSpec {
     bool centred;
 };
 
-const ColumnSpec kColumns[CItemGridModel::kColumnCount] = {
+const ColumnLayout kColumns[CItemGridModel::kColumnCount] = {
     {"S.No.", 20, CTessarinGridCtrl::kHeaderExclamation, true, false},
     {"Item Type", 20, CTessarinGridCtrl::kHeaderPage, true, false},
     {"Attachment", 20, CTessarinGridCtrl::kHeaderClip, true, false},
