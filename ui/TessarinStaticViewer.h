@@ -1,7 +1,8 @@
 // The "File Viewer" pane: a header band with the item's Subject, From, To and Date, and under it
 // either the browser (blank pages and e-mail previews) or the text view beside the Name/Value list
 // (contacts, groups, notes); the attachment list sits in the header band's lower right. Until the
-// first ClearView the browser alone fills the pane with the start page.
+// first ClearView the browser alone fills the pane with the start page. Interface thread only:
+// the preview worker fills it through the frame's blocking send.
 #pragma once
 
 #include "ui/QuillmornWebBrowser.h"

@@ -8,6 +8,8 @@
 // - UM_TREE_RCLICK (wParam the hit-test flags, lParam the item id or 0) to the main window when
 //   the right button goes down while the tree has items.
 // Item ids travel as the pointer value of wxTreeItemId::GetID(); ItemFromParam turns one back.
+// Like every window, the tree is used on the interface thread only: workers reach it through the
+// frame's blocking send.
 #pragma once
 
 #include "app/CheckTreeModel.h"
