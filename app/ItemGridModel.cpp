@@ -1,6 +1,7 @@
 #include "app/ItemGridModel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 void CItemGridModel::RemoveAll() {
@@ -126,36 +127,48 @@ void CItemGridModel::SortOrder() const {
     // the case-folded code units (big-endian), a zero unit, then one byte per unit that is 1 where
     // the text has an upper-case letter. Cell texts come from NUL-terminated record strings, so
     // the zero unit sorts a text before every longer text it begins. Comparing texts on the fly,
-    // folding the same letters again in every comparison, took half a second for 100,000 rows.
+    // folding the same letters again in every comparison, took half a second for 100,000 rows;
+    // the keys share one buffer so that the sort moves only small records.
     struct Key {
-        std::string bytes;
+        std::size_t offset;
+        std::size_t length;
         int index;
     };
     const int column = m_nSortColumn;
+    std::size_t total = 0;
+    for (const Row& row : m_Rows) {
+        total += 3 * row.cells[column].text.size() + 2;
+    }
+    std::string buffer(total, '\0');
     std::vector<Key> keys(m_Rows.size());
+    std::size_t at = 0;
     for (std::size_t i = 0; i < m_Rows.size(); ++i) {
         const std::u16string& text = m_Rows[i].cells[column].text;
-        std::string& bytes = keys[i].bytes;
-        bytes.resize(3 * text.size() + 2);
-        std::size_t at = 0;
+        keys[i] = {at, 3 * text.size() + 2, static_cast<int>(i)};
         for (char16_t c : text) {
             const char16_t folded = FoldCase(c);
-            bytes[at++] = static_cast<char>(folded >> 8);
-            bytes[at++] = static_cast<char>(folded & 0xFF);
+            buffer[at++] = static_cast<char>(folded >> 8);
+            buffer[at++] = static_cast<char>(folded & 0xFF);
         }
-        bytes[at++] = 0;
-        bytes[at++] = 0;
+        at += 2; // the zero unit
         for (char16_t c : text) {
-            bytes[at++] = FoldCase(c) == c ? 0 : 1;
+            buffer[at++] = FoldCase(c) == c ? 0 : 1;
         }
-        keys[i].index = static_cast<int>(i);
     }
-    const bool ascending = m_bSortAscending;
+    const char* data = buffer.data();
+    auto less = [data](const Key& a, const Key& b) {
+        const int order =
+            std::memcmp(data + a.offset, data + b.offset, std::min(a.length, b.length));
+        return order != 0 ? order < 0 : a.length < b.length;
+    };
     // Stable over the order of adding, so equal texts keep the listing's order in both
     // directions, as the rows did before the click.
-    std::stable_sort(keys.begin(), keys.end(), [ascending](const Key& a, const Key& b) {
-        return ascending ? a.bytes < b.bytes : b.bytes < a.bytes;
-    });
+    if (m_bSortAscending) {
+        std::stable_sort(keys.begin(), keys.end(), less);
+    } else {
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&less](const Key& a, const Key& b) { return less(b, a); });
+    }
     for (std::size_t i = 0; i < keys.size(); ++i) {
         m_Order[i] = keys[i].index;
     }
