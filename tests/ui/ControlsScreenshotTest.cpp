@@ -109,8 +109,12 @@ TEST(ControlsScreenshot, FolderPaneGridAndViewerWithSampleData) {
     viewer->ShowFile(wxString::FromUTF8(QOLM_TEST_DATA_DIR) + "/ui/html_with_cid.mht");
     Pump(2500); // the web view renders in its own process
 
-    const char* dir = std::getenv("QOLM_SCREENSHOT_DIR");
-    const std::string file = std::string(dir ? dir : ".") + "/controls.png";
+#ifdef QOLM_UI_TEST_OUTPUT_DIR
+    const char* dir = QOLM_UI_TEST_OUTPUT_DIR;
+#else
+    const char* dir = ".";
+#endif
+    const std::string file = std::string(dir) + "/controls.png";
     if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0) {
         frame->Destroy();
         GTEST_SKIP() << "no display or no ImageMagick import";
