@@ -53,9 +53,9 @@ int FolderImageForName(const std::u16string& name) {
 }
 
 bool IsFolderEntryName(const std::u16string& name) {
-    if (Contains(name, u".rels"))
-        return false;
-    return !Contains(name, u".xml") && !Contains(name, u"com.microsoft.__Attachments");
+    // Item files are by far the most names of an archive: their test comes first.
+    return !Contains(name, u".xml") && !Contains(name, u"com.microsoft.__Attachments") &&
+           !Contains(name, u".rels");
 }
 
 CFolderTreeBuilder::CFolderTreeBuilder(IFolderTreeSink& sink) : m_sink(sink) {}
@@ -71,11 +71,8 @@ void CFolderTreeBuilder::AddRoot(const std::u16string& olmPath) {
 
 CFolderTreeBuilder::Node* CFolderTreeBuilder::FindChildItem(const std::u16string& text,
                                                             Node* parent) {
-    for (const auto& child : parent->children) {
-        if (child->text == text)
-            return child.get();
-    }
-    return nullptr;
+    const auto found = parent->byText.find(text);
+    return found == parent->byText.end() ? nullptr : found->second;
 }
 
 int CFolderTreeBuilder::AddFolderPath(std::u16string name, std::uint64_t index) {
@@ -97,8 +94,10 @@ int CFolderTreeBuilder::AddFolderPath(std::u16string name, std::uint64_t index) 
                                          static_cast<std::uint32_t>(index));
         node->text = std::move(component);
         m_sink.Expand(parent->item);
+        Node* child = node.get();
+        parent->byText.emplace(child->text, child);
         parent->children.push_back(std::move(node));
-        parent = parent->children.back().get();
+        parent = child;
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Where the builder's items go. Item handles are opaque to the builder.
@@ -79,6 +80,9 @@ class CFolderTreeBuilder {
         std::u16string text;
         IFolderTreeSink::Item item = nullptr;
         std::vector<std::unique_ptr<Node>> children;
+        // The first child with each text: an archive of thousands of sibling folders would
+        // otherwise compare every new name with all of them.
+        std::unordered_map<std::u16string, Node*> byText;
     };
     static Node* FindChildItem(const std::u16string& text, Node* parent);
 

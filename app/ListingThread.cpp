@@ -9,6 +9,7 @@
 #include "ui/WxText.h"
 #include "ui/XHtmlTree.h"
 
+#include <wx/app.h>
 #include <wx/gauge.h>
 
 namespace {
@@ -48,7 +49,11 @@ int ListFolderItemsThreadProc(CMainFrame* frame) {
 
     CFrameListingSink windows(*frame);
     {
-        CUiCallBatch batch([](const std::function<void()>& call) { qolm::RunOnUiThread(call); });
+        // Full batches of rows are posted without waiting: the worker reads the next items while
+        // the grid takes the last ones. The final flush waits until every row is in.
+        CUiCallBatch batch(
+            [](const std::function<void()>& call) { qolm::RunOnUiThread(call); },
+            [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
         CDeferredListingSink sink(windows, batch);
         CFolderListing listing(frame->m_OlmReader, frame->m_RowRecords, sink,
                                [&app] { return app.IsRunning() != 0; });

@@ -7,6 +7,12 @@ CUiCallBatch::CUiCallBatch(Runner runOnUi, std::size_t maxCalls, std::chrono::mi
     : m_runOnUi(std::move(runOnUi)), m_nMaxCalls(maxCalls == 0 ? 1 : maxCalls),
       m_maxDelay(maxDelay) {}
 
+CUiCallBatch::CUiCallBatch(Runner runOnUi, Poster post, std::size_t maxCalls,
+                           std::chrono::milliseconds maxDelay)
+    : CUiCallBatch(std::move(runOnUi), maxCalls, maxDelay) {
+    m_post = std::move(post);
+}
+
 CUiCallBatch::~CUiCallBatch() {
     Flush();
 }
@@ -17,7 +23,31 @@ void CUiCallBatch::Call(std::function<void()> call) {
     m_Calls.push_back(std::move(call));
     if (m_Calls.size() >= m_nMaxCalls ||
         std::chrono::steady_clock::now() - m_firstQueued >= m_maxDelay)
+        HandOver();
+}
+
+void CUiCallBatch::HandOver() {
+    if (!m_post) {
         Flush();
+        return;
+    }
+    if (m_Calls.empty())
+        return;
+    {
+        std::unique_lock<std::mutex> lock(m_pInFlight->mutex);
+        m_pInFlight->done.wait(lock, [this] { return m_pInFlight->count < kMaxBatchesInFlight; });
+        ++m_pInFlight->count;
+    }
+    auto calls = std::make_shared<std::vector<std::function<void()>>>();
+    calls->swap(m_Calls);
+    ++m_nCrossings;
+    m_post([calls, inFlight = m_pInFlight] {
+        for (const auto& call : *calls)
+            call();
+        std::lock_guard<std::mutex> lock(inFlight->mutex);
+        --inFlight->count;
+        inFlight->done.notify_all();
+    });
 }
 
 void CUiCallBatch::Flush() {
@@ -68,6 +98,11 @@ IFolderTreeSink::Item CDeferredTreeSink::InsertFolder(Item parent, const std::u1
 
 void CDeferredTreeSink::Expand(Item parent) {
     const std::size_t up = Position(parent);
+    if (m_Expanded.size() < m_Items.size())
+        m_Expanded.resize(m_Items.size(), false);
+    if (up == 0 || up > m_Expanded.size() || m_Expanded[up - 1])
+        return;
+    m_Expanded[up - 1] = true;
     m_Batch.Call([this, up] {
         if (up > 0 && up <= m_Items.size())
             m_Target.Expand(m_Items[up - 1]);

@@ -9,19 +9,31 @@
 #include "app/FolderTreeBuilder.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CUiCallBatch {
   public:
     // Runs a call on the interface thread and returns once it has run (the blocking send).
     using Runner = std::function<void(const std::function<void()>&)>;
+    // Queues a call for the interface thread and returns at once; calls posted this way and calls
+    // given to the runner run in the order they were handed over.
+    using Poster = std::function<void(std::function<void()>)>;
     static constexpr std::size_t kDefaultMaxCalls = 256;
     static constexpr std::chrono::milliseconds kDefaultMaxDelay{50};
+    // Batches posted but not yet run; the worker waits before it gets further ahead.
+    static constexpr int kMaxBatchesInFlight = 4;
 
     explicit CUiCallBatch(Runner runOnUi, std::size_t maxCalls = kDefaultMaxCalls,
                           std::chrono::milliseconds maxDelay = kDefaultMaxDelay);
+    // With a poster, full batches are handed over without waiting for them (the worker goes on
+    // reading while the window takes its rows); Flush still waits until everything has run.
+    CUiCallBatch(Runner runOnUi, Poster post, std::size_t maxCalls = kDefaultMaxCalls,
+                 std::chrono::milliseconds maxDelay = kDefaultMaxDelay);
     ~CUiCallBatch();
     CUiCallBatch(const CUiCallBatch&) = delete;
     CUiCallBatch& operator=(const CUiCallBatch&) = delete;
@@ -34,7 +46,16 @@ class CUiCallBatch {
     std::size_t Crossings() const { return m_nCrossings; }
 
   private:
+    struct InFlight {
+        std::mutex mutex;
+        std::condition_variable done;
+        int count = 0;
+    };
+    void HandOver();
+
     Runner m_runOnUi;
+    Poster m_post;
+    std::shared_ptr<InFlight> m_pInFlight = std::make_shared<InFlight>();
     std::size_t m_nMaxCalls;
     std::chrono::milliseconds m_maxDelay;
     std::vector<std::function<void()>> m_Calls;
@@ -43,7 +64,8 @@ class CUiCallBatch {
 };
 
 // A tree sink for a worker: insertions are queued on a batch and made in the target tree on the
-// interface thread. Handles given to the builder stand for items that may not exist yet.
+// interface thread. Handles given to the builder stand for items that may not exist yet; their
+// table is shared with the queued calls, so its batch must be one without a poster.
 class CDeferredTreeSink : public IFolderTreeSink {
   public:
     CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batch);
@@ -55,12 +77,16 @@ class CDeferredTreeSink : public IFolderTreeSink {
   private:
     // Real items by handle (1-based); filled on the interface thread while the worker waits.
     std::vector<Item> m_Items;
+    // Handles already expanded: nothing collapses an item while the tree is being built, so a
+    // second expansion would only cost the window a layout.
+    std::vector<bool> m_Expanded;
     IFolderTreeSink& m_Target;
     CUiCallBatch& m_Batch;
 };
 
 // A listing sink for a worker: every call is queued on a batch and made on the target on the
-// interface thread, in order. Emptying the rows is handed over at once, so the grid no longer
+// interface thread, in order. Its calls carry their values with them, so a batch may be posted
+// without waiting. Emptying the rows is handed over at once, so the grid no longer
 // shows rows whose records the listing is about to free.
 class CDeferredListingSink : public IListingSink {
   public:

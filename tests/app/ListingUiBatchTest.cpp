@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,34 @@ TEST(ListingUiBatchTest, AWaitingCallGoesOverWithTheNextOneAfterTheDelay) {
     EXPECT_EQ(runs, 2);
 }
 
+TEST(ListingUiBatchTest, PostedBatchesRunInOrderAndFlushWaitsForThem) {
+    // The interface thread's queue: posted batches wait there; a blocking call runs after them.
+    std::vector<std::function<void()>> queue;
+    auto drain = [&queue] {
+        for (std::size_t i = 0; i < queue.size(); ++i)
+            queue[i]();
+        queue.clear();
+    };
+    std::vector<int> order;
+    int blocking = 0;
+    CUiCallBatch batch(
+        [&](const std::function<void()>& call) {
+            ++blocking;
+            drain();
+            call();
+        },
+        [&](std::function<void()> call) { queue.push_back(std::move(call)); }, 2,
+        std::chrono::hours(1));
+    for (int i = 0; i < 7; ++i)
+        batch.Call([&order, i] { order.push_back(i); });
+    EXPECT_TRUE(order.empty()); // handed over, not waited for
+    EXPECT_EQ(queue.size(), 3u);
+    batch.Flush();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(blocking, 1);
+    EXPECT_EQ(batch.Crossings(), 4u);
+}
+
 TEST(ListingUiBatchTest, DeferredTreeBuildsTheSameTree) {
     std::vector<OlmArchiveEntry> entries;
     for (int folder = 0; folder < 40; ++folder) {
@@ -72,7 +101,12 @@ TEST(ListingUiBatchTest, DeferredTreeBuildsTheSameTree) {
         batch.Flush();
     }
     EXPECT_EQ(target.Lines(), direct.Lines());
-    EXPECT_EQ(target.ExpandedTexts(), direct.ExpandedTexts());
+    // Every parent is expanded, once: nothing collapses it while the tree is built.
+    const auto expanded = target.ExpandedTexts();
+    const std::set<std::string> once(expanded.begin(), expanded.end());
+    EXPECT_EQ(once.size(), expanded.size());
+    const auto all = direct.ExpandedTexts();
+    EXPECT_EQ(once, std::set<std::string>(all.begin(), all.end()));
     EXPECT_LT(runner.crossings, 20);
 }
 

@@ -285,7 +285,7 @@ TEST_F(MainRoadTest, DamagedMembersAreSkippedAndAFailedPreviewReportsIt) {
     EXPECT_EQ(platform.boxes.size(), boxes + 1);
 }
 
-TEST_F(MainRoadTest, StopDuringAListingKeepsTheRowsListedSoFar) {
+TEST_F(MainRoadTest, StopDuringAListingEndsItAndRefusesClicksMeanwhile) {
     CScratchFolder scratch;
     const std::string archive = scratch.File("big.olm");
     std::vector<ZipMember> members{{"Local/", ""}, {"Local/Inbox/", ""}};
@@ -298,26 +298,35 @@ TEST_F(MainRoadTest, StopDuringAListingKeepsTheRowsListedSoFar) {
 
     const wxTreeItemId inbox = FindFolder({"Local", "Inbox"});
     ASSERT_TRUE(inbox.IsOk());
+    frame->GetFolderTree()->SelectItem(inbox);
+    // Nothing is pumped until Stop: the worker waits for the window at its first step, so the
+    // listing is surely running when the second click and Stop come.
     EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(inbox)), 1);
-    ASSERT_TRUE(PumpUntil([this] { return frame->GetGrid()->GetRowCount() > 0; }));
-    // A second click while it runs is refused and the listed folder stays selected.
-    EXPECT_EQ(
-        frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(FindFolder({"Local"}))),
-        0);
+    const wxTreeItemId local = FindFolder({"Local"});
+    EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(local)), 0);
     EXPECT_EQ(platform.boxes.back().text,
               u"Please stop the running process to continue the process.");
     EXPECT_EQ(frame->GetFolderTree()->GetSelection(), inbox);
     platform.answer = IDYES;
     wxCommandEvent stop(wxEVT_MENU, ID_OLM_STOP);
     frame->GetEventHandler()->ProcessEvent(stop);
+    EXPECT_EQ(app.IsRunning(), 0);
+    // Stopped but not ended yet: a row click is refused as well.
+    EXPECT_EQ(frame->SendMessage(UM_PREVIEW_ITEM, 0, 0), 0);
     ASSERT_TRUE(WaitIdle());
     const std::size_t rows = frame->GetGrid()->GetRowCount();
-    EXPECT_GT(rows, 0u);
     EXPECT_LT(rows, 20000u);
-    EXPECT_EQ(LogLines().back(), "Inbox [" + std::to_string(rows) +
-                                     "] Items found. Click on emails items to see preview.");
     EXPECT_EQ(frame->m_RowRecords.size(), rows);
+    EXPECT_EQ(LogLines().back(), rows == 0
+                                     ? std::string("Select another folder to recover items.")
+                                     : "Inbox [" + std::to_string(rows) +
+                                           "] Items found. Click on emails items to see preview.");
     EXPECT_FALSE(frame->GetProgress()->IsShown());
+    // Listed again without Stop, the folder gives all its rows.
+    ClickFolder({"Local", "Inbox"});
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 20000u);
+    EXPECT_EQ(LogLines().back(),
+              "Inbox [20000] Items found. Click on emails items to see preview.");
 }
 
 TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
@@ -334,12 +343,15 @@ TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
     });
     wxCommandEvent open(wxEVT_MENU, ID_OLM_OPEN);
     frame->GetEventHandler()->ProcessEvent(open);
-    ASSERT_TRUE(PumpUntil([this] { return frame->GetFolderTree()->GetCount() > 2; }));
+    // The scan worker waits for the window (its progress) until events are pumped: Stop comes
+    // while it surely runs.
+    EXPECT_EQ(app.IsRunning(), 1);
     platform.answer = IDYES;
     wxCommandEvent stop(wxEVT_MENU, ID_OLM_STOP);
     frame->GetEventHandler()->ProcessEvent(stop);
     ASSERT_TRUE(WaitIdle());
     const unsigned count = frame->GetFolderTree()->GetCount();
+    EXPECT_GE(count, 1u); // the root at least
     EXPECT_LT(count, 30002u);
     EXPECT_EQ(LogLines().back(),
               "Scanning process completed for selected file, click on folder to see email items.");

@@ -1,0 +1,208 @@
+// The main road's timings in the window, for comparison with olm-bench on the same archive:
+//   open ARCHIVE                 Open until the folder tree is complete
+//   list ARCHIVE FOLDER          a folder click until all its rows are shown (FOLDER: the path
+//                                below the root, "/"-separated, as olm-bench rows prints it)
+//   preview ARCHIVE FOLDER ROW   a row click until the preview is shown
+// Each prints the time and the longest gap between ticks of a 20 ms timer on the interface
+// thread while the job ran. A window program: run it under Xvfb (bench/main_road_bench.sh).
+#include "app/AppShared.h"
+#include "app/FileDialogs.h"
+#include "app/OpenCommand.h"
+#include "app/UiDispatch.h"
+#include "platform/MessageBox.h"
+#include "platform/TextConv.h"
+#include "platform/WindowMessages.h"
+#include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/TessarinFileSettingDlg.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/XHtmlTree.h"
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/log.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Measures the longest time the interface thread went without handling a 20 ms timer tick.
+class CTickWatch : public wxTimer {
+  public:
+    void Begin() {
+        m_last = Clock::now();
+        m_longest = 0;
+        Start(20);
+    }
+    double End() {
+        Stop();
+        Notify();
+        return m_longest;
+    }
+    void Notify() override {
+        const auto now = Clock::now();
+        m_longest = std::max(m_longest, Ms(now - m_last));
+        m_last = now;
+    }
+
+  private:
+    Clock::time_point m_last;
+    double m_longest = 0;
+};
+
+bool RunUntilIdle(CAppShared& app, double timeoutMs = 600000) {
+    const auto start = Clock::now();
+    while (!app.m_Jobs.MayStartJob()) {
+        if (Ms(Clock::now() - start) > timeoutMs)
+            return false;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(1);
+    }
+    return true;
+}
+
+wxTreeItemId FindFolder(CXHtmlTree* tree, const std::string& path) {
+    wxTreeItemId item = tree->GetRootItem();
+    std::size_t begin = 0;
+    while (item.IsOk() && begin <= path.size()) {
+        const std::size_t slash = path.find('/', begin);
+        const std::string part =
+            path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        wxTreeItemIdValue cookie;
+        wxTreeItemId child = tree->GetFirstChild(item, cookie);
+        while (child.IsOk() && tree->GetItemText(child).utf8_string() != part)
+            child = tree->GetNextChild(item, cookie);
+        item = child;
+        if (slash == std::string::npos)
+            break;
+        begin = slash + 1;
+    }
+    return item;
+}
+
+class CBenchApp : public wxApp {
+  public:
+    bool OnInit() override {
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxInitAllImageHandlers();
+        if (argc < 3)
+            return Usage();
+        m_mode = argv[1].utf8_string();
+        m_archive = argv[2].utf8_string();
+        if ((m_mode == "list" && argc != 4) || (m_mode == "preview" && argc != 5) ||
+            (m_mode != "open" && m_mode != "list" && m_mode != "preview"))
+            return Usage();
+        SetMessageBoxHandler(
+            [](void*, const std::u16string&, const std::u16string&, unsigned) { return IDOK; });
+        const std::u16string archive = Utf8ToUtf16(m_archive);
+        qolm::SetFileDialogHandler([archive](const qolm::FileDialogRequest&, std::u16string& out) {
+            out = archive;
+            return true;
+        });
+        m_frame = new CMainFrame(m_app);
+        InstallArchiveJobs(*m_frame);
+        m_frame->SetSize(wxDisplay(0u).GetClientArea());
+        m_frame->Show();
+        CallAfter([this] { Run(); });
+        return true;
+    }
+
+  private:
+    bool Usage() {
+        std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER | "
+                             "preview ARCHIVE FOLDER ROW\n");
+        m_status = 2;
+        return false;
+    }
+    void Open() {
+        CallAfter([] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                if (auto* dialog = dynamic_cast<CTessarinFileSettingDlg*>(window)) {
+                    dialog->OnBrowseOlmFile();
+                    dialog->OnBnClickedOk();
+                }
+            }
+        });
+        wxCommandEvent open(wxEVT_MENU, ID_OLM_OPEN);
+        m_frame->GetEventHandler()->ProcessEvent(open);
+    }
+    void Report(const char* what, Clock::time_point start, CTickWatch& watch) {
+        const double elapsed = Ms(Clock::now() - start);
+        std::printf("%s: %.1f ms; longest interface-thread gap %.1f ms\n", what, elapsed,
+                    watch.End());
+        std::fflush(stdout);
+    }
+    void Run() {
+        CTickWatch watch;
+        watch.Begin();
+        auto start = Clock::now();
+        Open();
+        if (!RunUntilIdle(m_app))
+            return Finish(1);
+        if (m_mode == "open") {
+            std::printf("folders in the tree: %u\n", m_frame->GetFolderTree()->GetCount() - 1);
+            Report("open until the tree is complete", start, watch);
+            return Finish(0);
+        }
+        const wxTreeItemId folder = FindFolder(m_frame->GetFolderTree(), argv[3].utf8_string());
+        if (!folder.IsOk()) {
+            std::fprintf(stderr, "no folder %s\n", argv[3].utf8_string().c_str());
+            return Finish(1);
+        }
+        watch.Begin();
+        start = Clock::now();
+        m_frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(folder));
+        if (!RunUntilIdle(m_app))
+            return Finish(1);
+        if (m_mode == "list") {
+            std::printf("rows: %zu\n", m_frame->GetGrid()->GetRowCount());
+            Report("folder click until all rows are shown", start, watch);
+            return Finish(0);
+        }
+        watch.Begin();
+        start = Clock::now();
+        m_frame->SendMessage(UM_PREVIEW_ITEM, std::strtoul(argv[4].utf8_str(), nullptr, 10), 0);
+        if (!RunUntilIdle(m_app))
+            return Finish(1);
+        Report("row click until the preview is shown", start, watch);
+        return Finish(0);
+    }
+    void Finish(int status) {
+        m_status = status;
+        m_frame->Destroy();
+        ExitMainLoop();
+    }
+    int OnExit() override { return m_status; }
+    int OnRun() override {
+        wxApp::OnRun();
+        return m_status;
+    }
+
+    CAppShared m_app;
+    CMainFrame* m_frame = nullptr;
+    std::string m_mode;
+    std::string m_archive;
+    int m_status = 0;
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
+
+int main(int argc, char** argv) {
+    setenv("GSETTINGS_BACKEND", "memory", 0);
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The main road's figures in the window against olm-bench on the same archives (warm page cache,
+# best of RUNS runs each):
+#   - Open on 200,000 members in 2,000 folders: the tree complete, against `olm-bench scan`;
+#   - a folder of 10,000 e-mails: all rows shown, against `olm-bench records` on that archive;
+#   - the preview of an e-mail with a 25 MB attachment, against `olm-bench mime-one`;
+# and, for each window job, the longest time the interface thread went without a 20 ms tick.
+#
+#   bench/main_road_bench.sh [BUILD_DIR]        (default: build; WORK=/tmp/qolm-main-road RUNS=3)
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${1:-$ROOT/build}"
+WORK="${WORK:-/tmp/qolm-main-road}"
+RUNS="${RUNS:-3}"
+BENCH="$BUILD/bench/olm-bench"
+WINDOW="$BUILD/bench/main_road_bench"
+mkdir -p "$WORK/home"
+export GSETTINGS_BACKEND=memory HOME="$WORK/home" NO_AT_BRIDGE=1 TZ=UTC
+
+OPEN="$WORK/open-200000-in-2000.olm"
+LIST="$WORK/list-10000.olm"
+BIG="$WORK/attachment-25mb.olm"
+[ -f "$OPEN" ] || python3 "$ROOT/tools/olmgen.py" big "$OPEN" --members 200000 --size 1000 \
+    --folders 2000 >/dev/null
+[ -f "$LIST" ] || python3 "$ROOT/tools/olmxml.py" records-bench "$LIST" --count 10000 \
+    --size 5000 --folders 1 >/dev/null
+if [ ! -f "$BIG" ]; then
+    ROOT="$ROOT" python3 - "$BIG" <<'PY'
+import os, sys
+sys.path.insert(0, os.path.join(os.environ.get("ROOT", "."), "tools"))
+from olmgen import OlmWriter
+from olmxml import email_xml
+folder = "Local/com.microsoft.__Messages/Inbox/"
+url = folder + "com.microsoft.__Attachments/big_0000"
+with OlmWriter(sys.argv[1]) as w:
+    w.folder(folder)
+    w.add(url, os.urandom(25 * 1024 * 1024))
+    w.add(folder + "message_00000.xml", email_xml(
+        subject="25 MB", body="see attachment", html_body="<p>see attachment</p>",
+        attachments=[{"name": "big.bin", "content_type": "application/octet-stream",
+                      "url": url, "content_id": None}]))
+PY
+fi
+cat "$OPEN" "$LIST" "$BIG" >/dev/null
+
+best() { # best of RUNS: $1 label, rest the command; prints milliseconds from the timing line
+    local label=$1; shift
+    local best=""
+    for _ in $(seq "$RUNS"); do
+        local ms
+        ms=$("$@" 2>&1 >/dev/null | awk -F': ' '/: [0-9.]+ s$/ {sub(" s","",$2); print $2*1000}' | tail -1)
+        if [ -z "$best" ] || awk "BEGIN{exit !($ms < $best)}"; then best=$ms; fi
+    done
+    printf '%-46s %8.1f ms\n' "$label" "$best"
+}
+window() { # best of RUNS of a window job: $1 label, rest the arguments
+    local label=$1; shift
+    local best="" gap=""
+    for _ in $(seq "$RUNS"); do
+        local line ms g
+        line=$(xvfb-run -a -s "-screen 0 1600x1000x24" "$WINDOW" "$@" 2>/dev/null | grep 'longest')
+        ms=$(echo "$line" | sed -E 's/.*: ([0-9.]+) ms;.*/\1/')
+        g=$(echo "$line" | sed -E 's/.*gap ([0-9.]+) ms/\1/')
+        if [ -z "$best" ] || awk "BEGIN{exit !($ms < $best)}"; then best=$ms; fi
+        if [ -z "$gap" ] || awk "BEGIN{exit !($g > $gap)}"; then gap=$g; fi
+    done
+    printf '%-46s %8.1f ms   (longest gap of all runs %s ms)\n' "$label" "$best" "$gap"
+}
+
+best "olm-bench scan (200,000 members)" "$BENCH" scan "$OPEN"
+window "window: Open until the tree is complete" open "$OPEN"
+best "olm-bench records (10,000 e-mails)" "$BENCH" records "$LIST"
+window "window: folder click until all rows shown" list "$LIST" \
+    "Local/com.microsoft.__Messages/Bench 00"
+best "olm-bench mime-one (25 MB attachment)" "$BENCH" mime-one "$BIG" 2 "$WORK/one.mht"
+window "window: row click until the preview shows" preview "$BIG" \
+    "Local/com.microsoft.__Messages/Inbox" 0
