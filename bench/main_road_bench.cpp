@@ -1,5 +1,6 @@
 // The main road's timings in the window, for comparison with olm-bench on the same archive:
-//   open ARCHIVE                 Open until the folder tree is complete
+//   open ARCHIVE                 Open until the folder tree is complete (also: from the dialog's
+//                                OK, the user's wait)
 //   list ARCHIVE FOLDER          a folder click until all its rows are shown (FOLDER: the path
 //                                below the root, "/"-separated, as olm-bench rows prints it)
 //   preview ARCHIVE FOLDER ROW   a row click until the preview is shown
@@ -128,10 +129,11 @@ class CBenchApp : public wxApp {
         return false;
     }
     void Open() {
-        CallAfter([] {
+        CallAfter([this] {
             for (wxWindow* window : wxTopLevelWindows) {
                 if (auto* dialog = dynamic_cast<CTessarinFileSettingDlg*>(window)) {
                     dialog->OnBrowseOlmFile();
+                    m_okPressed = Clock::now();
                     dialog->OnBnClickedOk();
                 }
             }
@@ -154,6 +156,8 @@ class CBenchApp : public wxApp {
             return Finish(1);
         if (m_mode == "open") {
             std::printf("folders in the tree: %u\n", m_frame->GetFolderTree()->GetCount() - 1);
+            std::printf("OK pressed until the tree is complete: %.1f ms\n",
+                        Ms(Clock::now() - m_okPressed));
             Report("open until the tree is complete", start, watch);
             return Finish(0);
         }
@@ -193,6 +197,7 @@ class CBenchApp : public wxApp {
 
     CAppShared m_app;
     CMainFrame* m_frame = nullptr;
+    Clock::time_point m_okPressed;
     std::string m_mode;
     std::string m_archive;
     int m_status = 0;

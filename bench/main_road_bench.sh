@@ -55,16 +55,24 @@ best() { # best of RUNS: $1 label, rest the command; prints milliseconds from th
 }
 window() { # best of RUNS of a window job: $1 label, rest the arguments
     local label=$1; shift
-    local best="" gap=""
+    local best="" gap="" fromOk=""
     for _ in $(seq "$RUNS"); do
-        local line ms g
-        line=$(xvfb-run -a -s "-screen 0 1600x1000x24" "$WINDOW" "$@" 2>/dev/null | grep 'longest')
+        local out line ms g ok
+        out=$(xvfb-run -a -s "-screen 0 1600x1000x24" "$WINDOW" "$@" 2>/dev/null)
+        line=$(echo "$out" | grep 'longest')
+        ok=$(echo "$out" | sed -n -E 's/^OK pressed until the tree is complete: ([0-9.]+) ms/\1/p')
+        if [ -n "$ok" ] && { [ -z "$fromOk" ] || awk "BEGIN{exit !($ok < $fromOk)}"; }; then
+            fromOk=$ok
+        fi
         ms=$(echo "$line" | sed -E 's/.*: ([0-9.]+) ms;.*/\1/')
         g=$(echo "$line" | sed -E 's/.*gap ([0-9.]+) ms/\1/')
         if [ -z "$best" ] || awk "BEGIN{exit !($ms < $best)}"; then best=$ms; fi
         if [ -z "$gap" ] || awk "BEGIN{exit !($g > $gap)}"; then gap=$g; fi
     done
     printf '%-46s %8.1f ms   (longest gap of all runs %s ms)\n' "$label" "$best" "$gap"
+    if [ -n "$fromOk" ]; then
+        printf '%-46s %8.1f ms\n' "  of which from the dialog's OK" "$fromOk"
+    fi
 }
 
 best "olm-bench scan (200,000 members)" "$BENCH" scan "$OPEN"
