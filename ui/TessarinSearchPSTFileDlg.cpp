@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 
 #include <wx/artprov.h>
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 
@@ -154,6 +155,14 @@ CTessarinSearchPSTFileDlg::CTessarinSearchPSTFileDlg(wxWindow* parent, std::u16s
     m_btnOK = new wxButton(this, IDC_SEARCH_OK, "OK", at(129, 220), size(55, 18));
     m_btnOK->SetDefault();
     m_btnCancel = new wxButton(this, IDC_SEARCH_CANCEL, "Cancel", at(188, 220), size(55, 18));
+
+    // The search icon is the dialog's own icon too.
+    const wxBitmap icon = qolm::LoadDialogBitmap("search.png");
+    if (icon.IsOk()) {
+        wxIcon dialogIcon;
+        dialogIcon.CopyFromBitmap(icon);
+        SetIcon(dialogIcon);
+    }
 
     qolm::BindDialogKeyFilter(this);
     SetAffirmativeId(wxID_NONE);

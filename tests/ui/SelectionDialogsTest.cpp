@@ -213,6 +213,8 @@ TEST_F(SearchDialogTest, FindsOlmFilesBelowAFolderOnceEach) {
     EXPECT_EQ(dialog.m_btnSearch->GetToolTipText(), "Search file(s)...");
     EXPECT_FALSE(dialog.m_btnStop->IsShown());
     EXPECT_FALSE(dialog.m_progress->IsShown());
+    EXPECT_FALSE(dialog.GetIcons().IsEmpty());
+    EXPECT_EQ(dialog.m_listFiles->GetColumnWidth(0), 300);
     Search(dialog, temp.Path());
     const std::set<std::string> expected = {temp.Path() + "/a.olm", temp.Path() + "/b.OLM",
                                             temp.Path() + "/sub/deeper/d.olm"};
