@@ -1,0 +1,63 @@
+// The tree and the listing on the project's export-shaped sample archive (tools/olmxml.py), the
+// same code path as `olm-bench rows`.
+#include "app/FolderListing.h"
+#include "app/FolderTreeBuilder.h"
+
+#include "olm/OlmItemReader.h"
+#include "platform/TextConv.h"
+#include "tests/app/RecordingListingSink.h"
+#include "tests/app/RecordingTreeSink.h"
+#include "tests/app/StoredZip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(GeneratedArchiveListingTest, SampleExportListsEveryKindOfItem) {
+    CScratchFolder folder;
+    const std::string archive = folder.File("sample.olm");
+    const std::string command = "python3 '" + std::string(QOLM_TOOLS_DIR) + "/olmxml.py' sample '" +
+                                archive + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "python3 cannot run the archive generator";
+
+    COlmItemReader reader;
+    ASSERT_TRUE(reader.m_ZipReader.ScanArchive(Utf8ToUtf16(archive)));
+    CRecordingTreeSink tree;
+    CFolderTreeBuilder builder(tree);
+    builder.AddRoot(u"sample");
+    builder.AddFolderEntries(reader.m_ZipReader.m_Entries, [] { return true; });
+
+    std::vector<OlmRowRecord*> records;
+    auto list = [&](const std::string& path) {
+        CRecordingListingSink sink;
+        for (const auto& item : tree.m_Folders) {
+            if (item.depth > 0 && Utf16ToUtf8(item.path) == path) {
+                CFolderListing listing(reader, records, sink, [] { return true; });
+                listing.ListFolderItems(item.text, item.data);
+            }
+        }
+        return sink;
+    };
+
+    const CRecordingListingSink book = list("Local/Address Book");
+    // Two contacts, the group, and the note: "Local/Notes/" between them does not end the run.
+    ASSERT_EQ(book.rows.size(), 4u);
+    EXPECT_EQ(book.Cell(1, 5), "Zo\xC3\xAB \xC3\x9Cnal");
+    EXPECT_EQ(book.Cell(2, 1), "Email");
+    EXPECT_EQ(book.Record(3).Kind, RowKindNote);
+
+    const CRecordingListingSink drafts = list("Local/com.microsoft.__Messages/Drafts");
+    ASSERT_EQ(drafts.rows.size(), 2u);
+    EXPECT_EQ(drafts.Cell(0, 2), "Yes");
+    EXPECT_EQ(drafts.Cell(1, 5), "Gr\xC3\xBC\xC3\x9F"
+                                 "e aus K\xC3\xB6ln");
+    EXPECT_EQ(drafts.Cell(1, 3), "J\xC3\xBCrgen<j@example.test>");
+    FreeRowRecords(records);
+}
+
+} // namespace
