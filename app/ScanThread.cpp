@@ -45,6 +45,29 @@ class CProgressThrottle : public INotifyTarget {
 
 } // namespace
 
+void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
+                     const std::function<void()>& afterRoot) {
+    CAppShared& app = frame->App();
+    // The tree is frozen while a batch of items goes in: it lays itself out once per batch.
+    CUiCallBatch batch([frame](const std::function<void()>& call) {
+        qolm::RunOnUiThread([frame, &call] {
+            wxWindowUpdateLocker freeze(frame->GetFolderTree());
+            call();
+        });
+    });
+    CDeferredTreeSink sink(*frame->GetFolderTree(), batch);
+    CFolderTreeBuilder builder(sink);
+    builder.AddRoot(rootText);
+    if (afterRoot) {
+        batch.Flush();
+        afterRoot();
+    }
+    builder.AddFolderEntries(frame->m_OlmReader.m_ZipReader.m_Entries,
+                             [&app] { return app.IsRunning() != 0; });
+    batch.Call([frame] { frame->GetFolderTree()->Refresh(true); });
+    batch.Flush();
+}
+
 int ScanThreadProc(CMainFrame* frame) {
     CAppShared& app = frame->App();
     const std::u16string path = app.m_strOlmPath;
@@ -63,22 +86,7 @@ int ScanThreadProc(CMainFrame* frame) {
         return 0;
     }
 
-    {
-        // The tree is frozen while a batch of items goes in: it lays itself out once per batch.
-        CUiCallBatch batch([frame](const std::function<void()>& call) {
-            qolm::RunOnUiThread([frame, &call] {
-                wxWindowUpdateLocker freeze(frame->GetFolderTree());
-                call();
-            });
-        });
-        CDeferredTreeSink sink(*frame->GetFolderTree(), batch);
-        CFolderTreeBuilder builder(sink);
-        builder.AddRoot(path);
-        builder.AddFolderEntries(reader.m_ZipReader.m_Entries,
-                                 [&app] { return app.IsRunning() != 0; });
-        batch.Call([frame] { frame->GetFolderTree()->Refresh(true); });
-        batch.Flush();
-    }
+    BuildFolderTree(frame, path);
     frame->ShowProgressBar(false);
     app.SetRunning(0);
 
