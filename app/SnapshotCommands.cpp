@@ -1,11 +1,10 @@
 #include "app/SnapshotCommands.h"
 
 #include "app/FileDialogs.h"
-#include "app/FolderTreeBuilder.h"
 #include "app/FrameTexts.h"
-#include "app/ListingUiBatch.h"
 #include "app/OpenCommand.h"
 #include "app/SaveFilePrompt.h"
+#include "app/ScanThread.h"
 #include "app/SnapshotFile.h"
 #include "app/UiDispatch.h"
 #include "platform/File.h"
@@ -220,17 +219,8 @@ int LoadSnapshotThreadProc(CMainFrame* frame) {
     }
     snapshot.Close();
 
-    {
-        CUiCallBatch batch([](const std::function<void()>& call) { qolm::RunOnUiThread(call); });
-        CDeferredTreeSink sink(*frame->GetFolderTree(), batch);
-        CFolderTreeBuilder builder(sink);
-        builder.AddRoot(olmPath);
-        batch.Flush();
-        frame->SendLogLine(kLogDisplaying);
-        builder.AddFolderEntries(zip.m_Entries, [&app] { return app.IsRunning() != 0; });
-        batch.Call([frame] { frame->GetFolderTree()->Refresh(true); });
-        batch.Flush();
-    }
+    // The scan's own tree building: the same items, images and entry indices.
+    BuildFolderTree(frame, olmPath, [frame] { frame->SendLogLine(kLogDisplaying); });
 
     app.SetRunning(0);
     frame->SendLogLine(kMsgLoaded);
