@@ -207,6 +207,8 @@ TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     ASSERT_EQ(scanned.size(), 24u);
     ASSERT_EQ(entries.size(), 53u);
 
+    // A later Open cancelled after its dialog changed the chosen file: the scanned one is saved.
+    app->m_strOlmPath = u"/elsewhere/other.olm";
     // Saved under a name without extension: the snapshot's extension is added.
     const std::string snapshot = scratch.File("real");
     dialogs.Answer(snapshot);
