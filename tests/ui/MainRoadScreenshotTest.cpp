@@ -81,6 +81,8 @@ TEST(MainRoadScreenshotTest, DialogsListingAndPreviews) {
                 search.OnBnClickedOk();
             });
             settings->OnSearchOlmFile();
+            // The test's own temporary folder: the system's is shared with other test processes.
+            settings->m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
             settings->OnBnClickedOk();
         }
     });

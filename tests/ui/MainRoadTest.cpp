@@ -75,11 +75,18 @@ class MainRoadTest : public ::testing::Test {
     bool WaitIdle(int timeoutMs = 20000) {
         return PumpUntil([this] { return app.m_Jobs.MayStartJob(); }, timeoutMs);
     }
-    // Open as the user does it: the "..." button answers with the archive, then OK.
+    // Open as the user does it: the OLM file's "..." button answers with the archive, the
+    // temporary folder's with the test's own folder (the system's one is shared with other test
+    // processes), then OK.
     void Open(const std::string& archive) {
         FileDialogAnswer answer(Utf8ToUtf16(archive));
-        WhenShown<CTessarinFileSettingDlg>([](CTessarinFileSettingDlg& dialog) {
+        const std::u16string folder = Utf8ToUtf16(temp.Path());
+        WhenShown<CTessarinFileSettingDlg>([folder](CTessarinFileSettingDlg& dialog) {
             dialog.OnBrowseOlmFile();
+            {
+                FileDialogAnswer inner(folder);
+                dialog.OnBrowseTempFolder();
+            }
             dialog.OnBnClickedOk();
         });
         wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
@@ -139,6 +146,7 @@ class MainRoadTest : public ::testing::Test {
 TEST_F(MainRoadTest, RealExportOpensListsAndPreviews) {
     Open(QOLM_REAL_OLM);
     EXPECT_EQ(app.m_strOlmPath, Utf8ToUtf16(QOLM_REAL_OLM));
+    EXPECT_EQ(app.m_strTempPath, Utf8ToUtf16(temp.Path()));
     EXPECT_EQ(frame->m_strOpenedPath, app.m_strOlmPath);
     EXPECT_EQ(frame->m_OlmReader.m_ZipReader.m_Entries.size(), 53u);
 
@@ -196,8 +204,8 @@ TEST_F(MainRoadTest, RealExportOpensListsAndPreviews) {
     EXPECT_EQ(viewer->m_strSubject, "What time is party?");
     EXPECT_EQ(viewer->GetAttachmentList().GetItemCount(), 3);
     const auto files = WorkingFiles();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(fs::path(files[0]).extension(), ".mht");
+    ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
+    EXPECT_EQ(fs::path(files[0]).extension(), ".mht") << ::testing::PrintToString(files);
     EXPECT_TRUE(viewer->GetBrowser().IsShown());
 
     // The address book: five contacts and two groups; a contact's 66 rows; a group's members.
@@ -236,8 +244,9 @@ TEST_F(MainRoadTest, OpenWithAPathThatIsGoneChangesNothing) {
     CScratchFolder scratch;
     const std::string gone = scratch.File("gone.olm");
     ASSERT_TRUE(WriteStoredZip(gone, {{"A/", ""}}));
-    WhenShown<CTessarinFileSettingDlg>([gone](CTessarinFileSettingDlg& dialog) {
+    WhenShown<CTessarinFileSettingDlg>([this, gone](CTessarinFileSettingDlg& dialog) {
         dialog.m_editOlmPath->ChangeValue(wxString::FromUTF8(gone));
+        dialog.m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
         dialog.OnBnClickedOk();
         fs::remove(gone);
     });
@@ -337,8 +346,9 @@ TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
         members.push_back({"Local/F" + std::to_string(i) + "/", ""});
     ASSERT_TRUE(WriteStoredZip(archive, members));
     FileDialogAnswer answer(Utf8ToUtf16(archive));
-    WhenShown<CTessarinFileSettingDlg>([](CTessarinFileSettingDlg& dialog) {
+    WhenShown<CTessarinFileSettingDlg>([this](CTessarinFileSettingDlg& dialog) {
         dialog.OnBrowseOlmFile();
+        dialog.m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
         dialog.OnBnClickedOk();
     });
     wxCommandEvent open(wxEVT_MENU, ID_OLM_OPEN);
