@@ -48,7 +48,7 @@ Command line
     olmgen.py big OUT [--members 200000] [--size 5000] [--deflate-every 0] [--folders 50]
         An export-shaped archive of small members (the benchmark archive: 200,000 stored
         members of 5000 bytes with ZIP64 headers is about 1 GB).
-    olmgen.py build OUT SPEC.json [--manifest FILE]
+    olmgen.py build OUT LAYOUT.json [--manifest FILE]
         An archive from a list of operations (for tests):
         {"members": [OP, ...], "central_directory": true, "truncate": null}
         OP: {"op": "add", "name": "..." | "name_hex": "...", "data": "text" | "data_hex": "..."
@@ -279,9 +279,9 @@ def _op_name(op):
     return op["name"]
 
 
-def build(out, spec):
+def build(out, layout):
     w = OlmWriter(out)
-    for op in spec.get("members", []):
+    for op in layout.get("members", []):
         kind = op.get("op", "add")
         if kind == "add":
             options = {}
@@ -302,7 +302,8 @@ def build(out, spec):
             w.pad_to(op["offset"])
         else:
             raise ValueError("unknown op %r" % kind)
-    w.close(central_directory=spec.get("central_directory", True), truncate=spec.get("truncate"))
+    w.close(central_directory=layout.get("central_directory", True),
+            truncate=layout.get("truncate"))
     return w.members
 
 
@@ -346,13 +347,13 @@ def main(argv=None):
     p_big.add_argument("--manifest")
     p_build = sub.add_parser("build", help="an archive from a JSON list of operations")
     p_build.add_argument("out")
-    p_build.add_argument("spec", help="JSON file ('-' for standard input)")
+    p_build.add_argument("layout", help="JSON file ('-' for standard input)")
     p_build.add_argument("--manifest")
     args = parser.parse_args(argv)
     if args.command == "big":
         members = big(args.out, args.members, args.size, args.deflate_every, args.folders)
     else:
-        text = sys.stdin.read() if args.spec == "-" else open(args.spec, encoding="utf-8").read()
+        text = sys.stdin.read() if args.layout == "-" else open(args.layout, encoding="utf-8").read()
         members = build(args.out, json.loads(text))
     if args.manifest:
         write_manifest(members, args.manifest)

@@ -25,7 +25,7 @@ namespace {
 constexpr std::uint64_t kLimit = 31457280; // SetContent keeps content only below this
 
 // The archive every test reads attachments from; the e-mail's own entry is kMailEntry.
-const char* const kArchiveSpec = R"({"members": [
+const char* const kArchiveLayout = R"({"members": [
   {"op": "add", "name": "Local/att/one", "data": "hello"},
   {"op": "add", "name": "Local/att/big", "size": 31457280, "fill": "zero"},
   {"op": "add", "name": "Local/att/limit", "size": 31457279, "fill": "zero"},
@@ -57,10 +57,10 @@ class MailMimeWriterTest : public ::testing::Test {
     static void SetUpTestSuite() {
         s_dir = fs::temp_directory_path() / ("qolm_mime_writer_" + std::to_string(getpid()));
         fs::create_directories(s_dir);
-        std::ofstream(s_dir / "spec.json") << kArchiveSpec;
+        std::ofstream(s_dir / "layout.json") << kArchiveLayout;
         const std::string command = "python3 \"" QOLM_TOOLS_DIR "/olmgen.py\" build \"" +
                                     (s_dir / "test.olm").string() + "\" \"" +
-                                    (s_dir / "spec.json").string() + "\"";
+                                    (s_dir / "layout.json").string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }

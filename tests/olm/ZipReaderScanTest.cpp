@@ -202,7 +202,7 @@ TEST(ZipReaderScanTest, DataDescriptorOfTheLastMemberIsTakenBeforeTheCentralDire
                               R"("central_directory": false, "descriptor": "sig")",
                               R"("central_directory": false, "descriptor": "nosig")"}) {
         SCOPED_TRACE(shape);
-        std::string spec = R"({"central_directory": CD, "members": [
+        std::string layout = R"({"central_directory": CD, "members": [
           {"op": "add", "name": "first.txt", "size": 900, "fill": "text", "zip64": false,
            "descriptor": DESC},
           {"op": "add", "name": "last.txt", "size": 5000, "fill": "text", "zip64": false,
@@ -210,11 +210,11 @@ TEST(ZipReaderScanTest, DataDescriptorOfTheLastMemberIsTakenBeforeTheCentralDire
         const std::string text(shape);
         const bool cd = text.find("true") != std::string::npos;
         const std::string desc = text.find("nosig") != std::string::npos ? "\"nosig\"" : "\"sig\"";
-        spec.replace(spec.find("CD"), 2, cd ? "true" : "false");
-        spec.replace(spec.find("DESC"), 4, desc);
-        spec.replace(spec.find("DESC"), 4, desc);
+        layout.replace(layout.find("CD"), 2, cd ? "true" : "false");
+        layout.replace(layout.find("DESC"), 4, desc);
+        layout.replace(layout.find("DESC"), 4, desc);
         TempFolder folder;
-        const GeneratedArchive archive = Generate(folder, "desc", spec);
+        const GeneratedArchive archive = Generate(folder, "desc", layout);
         COlmZipReader reader;
         ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
         ExpectEntriesMatch(reader.m_Entries, archive.members);

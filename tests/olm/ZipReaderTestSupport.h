@@ -80,15 +80,16 @@ struct GeneratedArchive {
     std::vector<ManifestRow> members;
 };
 
-// Runs `olmgen.py build` on the JSON spec; fails the test when the generator fails.
+// Runs `olmgen.py build` on the JSON layout; fails the test when the generator fails.
 inline GeneratedArchive Generate(const TempFolder& folder, const std::string& name,
-                                 const std::string& spec) {
+                                 const std::string& layout) {
     GeneratedArchive archive;
     archive.path = folder.File(name + ".olm");
-    const std::string specPath = folder.Write(name + ".json", spec);
+    const std::string layoutPath = folder.Write(name + ".json", layout);
     const std::string manifest = folder.File(name + ".tsv");
     const std::string command = "python3 '" + std::string(QOLM_TOOLS_DIR) + "/olmgen.py' build '" +
-                                archive.path + "' '" + specPath + "' --manifest '" + manifest + "'";
+                                archive.path + "' '" + layoutPath + "' --manifest '" + manifest +
+                                "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     archive.members = ReadManifest(manifest);
     return archive;
