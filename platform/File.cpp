@@ -130,30 +130,22 @@ std::uint64_t CFile::GetPosition() const {
 }
 
 std::size_t CFile::Read(void* buffer, std::size_t count) {
-    RequireOpen("read");
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(m_fd, out + done, std::min(count - done, kMaxTransfer));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno(CFileException::none, "read");
-        }
-        if (got == 0)
-            break; // end of file
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return ReadFully(buffer, count, nullptr);
 }
 
 std::size_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    return ReadFully(buffer, count, &offset);
+}
+
+std::size_t CFile::ReadFully(void* buffer, std::size_t count, const std::uint64_t* offset) {
     RequireOpen("read");
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(m_fd, out + done, std::min(count - done, kMaxTransfer),
-                                    static_cast<off_t>(offset + done));
+        const std::size_t piece = std::min(count - done, kMaxTransfer);
+        const ssize_t got =
+            offset ? ::pread(m_fd, out + done, piece, static_cast<off_t>(*offset + done))
+                   : ::read(m_fd, out + done, piece);
         if (got < 0) {
             if (errno == EINTR)
                 continue;

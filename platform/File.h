@@ -67,6 +67,8 @@ class CFile {
   private:
     [[noreturn]] void ThrowErrno(CFileException::Cause cause, const char* operation) const;
     void RequireOpen(const char* operation) const;
+    // Read and ReadAt: at the position when offset is null, else at *offset.
+    std::size_t ReadFully(void* buffer, std::size_t count, const std::uint64_t* offset);
 
     int m_fd = -1;
     std::string m_path;
