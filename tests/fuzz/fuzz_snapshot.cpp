@@ -3,6 +3,7 @@
 // file holds. The reader is part of the program's library, which also holds the windows; its one
 // source file needs neither, so it is built in here.
 #include "app/SnapshotFile.cpp"
+#include "tests/fuzz/FuzzInputFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,32 +11,11 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-const std::string& InputPath() {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/fuzz_snapshot-XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        std::atexit([] { unlink(InputPath().c_str()); });
-        return pattern;
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = open(InputPath().c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0 || (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)))
-        std::abort();
-    close(fd);
+    WriteFuzzInput(data, size);
 
     CFile file;
-    if (!file.Open(InputPath(), CFile::modeRead))
+    if (!file.Open(FuzzInputPath(), CFile::modeRead))
         std::abort();
     qolm::CSnapshotReader reader(file);
     std::u16string path;

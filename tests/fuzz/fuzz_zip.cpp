@@ -3,6 +3,7 @@
 // starts with the byte B1 is placed just before the 1 MB mark, after a hole of zeros, so that
 // its headers meet the scan's block boundary; the next two bytes say how far before the mark.
 #include "olm/OlmZipReader.h"
+#include "tests/fuzz/FuzzInputFile.h"
 #include "platform/MessageBox.h"
 
 #include <cstdint>
@@ -17,20 +18,6 @@ namespace {
 constexpr std::uint8_t kBoundaryMarker = 0xB1;
 constexpr off_t kBlockSize = 0x100000;
 
-const std::string& InputPath() {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/fuzz_zip-XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        std::atexit([] { unlink(InputPath().c_str()); });
-        return pattern;
-    }();
-    return path;
-}
-
 void WriteInput(const std::uint8_t* data, std::size_t size) {
     off_t at = 0;
     if (size >= 3 && data[0] == kBoundaryMarker) {
@@ -38,14 +25,7 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
         data += 3;
         size -= 3;
     }
-    const int fd = open(InputPath().c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0)
-        std::abort();
-    // The zeros before the input stay a hole: no need to write them.
-    if (ftruncate(fd, at) != 0 ||
-        (size > 0 && pwrite(fd, data, size, at) != static_cast<ssize_t>(size)))
-        std::abort();
-    close(fd);
+    WriteFuzzInput(data, size, at);
 }
 
 } // namespace
@@ -60,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
 
     WriteInput(data, size);
-    const std::string& path = InputPath();
+    const std::string& path = FuzzInputPath();
     COlmZipReader reader;
     if (!reader.ScanArchive(std::u16string(path.begin(), path.end())))
         return 0;
