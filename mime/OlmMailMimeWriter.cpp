@@ -6,6 +6,7 @@
 #include "mime/MimeHeader.h"
 #include "mime/MimeMessage.h"
 #include "platform/FileException.h"
+#include "platform/LargeBuffer.h"
 #include "platform/TextConv.h"
 
 #include <cstring>
@@ -222,6 +223,7 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(length)]);
     if (!buffer)
         throw CMemoryException("no memory for the message text");
+    AdviseLargeBuffer(buffer.get(), static_cast<size_t>(length));
     const std::uint64_t written = message.Store(buffer.get(), static_cast<std::uint64_t>(length));
     message.Clear(); // the parts' copies are no longer needed while the text is written
 

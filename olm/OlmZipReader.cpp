@@ -1,5 +1,6 @@
 #include "olm/OlmZipReader.h"
 
+#include "platform/LargeBuffer.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 
@@ -390,6 +391,7 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
     if (!buffer)
         throw CMemoryException("cannot allocate " + std::to_string(size + 1) + " bytes");
+    AdviseLargeBuffer(buffer.get(), size + 1);
 
     if (stored) {
         // One read straight into place; whatever the file does not deliver stays zero.
