@@ -11,6 +11,7 @@
 
 #include "mime/MimeHeader.h"
 #include "olm/OlmItemReader.h"
+#include "tests/olm/ItemFileNames.h"
 #include "platform/TextConv.h"
 
 #include <chrono>
@@ -28,20 +29,6 @@
 #include <string>
 
 namespace {
-
-// The listing's tests on a member name (case-sensitive substrings): an item file that is one
-// e-mail.
-bool IsMailMember(const std::u16string& name) {
-    if (name.find(u"com.microsoft.__Attachments") != std::u16string::npos ||
-        name.find(u".xml") == std::u16string::npos)
-        return false;
-    const size_t contacts = name.find(u"Contacts.xml");
-    const size_t groups = name.find(u"Groups.xml");
-    if ((contacts != std::u16string::npos && contacts > 0) ||
-        (groups != std::u16string::npos && groups > 0))
-        return false;
-    return name.find(u"Notes.xml") == std::u16string::npos;
-}
 
 // Reads, parses and composes entry index into path. Empty on success, else the reason.
 std::string ComposeOne(COlmItemReader& reader, std::uint64_t index, const std::string& path,
@@ -161,7 +148,7 @@ int Mime(int argc, char** args) {
     std::uint64_t messages = 0;
     const auto& entries = reader.m_ZipReader.m_Entries;
     for (std::uint64_t i = 0; i < entries.size(); ++i) {
-        if (!IsMailMember(entries[i].Name))
+        if (ClassifyItemFile(entries[i].Name) != ItemFile::Email)
             continue;
         const std::string path = outDir + "/" + std::to_string(i) + ".mht";
         const auto start = std::chrono::steady_clock::now();

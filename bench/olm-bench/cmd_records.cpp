@@ -11,6 +11,7 @@
 #include "bench/olm-bench/BenchCommand.h"
 
 #include "olm/OlmItemReader.h"
+#include "tests/olm/ItemFileNames.h"
 #include "platform/TextConv.h"
 
 #include <chrono>
@@ -20,24 +21,6 @@
 #include <string>
 
 namespace {
-
-enum class ItemFile { Email, Notes, Contacts, Groups, Skip };
-
-// The folder listing's tests on a member name: case-sensitive substrings.
-ItemFile Classify(const std::string& name) {
-    if (name.find(".xml") == std::string::npos ||
-        name.find("com.microsoft.__Attachments") != std::string::npos)
-        return ItemFile::Skip;
-    const std::size_t contacts = name.find("Contacts.xml");
-    if (contacts != std::string::npos && contacts > 0)
-        return ItemFile::Contacts;
-    const std::size_t groups = name.find("Groups.xml");
-    if (groups != std::string::npos && groups > 0)
-        return ItemFile::Groups;
-    if (name.find("Notes.xml") != std::string::npos)
-        return ItemFile::Notes;
-    return ItemFile::Email;
-}
 
 class JsonLine {
   public:
@@ -261,7 +244,7 @@ int Records(int argc, char** args) {
     std::size_t items = 0;
     const auto& entries = reader.m_ZipReader.m_Entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const ItemFile kind = Classify(NarrowEntryName(entries[i].Name));
+        const ItemFile kind = ClassifyItemFile(entries[i].Name);
         if (kind == ItemFile::Skip)
             continue;
         const auto start = Clock::now();

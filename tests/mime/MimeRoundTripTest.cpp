@@ -2,6 +2,7 @@
 // composes it and read back with the library's own parser: the same decoded parts.
 #include "mime/MimeBody.h"
 #include "olm/OlmItemReader.h"
+#include "tests/olm/ItemFileNames.h"
 #include "platform/TextConv.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsMailMember(const std::u16string& name) {
-    if (name.find(u"com.microsoft.__Attachments") != std::u16string::npos ||
-        name.find(u".xml") == std::u16string::npos)
-        return false;
-    const size_t contacts = name.find(u"Contacts.xml");
-    const size_t groups = name.find(u"Groups.xml");
-    if ((contacts != std::u16string::npos && contacts > 0) ||
-        (groups != std::u16string::npos && groups > 0))
-        return false;
-    return name.find(u"Notes.xml") == std::u16string::npos;
-}
 
 // The stored bytes of an entry name (each code unit holds one byte).
 std::string NarrowName(const std::u16string& name) {
@@ -67,7 +56,7 @@ int RoundTripArchive(const std::string& archive, const fs::path& work) {
     const auto& entries = reader.m_ZipReader.m_Entries;
     int messages = 0;
     for (std::uint64_t i = 0; i < entries.size(); ++i) {
-        if (!IsMailMember(entries[i].Name))
+        if (ClassifyItemFile(entries[i].Name) != ItemFile::Email)
             continue;
         SCOPED_TRACE("entry " + std::to_string(i));
         char* buffer = reader.m_ZipReader.ReadEntry(entries[i]);
