@@ -2,6 +2,7 @@
 // Date field, and the parser reading back what the writer writes.
 #include "mime/MimeBody.h"
 #include "mime/MimeMessage.h"
+#include "tests/platform/TimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,30 +22,6 @@ std::string StoreText(const CMimeBody& body, std::uint64_t* length = nullptr) {
         *length = buffer.size();
     return std::string(buffer.data(), static_cast<size_t>(n));
 }
-
-// Runs a test body with TZ set, then puts the zone back.
-class ScopedTimeZone {
-  public:
-    explicit ScopedTimeZone(const char* zone) {
-        const char* old = std::getenv("TZ");
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_hadOld)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool m_hadOld = false;
-    std::string m_old;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // FILETIME / SYSTEMTIME conversions, local time, the date parse and the formatter.
 #include "platform/DateTime.h"
+#include "tests/platform/TimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,43 +22,6 @@ std::string Parsed(const char16_t* text) {
     if (!st)
         return "fail";
     return FormatSystemTime(*st, "%Y-%m-%d %H:%M:%S");
-}
-
-// Sets TZ for one test and puts the previous zone back afterwards.
-class ScopedTimeZone {
-  public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool m_had = false;
-    std::string m_old;
-};
-
-FILETIME Ft(int y, int mo, int d, int h, int mi, int s) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<std::uint16_t>(y);
-    st.wMonth = static_cast<std::uint16_t>(mo);
-    st.wDay = static_cast<std::uint16_t>(d);
-    st.wHour = static_cast<std::uint16_t>(h);
-    st.wMinute = static_cast<std::uint16_t>(mi);
-    st.wSecond = static_cast<std::uint16_t>(s);
-    FILETIME ft = 0;
-    EXPECT_TRUE(SystemTimeToFileTime(st, &ft));
-    return ft;
 }
 
 TEST(DateTimeTest, ParsesTheFormsTheVariantConversionAccepts) {
@@ -97,10 +61,10 @@ TEST(DateTimeTest, ParsesTheFormsTheVariantConversionAccepts) {
 }
 
 TEST(DateTimeTest, FileTimeCountsHundredNanosecondsSince1601) {
-    EXPECT_EQ(Ft(1601, 1, 1, 0, 0, 0), 0u);
+    EXPECT_EQ(FileTimeOf(1601, 1, 1, 0, 0, 0), 0u);
     // The Unix epoch.
-    EXPECT_EQ(Ft(1970, 1, 1, 0, 0, 0), 116444736000000000ull);
-    EXPECT_EQ(Ft(2011, 3, 4, 8, 15, 0), 129437001000000000ull);
+    EXPECT_EQ(FileTimeOf(1970, 1, 1, 0, 0, 0), 116444736000000000ull);
+    EXPECT_EQ(FileTimeOf(2011, 3, 4, 8, 15, 0), 129437001000000000ull);
 
     SYSTEMTIME st{};
     ASSERT_TRUE(FileTimeToSystemTime(129437001000000000ull + 1234567, &st));
@@ -119,17 +83,17 @@ TEST(DateTimeTest, LocalTimeUsesTheOffsetOfTheInstant) {
     ScopedTimeZone zone("Europe/Berlin");
     FILETIME local = 0;
     // Winter: UTC+1; summer: UTC+2, whatever the season of the machine's clock.
-    ASSERT_TRUE(FileTimeToLocalFileTime(Ft(2014, 1, 15, 10, 0, 0), &local));
-    EXPECT_EQ(local, Ft(2014, 1, 15, 11, 0, 0));
-    ASSERT_TRUE(FileTimeToLocalFileTime(Ft(2014, 5, 1, 10, 0, 0), &local));
-    EXPECT_EQ(local, Ft(2014, 5, 1, 12, 0, 0));
-    EXPECT_EQ(UtcOffsetSecondsAt(Ft(2014, 5, 1, 10, 0, 0)), 7200);
+    ASSERT_TRUE(FileTimeToLocalFileTime(FileTimeOf(2014, 1, 15, 10, 0, 0), &local));
+    EXPECT_EQ(local, FileTimeOf(2014, 1, 15, 11, 0, 0));
+    ASSERT_TRUE(FileTimeToLocalFileTime(FileTimeOf(2014, 5, 1, 10, 0, 0), &local));
+    EXPECT_EQ(local, FileTimeOf(2014, 5, 1, 12, 0, 0));
+    EXPECT_EQ(UtcOffsetSecondsAt(FileTimeOf(2014, 5, 1, 10, 0, 0)), 7200);
 
     FILETIME utc = 0;
-    ASSERT_TRUE(LocalFileTimeToFileTime(Ft(2014, 5, 1, 12, 0, 0), &utc));
-    EXPECT_EQ(utc, Ft(2014, 5, 1, 10, 0, 0));
-    ASSERT_TRUE(LocalFileTimeToFileTime(Ft(2014, 1, 15, 11, 0, 0), &utc));
-    EXPECT_EQ(utc, Ft(2014, 1, 15, 10, 0, 0));
+    ASSERT_TRUE(LocalFileTimeToFileTime(FileTimeOf(2014, 5, 1, 12, 0, 0), &utc));
+    EXPECT_EQ(utc, FileTimeOf(2014, 5, 1, 10, 0, 0));
+    ASSERT_TRUE(LocalFileTimeToFileTime(FileTimeOf(2014, 1, 15, 11, 0, 0), &utc));
+    EXPECT_EQ(utc, FileTimeOf(2014, 1, 15, 10, 0, 0));
 }
 
 TEST(DateTimeTest, CurrentTimeAgreesWithTheCLibrary) {

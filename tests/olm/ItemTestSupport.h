@@ -2,6 +2,7 @@
 #pragma once
 
 #include "olm/OlmItemReader.h"
+#include "tests/platform/TimeTestSupport.h"
 
 #include <cstring>
 #include <fstream>
@@ -35,19 +36,6 @@ inline const TiXmlElement* RootChild(COlmItemReader& reader, int n) {
     while (child && --n > 0)
         child = child->NextSiblingElement();
     return child;
-}
-
-inline FILETIME FileTimeOf(int year, int month, int day, int hour, int minute, int second) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<std::uint16_t>(year);
-    st.wMonth = static_cast<std::uint16_t>(month);
-    st.wDay = static_cast<std::uint16_t>(day);
-    st.wHour = static_cast<std::uint16_t>(hour);
-    st.wMinute = static_cast<std::uint16_t>(minute);
-    st.wSecond = static_cast<std::uint16_t>(second);
-    FILETIME ft = 0;
-    SystemTimeToFileTime(st, &ft);
-    return ft;
 }
 
 inline std::string Str(const char* text) {
