@@ -1,30 +1,66 @@
 #include "app/FileDialogs.h"
 
-#include <mutex>
+#include "app/ReplaceableHandler.h"
+#include "platform/MessageBox.h"
+#include "platform/TextConv.h"
+
+#include <sys/stat.h>
 
 namespace qolm {
 
+const char16_t kReplaceQuestion[] = u" already exists.\nDo you want to replace it?";
+
 namespace {
 
-std::mutex g_mutex;
-FileDialogHandler g_handler;
+CReplaceableHandler<FileDialogHandler> g_handler;
+
+bool Exists(const std::u16string& path) {
+    struct stat st {};
+    return ::lstat(Utf16ToUtf8(path).c_str(), &st) == 0;
+}
+
+std::u16string LastComponent(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u'/');
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
 
 } // namespace
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FileDialogHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
-    return previous;
+    return g_handler.Set(std::move(handler));
+}
+
+std::u16string WithDefaultExtension(const std::u16string& path, const std::u16string& extension) {
+    if (extension.empty() || path.empty())
+        return path;
+    const std::size_t slash = path.find_last_of(u'/');
+    const std::size_t dot = path.find_last_of(u'.');
+    const bool hasExtension = dot != std::u16string::npos &&
+                              (slash == std::u16string::npos || dot > slash + 1) &&
+                              dot + 1 < path.size();
+    return hasExtension ? path : path + u"." + extension;
 }
 
 bool AskFilePath(const FileDialogRequest& request, std::u16string& chosen) {
-    FileDialogHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        handler = g_handler;
+    const FileDialogHandler handler = g_handler.Get();
+    if (!handler)
+        return false;
+    const bool completes =
+        request.kind == FileDialogRequest::Kind::SaveFile && !request.defaultExtension.empty();
+    for (;;) {
+        if (!handler(request, chosen))
+            return false;
+        if (!completes || chosen.empty())
+            return true;
+        const std::u16string completed = WithDefaultExtension(chosen, request.defaultExtension);
+        // The dialog asked about the name it returned; the completed one it never saw.
+        if (completed != chosen && request.overwritePrompt && Exists(completed) &&
+            ShowMessageBox(request.owner, LastComponent(completed) + kReplaceQuestion,
+                           kApplicationTitle, MB_YESNO | MB_ICONWARNING) != IDYES)
+            continue;
+        chosen = completed;
+        return true;
     }
-    return handler ? handler(request, chosen) : false;
 }
 
 } // namespace qolm

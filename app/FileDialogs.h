@@ -16,6 +16,10 @@ struct FileDialogRequest {
     std::u16string initialPath;  // folder, or file for the save dialog
     std::u16string filter;       // "Description (*.ext)|*.ext|..."; unused for folders
     bool overwritePrompt = true; // save dialog only
+    // Save dialog only, without the dot: appended to a chosen name that has no extension of its
+    // own. A file of the name so made is replaced only after the user confirmed it, as the
+    // dialog's own prompt does for the name it returned.
+    std::u16string defaultExtension;
 };
 
 // Returns true and sets `chosen` when the user chose; false on Cancel.
@@ -25,6 +29,15 @@ using FileDialogHandler = std::function<bool(const FileDialogRequest&, std::u16s
 // which answers Cancel.
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
+// Runs the dialog through the handler. For a save dialog with a default extension, `chosen` is
+// the completed name; when completing it named an existing file and overwritePrompt is set, the
+// user is asked kReplaceQuestion (Yes/No); No brings the dialog back.
 bool AskFilePath(const FileDialogRequest& request, std::u16string& chosen);
+
+// path with "." + extension appended when its last component has no extension of its own.
+std::u16string WithDefaultExtension(const std::u16string& path, const std::u16string& extension);
+
+// The replace question: the file's name, then this text.
+extern const char16_t kReplaceQuestion[];
 
 } // namespace qolm

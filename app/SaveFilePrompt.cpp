@@ -20,17 +20,6 @@ std::u16string FilterListToDialogFilter(const char16_t* filter) {
     return out;
 }
 
-std::u16string WithDefaultExtension(const std::u16string& path, const std::u16string& extension) {
-    if (extension.empty() || path.empty())
-        return path;
-    const std::size_t slash = path.find_last_of(u'/');
-    const std::size_t dot = path.find_last_of(u'.');
-    const bool hasExtension = dot != std::u16string::npos &&
-                              (slash == std::u16string::npos || dot > slash + 1) &&
-                              dot + 1 < path.size();
-    return hasExtension ? path : path + u"." + extension;
-}
-
 } // namespace qolm
 
 CSaveFilePrompt::CSaveFilePrompt() {
@@ -49,10 +38,10 @@ int CSaveFilePrompt::ChooseSaveFile(const char16_t* filter, const char16_t* defa
     request.title = title ? title : u"";
     request.filter = qolm::FilterListToDialogFilter(filter);
     request.overwritePrompt = true;
+    request.defaultExtension = defaultExtension ? defaultExtension : u"";
     std::u16string chosen;
     if (!qolm::AskFilePath(request, chosen) || chosen.empty())
         return 0;
-    chosen = qolm::WithDefaultExtension(chosen, defaultExtension ? defaultExtension : u"");
     if (chosen.size() >= kMaxPath)
         return 0;
     std::copy(chosen.begin(), chosen.end(), m_szFileName);

@@ -14,7 +14,8 @@ class CSaveFilePrompt {
 
     // Asks for a file to save. filter: pairs of description and pattern, each ended by U+0000,
     // the list ended by one more U+0000. defaultExtension (without the dot) is appended to a
-    // chosen name that has no extension; title may be null. Non-zero when a file was chosen;
+    // chosen name that has no extension, and replacing a file of that name is confirmed first;
+    // title may be null. Non-zero when a file was chosen;
     // the buffers then hold it (a path longer than a buffer is refused as a cancel).
     int ChooseSaveFile(const char16_t* filter, const char16_t* defaultExtension,
                        const char16_t* title);
@@ -32,8 +33,5 @@ namespace qolm {
 
 // A filter list of "description\0pattern\0...\0" in the dialog interface's "a|b|c|d" form.
 std::u16string FilterListToDialogFilter(const char16_t* filter);
-
-// path with "." + extension appended when its last component has no extension of its own.
-std::u16string WithDefaultExtension(const std::u16string& path, const std::u16string& extension);
 
 } // namespace qolm

@@ -1,6 +1,6 @@
 #include "app/SaveItemsCommands.h"
 
-#include "app/FileDialogs.h"
+#include "app/FileCommandSupport.h"
 #include "app/HtmlReport.h"
 #include "app/LogFile.h"
 #include "app/SaveFilePrompt.h"
@@ -36,11 +36,6 @@ constexpr char16_t kMsgLogWriteFailed[] = u"Failed to write the log file, the fi
 
 constexpr char16_t kMsgSelectFolders[] = u"Please select folder(s) to save.";
 
-int Show(CMainFrame& frame, const std::u16string& text) {
-    return ShowMessageBox(static_cast<wxWindow*>(&frame), text, kApplicationTitle,
-                          MB_OK | MB_ICONINFORMATION);
-}
-
 bool TreeIsEmpty(CMainFrame& frame) {
     CXHtmlTree* tree = frame.GetFolderTree();
     return tree == nullptr || tree->GetCount() == 0;
@@ -64,51 +59,43 @@ void OnExportHtml(CMainFrame& frame) {
         return;
     CTessarinGridCtrl* grid = frame.GetGrid();
     if (grid == nullptr || grid->GetRowCount() == 0) {
-        Show(frame, kMsgNoRows);
+        qolm::InformUser(frame, kMsgNoRows);
         return;
     }
     wxBusyCursor wait;
 
-    qolm::FileDialogRequest request;
-    request.kind = qolm::FileDialogRequest::Kind::SaveFile;
-    request.owner = static_cast<wxWindow*>(&frame);
-    request.filter = kHtmlFilter;
-    request.overwritePrompt = true;
     std::u16string path;
-    if (!qolm::AskFilePath(request, path) || path.empty()) {
+    if (!qolm::AskSavePath(frame, kHtmlFilter, kHtmlExtension, path)) {
         app.SetRunning(0);
-        Show(frame, kMsgSelectHtmlPath);
+        qolm::InformUser(frame, kMsgSelectHtmlPath);
         return;
     }
-    path = qolm::WithDefaultExtension(path, kHtmlExtension);
 
     app.SetRunning(1);
     frame.SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
 
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive |
-                             CFile::typeBinary)) {
+    if (!qolm::CreateTargetFile(file, path)) {
         app.SetRunning(0);
-        Show(frame, kMsgHtmlCreateFailed);
+        qolm::InformUser(frame, kMsgHtmlCreateFailed);
         return;
     }
     std::vector<std::u16string> titles;
     for (int column = 0; column < grid->GetColumnCount(); ++column)
         titles.push_back(FromWx(CTessarinGridCtrl::ColumnTitle(column)));
     try {
-        qolm::WriteHtmlReport(
-            qolm::BuildHtmlReport(titles, grid->GetModel()),
-            [&file](const void* data, std::size_t size) { file.Write(data, size); });
+        qolm::WriteHtmlReport(qolm::BuildHtmlReport(titles, grid->GetModel()),
+                              qolm::WriteInto(file));
         file.Close();
     } catch (const CFileException&) {
         file.Close();
         app.SetRunning(0);
-        Show(frame, kMsgHtmlWriteFailed);
+        qolm::InformUser(frame, kMsgHtmlWriteFailed);
         return;
     }
 
     app.SetRunning(0);
-    Show(frame, kMsgHtmlSaved);
+    qolm::InformUser(frame, kMsgHtmlSaved);
     // The report opens in whatever the desktop uses for HTML; a failure there is not ours.
     qolm::ShellOpen(static_cast<wxWindow*>(&frame), path);
 }
@@ -118,7 +105,7 @@ void OnSaveLog(CMainFrame& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
     if (TreeIsEmpty(frame)) {
-        Show(frame, kMsgSelectFile);
+        qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
     app.SetRunning(1);
@@ -130,12 +117,9 @@ void OnSaveLog(CMainFrame& frame) {
     }
     CFile file;
     CFileException error(CFileException::none, 0, std::string(), std::string());
-    if (!file.Open(std::u16string(prompt.FileName()),
-                   CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary |
-                       CFile::shareExclusive,
-                   &error)) {
+    if (!qolm::CreateTargetFile(file, prompt.FileName(), &error)) {
         app.SetRunning(0);
-        Show(frame, qolm::DescribeFileError(error));
+        qolm::InformUser(frame, qolm::DescribeFileError(error));
         return;
     }
 
@@ -145,18 +129,17 @@ void OnSaveLog(CMainFrame& frame) {
             lines.push_back(FromWx(log->GetItemText(row)));
     }
     try {
-        qolm::WriteLogFile(lines,
-                           [&file](const void* data, std::size_t size) { file.Write(data, size); });
+        qolm::WriteLogFile(lines, qolm::WriteInto(file));
     } catch (const CFileException&) {
         file.Close();
         app.SetRunning(0);
-        Show(frame, kMsgLogWriteFailed);
+        qolm::InformUser(frame, kMsgLogWriteFailed);
         return;
     }
 
     frame.SendLogLine(kMsgLogSaved);
     app.SetRunning(0);
-    Show(frame, kMsgLogSaved);
+    qolm::InformUser(frame, kMsgLogSaved);
     file.Close();
 }
 
@@ -164,11 +147,11 @@ void OnSaveItems(CMainFrame& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
     if (TreeIsEmpty(frame)) {
-        Show(frame, kMsgSelectFile);
+        qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
     if (frame.GetFolderTree()->CountCheckedItems() == 0) {
-        Show(frame, kMsgSelectFolders);
+        qolm::InformUser(frame, kMsgSelectFolders);
         return;
     }
     // The checked folders would go to the PST writer here; this program has none.

@@ -1,33 +1,24 @@
 #include "app/ShellOpen.h"
 
+#include "app/ReplaceableHandler.h"
 #include "platform/TextConv.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace qolm {
 
 namespace {
 
-std::mutex g_mutex;
-ShellOpenHandler g_handler;
+CReplaceableHandler<ShellOpenHandler> g_handler;
 
 } // namespace
 
 ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    ShellOpenHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
-    return previous;
+    return g_handler.Set(std::move(handler));
 }
 
 bool ShellOpen(void* owner, const std::u16string& target) {
-    ShellOpenHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        handler = g_handler;
-    }
-    if (handler)
+    if (const ShellOpenHandler handler = g_handler.Get())
         return handler(owner, target);
     std::fprintf(stderr, "[open] %s\n", Utf16ToUtf8(target).c_str());
     return false;

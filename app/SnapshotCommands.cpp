@@ -1,5 +1,6 @@
 #include "app/SnapshotCommands.h"
 
+#include "app/FileCommandSupport.h"
 #include "app/FileDialogs.h"
 #include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
@@ -40,11 +41,6 @@ constexpr char16_t kMsgDamaged[] =
 constexpr char16_t kMsgReadFailed[] =
     u"Failed to read snapshot file, loading recovery snapshot has been stopped.";
 
-int Show(CMainFrame* frame, const std::u16string& text) {
-    return ShowMessageBox(static_cast<wxWindow*>(frame), text, kApplicationTitle,
-                          MB_OK | MB_ICONINFORMATION);
-}
-
 } // namespace
 
 void OnSaveSnapshot(CMainFrame& frame) {
@@ -52,7 +48,7 @@ void OnSaveSnapshot(CMainFrame& frame) {
         return;
     CXHtmlTree* tree = frame.GetFolderTree();
     if (tree == nullptr || tree->GetCount() == 0) {
-        Show(&frame, kMsgSelectFile);
+        qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
     CMainFrame* window = &frame;
@@ -70,32 +66,24 @@ int SaveSnapshotThreadProc(CMainFrame* frame) {
     CAppShared& app = frame->App();
     app.SetRunning(1);
 
-    qolm::FileDialogRequest request;
-    request.kind = qolm::FileDialogRequest::Kind::SaveFile;
-    request.owner = static_cast<wxWindow*>(frame);
-    request.filter = kSnapshotFilter;
-    request.overwritePrompt = true;
     std::u16string path;
-    if (!qolm::AskFilePath(request, path) || path.empty()) {
+    if (!qolm::AskSavePath(*frame, kSnapshotFilter, kSnapshotExtension, path)) {
         app.SetRunning(0);
-        Show(frame, kMsgSelectSavePath);
+        qolm::InformUser(*frame, kMsgSelectSavePath);
         return 0;
     }
-    path = qolm::WithDefaultExtension(path, kSnapshotExtension);
 
     frame->SendLogLine(path + kLogSaving + JobTimeStamp());
     frame->SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
 
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive |
-                             CFile::typeBinary)) {
+    if (!qolm::CreateTargetFile(file, path)) {
         app.SetRunning(0);
         return 0;
     }
     try {
-        qolm::WriteSnapshot(
-            frame->m_strOpenedPath, frame->m_OlmReader.m_ZipReader.m_Entries,
-            [&file](const void* data, std::size_t size) { file.Write(data, size); });
+        qolm::WriteSnapshot(frame->m_strOpenedPath, frame->m_OlmReader.m_ZipReader.m_Entries,
+                            qolm::WriteInto(file));
         file.Flush();
         file.Close();
     } catch (const CFileException&) {
@@ -105,7 +93,7 @@ int SaveSnapshotThreadProc(CMainFrame* frame) {
         ::unlink(Utf16ToUtf8(path).c_str());
         app.SetRunning(0);
         frame->SendLogLine(kMsgSaveFailed);
-        Show(frame, kMsgSaveFailed);
+        qolm::InformUser(*frame, kMsgSaveFailed);
         return 0;
     }
 
@@ -115,7 +103,7 @@ int SaveSnapshotThreadProc(CMainFrame* frame) {
         if (CTessarinListCtrl* log = frame->GetLogList(); log && log->GetItemCount() > 0)
             log->EnsureVisible(log->GetItemCount() - 1);
     });
-    Show(frame, kMsgSaved);
+    qolm::InformUser(*frame, kMsgSaved);
     return 1;
 }
 
@@ -157,7 +145,7 @@ int EndDamagedLoad(CMainFrame* frame, qolm::CSnapshotReader::Failure failure) {
     const char16_t* text =
         failure == qolm::CSnapshotReader::Failure::ReadError ? kMsgReadFailed : kMsgDamaged;
     frame->SendLogLine(text);
-    Show(frame, text);
+    qolm::InformUser(*frame, text);
     return 0;
 }
 
@@ -181,7 +169,7 @@ int LoadSnapshotThreadProc(CMainFrame* frame) {
     if (!snapshot.Open(path, CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary)) {
         app.SetRunning(0);
         frame->SendLogLine(kMsgOpenFailed);
-        Show(frame, kMsgOpenFailed);
+        qolm::InformUser(*frame, kMsgOpenFailed);
         return 0;
     }
     frame->SendLogLine(path + kLogSelected + JobTimeStamp());
@@ -224,6 +212,6 @@ int LoadSnapshotThreadProc(CMainFrame* frame) {
 
     app.SetRunning(0);
     frame->SendLogLine(kMsgLoaded);
-    Show(frame, kMsgLoaded);
+    qolm::InformUser(*frame, kMsgLoaded);
     return 1;
 }

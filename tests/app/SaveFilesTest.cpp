@@ -5,9 +5,14 @@
 #include "app/SaveFilePrompt.h"
 #include "app/Utf16LeBytes.h"
 #include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/TextConv.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,6 +176,7 @@ TEST(SaveFilePromptTest, ChosenPathFillsBothBuffersWithTheDefaultExtension) {
         EXPECT_EQ(answer.requests[0].owner, nullptr);
         EXPECT_TRUE(answer.requests[0].overwritePrompt);
         EXPECT_EQ(answer.requests[0].filter, u"Text Files (*.TXT)|*.txt");
+        EXPECT_EQ(answer.requests[0].defaultExtension, u"txt");
     }
 }
 
@@ -190,6 +196,96 @@ TEST(SaveFilePromptTest, CancelAndOverlongPathsLeaveEmptyBuffers) {
         EXPECT_EQ(prompt.ChooseSaveFile(u"T\0*.txt\0", u"txt", nullptr), 0);
         EXPECT_EQ(std::u16string(prompt.FileTitle()), u"");
     }
+}
+
+// The dialog returns a name without extension; the completed name is an existing file, which
+// the dialog itself never asked about. Each case: the user's answers to the replace question and
+// what the request ends with.
+TEST(FileDialogsTest, ReplacingTheFileOfTheCompletedNameIsConfirmed) {
+    char folderTemplate[] = "/tmp/qolm-savedlg-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+    const std::string folder = folderTemplate;
+    std::FILE* existing = std::fopen((folder + "/report.HTML").c_str(), "w");
+    ASSERT_NE(existing, nullptr);
+    std::fclose(existing);
+    const std::u16string typed = Utf8ToUtf16(folder) + u"/report";
+
+    const struct {
+        std::vector<int> answers; // to the replace question, in order
+        bool chosen;
+        int dialogs;
+    } cases[] = {
+        {{IDYES}, true, 1},
+        {{IDNO, IDYES}, true, 2},
+        {{IDNO, IDNO}, false, 3}, // the third dialog is cancelled
+    };
+    for (const auto& c : cases) {
+        int dialogs = 0;
+        auto previousDialog = qolm::SetFileDialogHandler(
+            [&](const qolm::FileDialogRequest& request, std::u16string& chosen) {
+                EXPECT_EQ(request.defaultExtension, u"HTML");
+                chosen = typed;
+                return ++dialogs <= static_cast<int>(c.answers.size());
+            });
+        std::vector<std::u16string> questions;
+        std::size_t answered = 0;
+        auto previousBox = SetMessageBoxHandler(
+            [&](void*, const std::u16string& text, const std::u16string& caption, unsigned type) {
+                questions.push_back(text);
+                EXPECT_EQ(caption, kApplicationTitle);
+                EXPECT_EQ(type, MB_YESNO | MB_ICONWARNING);
+                return c.answers.at(answered++);
+            });
+        qolm::FileDialogRequest request;
+        request.kind = qolm::FileDialogRequest::Kind::SaveFile;
+        request.defaultExtension = u"HTML";
+        std::u16string path;
+        EXPECT_EQ(qolm::AskFilePath(request, path), c.chosen);
+        if (c.chosen) {
+            EXPECT_EQ(path, typed + u".HTML");
+        }
+        EXPECT_EQ(dialogs, c.dialogs);
+        ASSERT_EQ(questions.size(), c.answers.size());
+        EXPECT_EQ(questions[0], u"report.HTML already exists.\nDo you want to replace it?");
+        SetMessageBoxHandler(previousBox);
+        qolm::SetFileDialogHandler(previousDialog);
+    }
+
+    // Nothing to ask: the completed name is new, the returned name already had its extension
+    // (the dialog asked), or the request wants no prompt.
+    const struct {
+        std::u16string returned;
+        bool overwritePrompt;
+        std::u16string expected;
+    } quiet[] = {
+        {Utf8ToUtf16(folder) + u"/new", true, Utf8ToUtf16(folder) + u"/new.HTML"},
+        {typed + u".HTML", true, typed + u".HTML"},
+        {typed, false, typed + u".HTML"},
+    };
+    for (const auto& c : quiet) {
+        auto previousDialog =
+            qolm::SetFileDialogHandler([&](const qolm::FileDialogRequest&, std::u16string& chosen) {
+                chosen = c.returned;
+                return true;
+            });
+        int boxes = 0;
+        auto previousBox = SetMessageBoxHandler(
+            [&](void*, const std::u16string&, const std::u16string&, unsigned) {
+                ++boxes;
+                return IDNO;
+            });
+        qolm::FileDialogRequest request;
+        request.kind = qolm::FileDialogRequest::Kind::SaveFile;
+        request.defaultExtension = u"HTML";
+        request.overwritePrompt = c.overwritePrompt;
+        std::u16string path;
+        EXPECT_TRUE(qolm::AskFilePath(request, path));
+        EXPECT_EQ(path, c.expected);
+        EXPECT_EQ(boxes, 0);
+        SetMessageBoxHandler(previousBox);
+        qolm::SetFileDialogHandler(previousDialog);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

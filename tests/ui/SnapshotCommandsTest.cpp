@@ -446,10 +446,31 @@ TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
     ClickDrafts();
     const std::string report = scratch.File("report");
     std::ofstream(report + ".HTML") << std::string(100000, 'x'); // replaced, not appended to
+    // The dialog returns the name without its extension: replacing report.HTML is asked first,
+    // and No brings the dialog back (here cancelled, which leaves the file alone).
+    const std::u16string question = u"report.HTML already exists.\nDo you want to replace it?";
+    platform.boxes.clear();
+    platform.answer = IDNO;
+    dialogs.Answer(report);
+    dialogs.Cancel();
+    Run(ID_OLM_EXPORT);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[0].defaultExtension, u"HTML");
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[0].text, question);
+    EXPECT_EQ(platform.boxes[0].type, unsigned(MB_YESNO | MB_ICONWARNING));
+    EXPECT_EQ(LastBox(), u"Please select valid HTML path to save the data.");
+    EXPECT_EQ(ReadFile(report + ".HTML").size(), 100000u);
+
+    dialogs.requests.clear();
+    platform.boxes.clear();
+    platform.answer = IDYES;
     dialogs.Answer(report);
     Run(ID_OLM_EXPORT);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].filter, u".HTML Files (*.html)|*html");
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[0].text, question);
     EXPECT_EQ(LastBox(), u"Saving completed, list data is saved in HTML file.");
     ASSERT_EQ(platform.opened.size(), 1u);
     EXPECT_EQ(platform.opened[0], Utf8ToUtf16(report + ".HTML"));

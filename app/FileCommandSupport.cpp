@@ -1,0 +1,36 @@
+#include "app/FileCommandSupport.h"
+
+#include "app/FileDialogs.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "ui/MainFrame.h"
+
+namespace qolm {
+
+int InformUser(CMainFrame& frame, const std::u16string& text) {
+    return ShowMessageBox(static_cast<wxWindow*>(&frame), text, kApplicationTitle,
+                          MB_OK | MB_ICONINFORMATION);
+}
+
+bool AskSavePath(CMainFrame& frame, const char16_t* filter, const char16_t* extension,
+                 std::u16string& path) {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::SaveFile;
+    request.owner = static_cast<wxWindow*>(&frame);
+    request.filter = filter;
+    request.overwritePrompt = true;
+    request.defaultExtension = extension;
+    return AskFilePath(request, path) && !path.empty();
+}
+
+bool CreateTargetFile(CFile& file, const std::u16string& path, CFileException* error) {
+    return file.Open(
+        path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary,
+        error);
+}
+
+std::function<void(const void*, std::size_t)> WriteInto(CFile& file) {
+    return [&file](const void* data, std::size_t size) { file.Write(data, size); };
+}
+
+} // namespace qolm
