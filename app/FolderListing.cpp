@@ -177,17 +177,17 @@ void CFolderListing::ListItemFile(std::uint64_t entryIndex, ItemFileKind kind) {
         ++ordinal;
         switch (kind) {
         case ItemFileKind::Contacts:
+        case ItemFileKind::Groups: {
+            const bool contacts = kind == ItemFileKind::Contacts;
             std::memset(&m_Reader.m_ContactRecord, 0, sizeof m_Reader.m_ContactRecord);
-            m_Reader.ReadContactItem(child);
-            AddContactRow(entryIndex, RowKindContact, ordinal);
+            if (contacts)
+                m_Reader.ReadContactItem(child);
+            else
+                m_Reader.ReadGroupItem(child);
+            AddContactRow(entryIndex, contacts ? RowKindContact : RowKindGroup, ordinal);
             m_Reader.FreeContactRecord(&m_Reader.m_ContactRecord);
             break;
-        case ItemFileKind::Groups:
-            std::memset(&m_Reader.m_ContactRecord, 0, sizeof m_Reader.m_ContactRecord);
-            m_Reader.ReadGroupItem(child);
-            AddContactRow(entryIndex, RowKindGroup, ordinal);
-            m_Reader.FreeContactRecord(&m_Reader.m_ContactRecord);
-            break;
+        }
         case ItemFileKind::Notes:
             std::memset(&m_Reader.m_MailRecord, 0, sizeof m_Reader.m_MailRecord);
             m_Reader.ReadNoteItem(child);

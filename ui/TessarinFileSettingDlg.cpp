@@ -1,9 +1,9 @@
 #include "ui/TessarinFileSettingDlg.h"
 
 #include "app/FileDialogs.h"
-#include "platform/TextConv.h"
 #include "app/WorkingFolder.h"
 #include "platform/MessageBox.h"
+#include "ui/WxText.h"
 
 #include <wx/button.h>
 #include <wx/statbox.h>
@@ -11,23 +11,6 @@
 #include <wx/utils.h>
 
 namespace {
-
-wxString ToWx(const std::u16string& text) {
-    return wxString::FromUTF8(Utf16ToUtf8(text).c_str());
-}
-
-std::u16string FromWx(const wxString& text) {
-    return Utf8ToUtf16(std::string(text.utf8_str()));
-}
-
-std::u16string Trim(const std::u16string& text) {
-    const std::u16string blanks = u" \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::u16string::npos)
-        return std::u16string();
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
 
 std::u16string UpperAscii(std::u16string text) {
     for (char16_t& c : text) {
@@ -68,16 +51,11 @@ CTessarinFileSettingDlg::CTessarinFileSettingDlg(wxWindow* parent, std::u16strin
 
     qolm::BindDialogKeyFilter(this);
     SetAffirmativeId(wxID_NONE);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseOlmFile(); }, IDC_BROWSE_OLM);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearchOlmFile(); }, IDC_SEARCH_OLM);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseTempFolder(); }, IDC_BROWSE_TEMP);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, IDC_SETTING_OK);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedCancel(); }, IDC_SETTING_CANCEL);
+    qolm::BindButtons(this, {{IDC_BROWSE_OLM, [this] { OnBrowseOlmFile(); }},
+                             {IDC_SEARCH_OLM, [this] { OnSearchOlmFile(); }},
+                             {IDC_BROWSE_TEMP, [this] { OnBrowseTempFolder(); }},
+                             {IDC_SETTING_OK, [this] { OnBnClickedOk(); }},
+                             {IDC_SETTING_CANCEL, [this] { OnBnClickedCancel(); }}});
     CentreOnScreen();
 }
 
@@ -113,7 +91,7 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
     request.title = u"Select location to select OLM file(s).";
     std::u16string chosen;
     if (qolm::AskFilePath(request, chosen)) {
-        const std::u16string path = Trim(chosen);
+        const std::u16string path = qolm::TrimBlanks(chosen);
         if (qolm::IsExistingDirectory(path)) {
             m_editTempPath->ChangeValue(ToWx(path));
             return;

@@ -2,9 +2,9 @@
 
 #include "app/FileDialogs.h"
 #include "app/JobRunner.h"
-#include "platform/TextConv.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
+#include "ui/WxText.h"
 
 #include <wx/artprov.h>
 #include <wx/icon.h>
@@ -18,26 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString ToWx(const std::u16string& text) {
-    return wxString::FromUTF8(Utf16ToUtf8(text).c_str());
-}
-
-std::u16string FromWx(const wxString& text) {
-    return Utf8ToUtf16(std::string(text.utf8_str()));
-}
-
 int Inform(wxWindow* owner, const char16_t* text, unsigned type = MB_OK | MB_ICONINFORMATION) {
     return ShowMessageBox(static_cast<void*>(owner), text, kApplicationTitle, type);
-}
-
-// Blanks and line ends at both ends, as a typed path may carry them.
-std::u16string Trim(const std::u16string& text) {
-    const std::u16string blanks = u" \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::u16string::npos)
-        return std::u16string();
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
 }
 
 char16_t FoldCase(char16_t c) {
@@ -100,6 +82,22 @@ void BindDialogKeyFilter(wxDialog* dialog) {
             return; // swallowed
         event.Skip();
     });
+}
+
+void BindButtons(wxWindow* dialog,
+                 std::initializer_list<std::pair<wxWindowID, std::function<void()>>> actions) {
+    for (const auto& [id, action] : actions)
+        dialog->Bind(
+            wxEVT_BUTTON, [action = action](wxCommandEvent&) { action(); }, id);
+}
+
+std::u16string TrimBlanks(const std::u16string& text) {
+    const std::u16string blanks = u" \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::u16string::npos)
+        return std::u16string();
+    const auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
 }
 
 bool IsExistingDirectory(const std::u16string& path) {
@@ -166,16 +164,11 @@ CTessarinSearchPSTFileDlg::CTessarinSearchPSTFileDlg(wxWindow* parent, std::u16s
 
     qolm::BindDialogKeyFilter(this);
     SetAffirmativeId(wxID_NONE);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseSearchFolder(); }, IDC_SEARCH_BROWSE);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, IDC_SEARCH_START);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); }, IDC_SEARCH_STOP);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, IDC_SEARCH_OK);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedCancel(); }, IDC_SEARCH_CANCEL);
+    qolm::BindButtons(this, {{IDC_SEARCH_BROWSE, [this] { OnBrowseSearchFolder(); }},
+                             {IDC_SEARCH_START, [this] { OnSearch(); }},
+                             {IDC_SEARCH_STOP, [this] { OnStop(); }},
+                             {IDC_SEARCH_OK, [this] { OnBnClickedOk(); }},
+                             {IDC_SEARCH_CANCEL, [this] { OnBnClickedCancel(); }}});
     Bind(wxEVT_INIT_DIALOG, &CTessarinSearchPSTFileDlg::OnInitDialog, this);
     Bind(wxEVT_TIMER, &CTessarinSearchPSTFileDlg::OnTimer, this, kSearchTimerId);
     Bind(wxEVT_CLOSE_WINDOW, &CTessarinSearchPSTFileDlg::OnClose, this);
@@ -205,7 +198,7 @@ void CTessarinSearchPSTFileDlg::OnBrowseSearchFolder() {
     std::u16string chosen;
     std::u16string path;
     if (qolm::AskFilePath(request, chosen)) {
-        path = Trim(chosen);
+        path = qolm::TrimBlanks(chosen);
         m_editFolder->ChangeValue(ToWx(path));
         m_staticStatus->SetLabelText(ToWx(path));
     }

@@ -12,8 +12,11 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class CJobRunner;
 
@@ -30,6 +33,13 @@ wxBitmap LoadDialogBitmap(const wxString& resourceName);
 // The dialogs' key filter: Enter and Esc do nothing, so neither presses a button nor closes the
 // dialog.
 void BindDialogKeyFilter(wxDialog* dialog);
+
+// Each button's click runs its action; the dialogs' buttons do nothing else.
+void BindButtons(wxWindow* dialog,
+                 std::initializer_list<std::pair<wxWindowID, std::function<void()>>> actions);
+
+// Blanks and line ends cut from both ends, as a typed or chosen path may carry them.
+std::u16string TrimBlanks(const std::u16string& text);
 
 // Whether path names an existing directory (symbolic links to one included).
 bool IsExistingDirectory(const std::u16string& path);
