@@ -2,13 +2,10 @@
 
 #include "mime/MimeRegistrar.h"
 
-#include <utility>
-#include <vector>
-
 namespace {
 
-std::vector<std::pair<const char*, MimeCoderFactory>>& Codings() {
-    static std::vector<std::pair<const char*, MimeCoderFactory>> codings;
+CMimeNameRegistry<MimeCoderFactory>& Codings() {
+    static CMimeNameRegistry<MimeCoderFactory> codings;
     return codings;
 }
 
@@ -29,24 +26,14 @@ bool MimeNameEquals(const char* a, const char* b) {
 }
 
 void RegisterCoding(const char* name, MimeCoderFactory factory) {
-    auto& codings = Codings();
-    for (auto it = codings.begin(); it != codings.end();) {
-        if (MimeNameEquals(it->first, name))
-            it = codings.erase(it);
-        else
-            ++it;
-    }
-    if (factory)
-        codings.emplace_back(name, factory);
+    Codings().Register(name, factory);
 }
 
 std::unique_ptr<CMimeCodeBase> CreateCoder(const char* name) {
     EnsureMimeRegistrar();
     if (!name || !*name)
         name = "7bit";
-    for (const auto& entry : Codings()) {
-        if (MimeNameEquals(entry.first, name))
-            return std::unique_ptr<CMimeCodeBase>(entry.second());
-    }
+    if (const MimeCoderFactory factory = Codings().Find(name))
+        return std::unique_ptr<CMimeCodeBase>(factory());
     return std::make_unique<CMimeCodeBase>();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mime/MimeCodeBase.h"
+#include "mime/MimeNameRegistry.h"
 
 #include <memory>
 
@@ -16,6 +17,3 @@ void RegisterCoding(const char* name, MimeCoderFactory factory);
 // The coder for a transfer-encoding name: the first matching entry's, else the identity coder.
 // A null or empty name stands for "7bit".
 std::unique_ptr<CMimeCodeBase> CreateCoder(const char* name);
-
-// ASCII case-insensitive equality, as every name lookup of the library compares.
-bool MimeNameEquals(const char* a, const char* b);
