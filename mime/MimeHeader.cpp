@@ -194,11 +194,7 @@ void CMimeHeader::SetBoundary(const char* boundary) {
     }
     CMimeHeaderField* field = FindField("Content-Type");
     if (!field) {
-        CMimeHeaderField added;
-        added.SetName("Content-Type");
-        added.SetValue("multipart/mixed");
-        added.SetParameter("boundary", boundary);
-        m_listFields.push_back(added);
+        SetContentTypeParameter("boundary", boundary, "multipart/mixed");
         return;
     }
     const std::string value = field->GetValue();
@@ -209,26 +205,23 @@ void CMimeHeader::SetBoundary(const char* boundary) {
     field->SetParameter("boundary", boundary);
 }
 
-void CMimeHeader::SetCharset(const char* charset) {
+void CMimeHeader::SetContentTypeParameter(const char* name, const char* value,
+                                          const std::string& typeWhenAbsent) {
     if (CMimeHeaderField* field = FindField("Content-Type")) {
-        field->SetParameter("charset", charset);
+        field->SetParameter(name, value);
         return;
     }
     CMimeHeaderField added;
     added.SetName("Content-Type");
-    added.SetValue("text/plain");
-    added.SetParameter("charset", charset);
+    added.SetValue(typeWhenAbsent.c_str());
+    added.SetParameter(name, value);
     m_listFields.push_back(added);
 }
 
+void CMimeHeader::SetCharset(const char* charset) {
+    SetContentTypeParameter("charset", charset, "text/plain");
+}
+
 void CMimeHeader::SetName(const char* name) {
-    if (CMimeHeaderField* field = FindField("Content-Type")) {
-        field->SetParameter("name", name);
-        return;
-    }
-    CMimeHeaderField added;
-    added.SetName("Content-Type");
-    added.SetValue(MimeContentTypeForName(name).c_str());
-    added.SetParameter("name", name);
-    m_listFields.push_back(added);
+    SetContentTypeParameter("name", name, MimeContentTypeForName(name));
 }

@@ -72,4 +72,10 @@ class CMimeHeader {
 
   protected:
     std::list<CMimeHeaderField> m_listFields;
+
+  private:
+    // Sets the parameter on Content-Type; without that field, a new one of type typeWhenAbsent
+    // is appended to carry it.
+    void SetContentTypeParameter(const char* name, const char* value,
+                                 const std::string& typeWhenAbsent);
 };
