@@ -126,14 +126,6 @@ constexpr ContactElement kGroupElements[] = {
     TextWithLength("OPFGroupCopyNotesPlain", &R::NotesPlain, &R::NotesPlainLength),
 };
 
-template <std::size_t N>
-const ContactElement* Find(const ContactElement (&table)[N], const char* name) {
-    for (const ContactElement& entry : table)
-        if (std::strcmp(entry.name, name) == 0)
-            return &entry;
-    return nullptr;
-}
-
 // The default mark is the exact text "1"; an absent attribute counts as empty.
 bool IsDefaultAddress(const TiXmlElement* address) {
     const char* mark = address->Attribute("OPFContactEmailAddressIsDefault");
@@ -236,7 +228,7 @@ int COlmItemReader::ReadContactItem(const TiXmlElement* contact) {
     // Recursion depth is bounded by the document's nesting (kMaxXmlElementDepth).
     for (const TiXmlElement* element = contact->FirstChildElement(); element;
          element = element->NextSiblingElement()) {
-        if (const ContactElement* entry = Find(kContactElements, element->Value()))
+        if (const ContactElement* entry = FindElementRow(kContactElements, element->Value()))
             ApplyContactElement(*this, *entry, element);
         else
             ReadContactItem(element);
@@ -247,7 +239,7 @@ int COlmItemReader::ReadContactItem(const TiXmlElement* contact) {
 int COlmItemReader::ReadGroupItem(const TiXmlElement* group) {
     for (const TiXmlElement* element = group->FirstChildElement(); element;
          element = element->NextSiblingElement()) {
-        if (const ContactElement* entry = Find(kGroupElements, element->Value()))
+        if (const ContactElement* entry = FindElementRow(kGroupElements, element->Value()))
             ApplyContactElement(*this, *entry, element);
     }
     return 1;

@@ -76,50 +76,49 @@ void CopyElementDate(const TiXmlElement* element, FILETIME** field) {
 
 namespace {
 
-void StoreUtf16AsAnsi(std::u16string& list, char** field) {
-    while (!list.empty() && list.back() == u',')
-        list.pop_back();
-    const std::string bytes = Utf16ToAnsi(list);
-    if (char* copy = AllocateCopy(bytes.data(), bytes.size())) {
-        std::free(*field);
-        *field = copy;
-    }
-}
-
 const char* AttributeOrEmpty(const TiXmlElement* element, const char* name) {
     const char* value = element->Attribute(name);
     return value ? value : "";
 }
 
-} // namespace
-
-void StoreAddressList(const TiXmlElement* list, char** field) {
+// Builds a list text from the children of list: each child's item (appended by appendItem through
+// the ANSI code page) followed by ",", trailing commas removed, and stores it back through the
+// same code page. A list too long to build leaves the field as it was.
+template <typename AppendItem>
+void StoreList(const TiXmlElement* list, char** field, AppendItem appendItem) {
     try {
         std::u16string text;
         for (const TiXmlElement* child = list->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
-            text += AnsiToUtf16(AttributeOrEmpty(child, "OPFContactEmailAddressName"));
-            text += u'<';
-            text += AnsiToUtf16(AttributeOrEmpty(child, "OPFContactEmailAddressAddress"));
-            text += u">,";
+            appendItem(text, child);
+            text += u',';
         }
-        StoreUtf16AsAnsi(text, field);
+        while (!text.empty() && text.back() == u',')
+            text.pop_back();
+        const std::string bytes = Utf16ToAnsi(text);
+        if (char* copy = AllocateCopy(bytes.data(), bytes.size())) {
+            std::free(*field);
+            *field = copy;
+        }
     } catch (const std::bad_alloc&) {
-        // A list too long to build leaves the field as it was.
     }
 }
 
+} // namespace
+
+void StoreAddressList(const TiXmlElement* list, char** field) {
+    StoreList(list, field, [](std::u16string& text, const TiXmlElement* child) {
+        text += AnsiToUtf16(AttributeOrEmpty(child, "OPFContactEmailAddressName"));
+        text += u'<';
+        text += AnsiToUtf16(AttributeOrEmpty(child, "OPFContactEmailAddressAddress"));
+        text += u'>';
+    });
+}
+
 void StoreCategoryList(const TiXmlElement* list, char** field) {
-    try {
-        std::u16string text;
-        for (const TiXmlElement* child = list->FirstChildElement(); child;
-             child = child->NextSiblingElement()) {
-            text += AnsiToUtf16(AttributeOrEmpty(child, "OPFCategoryCopyName"));
-            text += u',';
-        }
-        StoreUtf16AsAnsi(text, field);
-    } catch (const std::bad_alloc&) {
-    }
+    StoreList(list, field, [](std::u16string& text, const TiXmlElement* child) {
+        text += AnsiToUtf16(AttributeOrEmpty(child, "OPFCategoryCopyName"));
+    });
 }
 
 void StoreAnsiRoundTrip(const char* text, char** field) {

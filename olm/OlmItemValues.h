@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace olm_item {
 
@@ -47,5 +48,14 @@ void StoreCategoryList(const TiXmlElement* list, char** field);
 
 // A text through the ANSI code page and back, copied into *field (attachment URLs).
 void StoreAnsiRoundTrip(const char* text, char** field);
+
+// The row of a mapping table whose element name equals name exactly (case-sensitive), or null.
+template <typename Row, std::size_t N>
+const Row* FindElementRow(const Row (&table)[N], const char* name) {
+    for (const Row& row : table)
+        if (std::strcmp(row.name, name) == 0)
+            return &row;
+    return nullptr;
+}
 
 } // namespace olm_item

@@ -81,13 +81,6 @@ constexpr MailElement kNoteElements[] = {
     Text("OPFNoteCopyTitle", &OlmMailRecord::Subject),
 };
 
-template <std::size_t N> const MailElement* Find(const MailElement (&table)[N], const char* name) {
-    for (const MailElement& entry : table)
-        if (std::strcmp(entry.name, name) == 0)
-            return &entry;
-    return nullptr;
-}
-
 // Applies one named element's conversion to the reader's mail record.
 void ApplyMailElement(COlmItemReader& reader, const MailElement& entry,
                       const TiXmlElement* element) {
@@ -152,7 +145,7 @@ int COlmItemReader::ReadMailElements(const TiXmlElement* parent) {
     // kMaxXmlElementDepth.
     for (const TiXmlElement* element = parent->FirstChildElement(); element;
          element = element->NextSiblingElement()) {
-        if (const MailElement* entry = Find(kMailElements, element->Value()))
+        if (const MailElement* entry = FindElementRow(kMailElements, element->Value()))
             ApplyMailElement(*this, *entry, element);
         else
             ReadMailElements(element);
@@ -163,7 +156,7 @@ int COlmItemReader::ReadMailElements(const TiXmlElement* parent) {
 int COlmItemReader::ReadNoteItem(const TiXmlElement* note) {
     for (const TiXmlElement* element = note->FirstChildElement(); element;
          element = element->NextSiblingElement()) {
-        if (const MailElement* entry = Find(kNoteElements, element->Value()))
+        if (const MailElement* entry = FindElementRow(kNoteElements, element->Value()))
             ApplyMailElement(*this, *entry, element);
     }
     return 1;
