@@ -172,9 +172,14 @@ def contact_element(fields):
     return "<contact%s>%s</contact>" % (PRESERVE, "".join(parts))
 
 
+def _root_xml(tag, elements):
+    """An item file holding the given element texts under its root, with their count."""
+    return ('<%s%s elementCount="%d">%s</%s>' % (
+        tag, PRESERVE, len(elements), "".join(elements), tag)).encode("utf-8")
+
+
 def contacts_xml(contacts):
-    return ('<contacts%s elementCount="%d">%s</contacts>' % (
-        PRESERVE, len(contacts), "".join(contact_element(c) for c in contacts))).encode("utf-8")
+    return _root_xml("contacts", [contact_element(c) for c in contacts])
 
 
 def group_element(group):
@@ -195,8 +200,7 @@ def group_element(group):
 
 
 def groups_xml(groups):
-    return ('<groups%s elementCount="%d">%s</groups>' % (
-        PRESERVE, len(groups), "".join(group_element(g) for g in groups))).encode("utf-8")
+    return _root_xml("groups", [group_element(g) for g in groups])
 
 
 def note_element(note):
@@ -211,8 +215,7 @@ def note_element(note):
 
 
 def notes_xml(notes):
-    return ('<notes%s elementCount="%d">%s</notes>' % (
-        PRESERVE, len(notes), "".join(note_element(n) for n in notes))).encode("utf-8")
+    return _root_xml("notes", [note_element(n) for n in notes])
 
 
 WORDS = ("archive message folder meeting report draft budget travel review schedule invoice "
