@@ -2,6 +2,7 @@
 // back by the preview through CMimeBody::Load.
 #include "olm/OlmItemReader.h"
 
+#include "mime/MimeBody.h"
 #include "mime/MimeCodeBase64.h"
 #include "mime/MimeHeader.h"
 #include "mime/MimeMessage.h"
@@ -196,7 +197,12 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
             }
             if (!found)
                 continue;
-            std::unique_ptr<char[]> data(m_ZipReader.ReadEntry(*found, olmPath));
+            // The part keeps no content of 30 MB or more, nor an empty one: such a member is not
+            // read at all, rather than held whole (up to 4 GB) only to be dropped.
+            const std::uint64_t size = found->UncompressedSize;
+            std::unique_ptr<char[]> data;
+            if (size > 0 && size < kMimeMaxContentSize)
+                data.reset(m_ZipReader.ReadEntry(*found, olmPath));
             part->SetTransferEncoding("base64");
             std::string name = "Unknown";
             if (attachment.Name && encode) {
@@ -213,7 +219,7 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
             else if (attachment.Name)
                 // The type goes by the name as the record holds it, not by its encoded form.
                 part->SetContentType(MimeContentTypeForName(attachment.Name).c_str());
-            part->SetContent(name.c_str(), std::move(data), found->UncompressedSize);
+            part->SetContent(name.c_str(), std::move(data), size);
             if (attachment.ContentID)
                 part->SetContentID(attachment.ContentID);
         }

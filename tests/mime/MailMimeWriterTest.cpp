@@ -394,6 +394,35 @@ TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadPassesItsException) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+TEST_F(MailMimeWriterTest, MembersTooLargeToKeepAreNotRead) {
+    // Listed far beyond the end of the archive: reading either would throw.
+    const struct {
+        const char16_t* name;
+        std::uint64_t size;
+    } members[] = {{u"Local/att/at-limit", kLimit}, {u"Local/att/5gb", 5ull << 30}};
+    for (const auto& m : members) {
+        OlmArchiveEntry entry;
+        entry.Name = m.name;
+        entry.DataOffset = 1ull << 40;
+        entry.CompressedSize = m.size;
+        entry.UncompressedSize = m.size;
+        m_Reader.m_ZipReader.m_Entries.push_back(entry);
+    }
+    AddAttachment("Local/att/at-limit", "limit.bin", nullptr);
+    AddAttachment("Local/att/5gb", "huge.iso", "application/x-iso9660-image");
+    auto message = ComposeAndLoad(10);
+    ASSERT_EQ(message->GetParts().size(), 3u);
+    const char* names[] = {"limit.bin", "huge.iso"};
+    auto it = std::next(message->GetParts().begin());
+    for (const char* name : names) {
+        const CMimeBody& part = **it++;
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(part.GetTransferEncoding(), "base64");
+        EXPECT_EQ(part.GetParameter("Content-Type", "name"), name);
+        EXPECT_EQ(part.GetContentLength(), 0u);
+    }
+}
+
 TEST_F(MailMimeWriterTest, MboxModeAppendsToTheOpenFile) {
     char subject[] = "s";
     m_Record.Subject = subject;
