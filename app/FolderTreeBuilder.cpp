@@ -2,6 +2,7 @@
 
 #include "app/Token.h"
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -53,7 +54,14 @@ int FolderImageForName(const std::u16string& name) {
 }
 
 bool IsFolderEntryName(const std::u16string& name) {
-    // Item files are by far the most names of an archive: their test comes first.
+    // Item files are by far the most names of an archive, and nearly all of them end in ".xml":
+    // that costs one comparison instead of a search through the name (an archive of 200,000
+    // members is walked before its last folder reaches the tree).
+    static constexpr std::u16string_view kItemSuffix = u".xml";
+    const std::u16string_view view(name);
+    if (view.size() >= kItemSuffix.size() &&
+        view.substr(view.size() - kItemSuffix.size()) == kItemSuffix)
+        return false;
     return !Contains(name, u".xml") && !Contains(name, u"com.microsoft.__Attachments") &&
            !Contains(name, u".rels");
 }

@@ -51,8 +51,13 @@ void CUiCallBatch::HandOver() {
 }
 
 void CUiCallBatch::Flush() {
-    if (m_Calls.empty())
+    if (m_Calls.empty()) {
+        // Nothing left to hand over, but batches posted earlier may not have run yet: their
+        // calls refer to the caller's objects, which must outlive them.
+        std::unique_lock<std::mutex> lock(m_pInFlight->mutex);
+        m_pInFlight->done.wait(lock, [this] { return m_pInFlight->count == 0; });
         return;
+    }
     std::vector<std::function<void()>> calls;
     calls.swap(m_Calls);
     ++m_nCrossings;
@@ -77,36 +82,49 @@ std::size_t Position(IFolderTreeSink::Item item) {
 CDeferredTreeSink::CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batch)
     : m_Target(target), m_Batch(batch) {}
 
+CDeferredTreeSink::~CDeferredTreeSink() {
+    m_Batch.Flush(); // the queued calls use this sink's table
+}
+
 IFolderTreeSink::Item CDeferredTreeSink::InsertRoot(const std::u16string& text) {
-    m_Items.push_back(nullptr);
-    const std::size_t self = m_Items.size();
-    m_Batch.Call([this, self, text] { m_Items[self - 1] = m_Target.InsertRoot(text); });
+    const std::size_t self = ++m_nHandles;
+    m_Batch.Call([this, self, text] { Place(self, m_Target.InsertRoot(text)); });
     return Handle(self);
 }
 
 IFolderTreeSink::Item CDeferredTreeSink::InsertFolder(Item parent, const std::u16string& text,
                                                       int image, std::uint32_t data) {
-    m_Items.push_back(nullptr);
-    const std::size_t self = m_Items.size();
+    const std::size_t self = ++m_nHandles;
     const std::size_t up = Position(parent);
     m_Batch.Call([this, self, up, text, image, data] {
-        Item real = (up > 0 && up <= m_Items.size()) ? m_Items[up - 1] : nullptr;
-        m_Items[self - 1] = m_Target.InsertFolder(real, text, image, data);
+        Place(self, m_Target.InsertFolder(RealItem(up), text, image, data));
     });
     return Handle(self);
 }
 
 void CDeferredTreeSink::Expand(Item parent) {
     const std::size_t up = Position(parent);
-    if (m_Expanded.size() < m_Items.size())
-        m_Expanded.resize(m_Items.size(), false);
-    if (up == 0 || up > m_Expanded.size() || m_Expanded[up - 1])
+    if (up == 0 || up > m_nHandles)
+        return;
+    if (m_Expanded.size() < m_nHandles)
+        m_Expanded.resize(m_nHandles, false);
+    if (m_Expanded[up - 1])
         return;
     m_Expanded[up - 1] = true;
     m_Batch.Call([this, up] {
-        if (up > 0 && up <= m_Items.size())
-            m_Target.Expand(m_Items[up - 1]);
+        if (Item real = RealItem(up))
+            m_Target.Expand(real);
     });
+}
+
+void CDeferredTreeSink::Place(std::size_t handle, Item real) {
+    if (m_Items.size() < handle)
+        m_Items.resize(handle, nullptr);
+    m_Items[handle - 1] = real;
+}
+
+IFolderTreeSink::Item CDeferredTreeSink::RealItem(std::size_t handle) const {
+    return (handle > 0 && handle <= m_Items.size()) ? m_Items[handle - 1] : nullptr;
 }
 
 CDeferredListingSink::CDeferredListingSink(IListingSink& target, CUiCallBatch& batch)

@@ -41,7 +41,7 @@ class CUiCallBatch {
     // Queues the call; hands the batch over when it is full or its first call has waited long
     // enough.
     void Call(std::function<void()> call);
-    // Hands over what is queued and waits until it has run.
+    // Hands over what is queued and waits until it, and every batch posted before, has run.
     void Flush();
     std::size_t Crossings() const { return m_nCrossings; }
 
@@ -64,21 +64,34 @@ class CUiCallBatch {
 };
 
 // A tree sink for a worker: insertions are queued on a batch and made in the target tree on the
-// interface thread. Handles given to the builder stand for items that may not exist yet; their
-// table is shared with the queued calls, so its batch must be one without a poster.
+// interface thread. Handles given to the builder stand for items that may not exist yet: the
+// queued calls keep the table of real items among themselves, so the worker never touches it and
+// the batch may post its calls without waiting (the worker goes on walking the entries while the
+// window takes the folders).
 class CDeferredTreeSink : public IFolderTreeSink {
   public:
     CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batch);
+    // Waits until the queued calls have run.
+    ~CDeferredTreeSink() override;
+    CDeferredTreeSink(const CDeferredTreeSink&) = delete;
+    CDeferredTreeSink& operator=(const CDeferredTreeSink&) = delete;
+
     Item InsertRoot(const std::u16string& text) override;
     Item InsertFolder(Item parent, const std::u16string& text, int image,
                       std::uint32_t data) override;
     void Expand(Item parent) override;
 
   private:
-    // Real items by handle (1-based); filled on the interface thread while the worker waits.
+    // Interface thread, inside the queued calls only.
+    void Place(std::size_t handle, Item real);
+    Item RealItem(std::size_t handle) const;
+
+    // Real items by handle (1-based); read and written by the queued calls only.
     std::vector<Item> m_Items;
-    // Handles already expanded: nothing collapses an item while the tree is being built, so a
-    // second expansion would only cost the window a layout.
+    // Worker side: handles given out so far.
+    std::size_t m_nHandles = 0;
+    // Worker side: handles already expanded. Nothing collapses an item while the tree is being
+    // built, so a second expansion would only cost the window a layout.
     std::vector<bool> m_Expanded;
     IFolderTreeSink& m_Target;
     CUiCallBatch& m_Batch;

@@ -8,6 +8,7 @@
 #include "ui/MainFrame.h"
 #include "ui/XHtmlTree.h"
 
+#include <wx/app.h>
 #include <wx/gauge.h>
 #include <wx/wupdlock.h>
 
@@ -15,15 +16,18 @@
 
 namespace {
 
-// The archive pass reports every per-mille to its notify target, and each report is a blocking
-// send: thousands of waits on the interface thread for a bar that moves a pixel. Positions are
-// passed on at most every kProgressInterval (and the last one of the range at once); everything
-// else goes through unchanged and in order.
+// The archive pass reports every per-mille to its notify target, and each report would be a
+// blocking send: thousands of waits on the interface thread for a bar that moves a pixel.
+// Positions are passed on at most every kProgressInterval (and the last one of the range at once).
+// The bar's reports are posted rather than waited for: the interface thread is often busy with
+// the window Open has just reset when the range arrives, and the scan need not stand still for
+// that. Posted calls run in the order they were made, before any later blocking send, so the bar
+// moves exactly as before; everything else goes through unchanged.
 class CProgressThrottle : public INotifyTarget {
   public:
     static constexpr std::chrono::milliseconds kProgressInterval{40};
 
-    explicit CProgressThrottle(INotifyTarget& target) : m_Target(target) {}
+    explicit CProgressThrottle(CMainFrame& frame) : m_Frame(frame) {}
     std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override {
         if (message == UM_PROGRESS_RANGE) {
@@ -33,12 +37,17 @@ class CProgressThrottle : public INotifyTarget {
             if (wParam != m_nUpper && now - m_lastPassed < kProgressInterval)
                 return 1;
             m_lastPassed = now;
+        } else {
+            return m_Frame.SendMessage(message, wParam, lParam);
         }
-        return m_Target.SendMessage(message, wParam, lParam);
+        CMainFrame* frame = &m_Frame;
+        wxTheApp->CallAfter(
+            [frame, message, wParam, lParam] { frame->SendMessage(message, wParam, lParam); });
+        return 1;
     }
 
   private:
-    INotifyTarget& m_Target;
+    CMainFrame& m_Frame;
     std::uintptr_t m_nUpper = 0;
     std::chrono::steady_clock::time_point m_lastPassed{};
 };
@@ -48,14 +57,24 @@ class CProgressThrottle : public INotifyTarget {
 void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
                      const std::function<void()>& afterRoot) {
     CAppShared& app = frame->App();
-    // The tree is frozen while a batch of items goes in: it lays itself out once per batch.
-    CUiCallBatch batch([frame](const std::function<void()>& call) {
-        qolm::RunOnUiThread([frame, &call] {
-            wxWindowUpdateLocker freeze(frame->GetFolderTree());
-            call();
+    // The tree is frozen while a batch of items goes in: it lays itself out once per batch. Full
+    // batches are posted without waiting, so the worker walks the next entries while the window
+    // takes the last folders; the final flush waits until every folder is in.
+    CXHtmlTree* tree = frame->GetFolderTree();
+    CUiCallBatch batch(
+        [tree](const std::function<void()>& call) {
+            qolm::RunOnUiThread([tree, &call] {
+                wxWindowUpdateLocker freeze(tree);
+                call();
+            });
+        },
+        [tree](std::function<void()> call) {
+            wxTheApp->CallAfter([tree, call = std::move(call)] {
+                wxWindowUpdateLocker freeze(tree);
+                call();
+            });
         });
-    });
-    CDeferredTreeSink sink(*frame->GetFolderTree(), batch);
+    CDeferredTreeSink sink(*tree, batch);
     CFolderTreeBuilder builder(sink);
     builder.AddRoot(rootText);
     if (afterRoot) {
@@ -64,7 +83,7 @@ void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
     }
     builder.AddFolderEntries(frame->m_OlmReader.m_ZipReader.m_Entries,
                              [&app] { return app.IsRunning() != 0; });
-    batch.Call([frame] { frame->GetFolderTree()->Refresh(true); });
+    batch.Call([tree] { tree->Refresh(true); });
     batch.Flush();
 }
 

@@ -37,7 +37,11 @@ CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, long style)
         if (item == m_hHotCheck) {
             m_hHotCheck.Unset(); // a recomputed image drops the hot variant
         }
-        SetItemState(item, image);
+        // Every insertion recomputes the images of all the new item's ancestors, which mostly
+        // stay as they are; setting a state makes the control measure the label again.
+        if (GetItemState(item) != image) {
+            SetItemState(item, image);
+        }
     };
     Bind(wxEVT_LEFT_DOWN, &CXHtmlTree::OnLeftDown, this);
     Bind(wxEVT_RIGHT_DOWN, &CXHtmlTree::OnRightDown, this);

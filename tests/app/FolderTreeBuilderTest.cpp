@@ -66,6 +66,12 @@ TEST(FolderTreeBuilderTest, WhichNamesAreFolders) {
     EXPECT_FALSE(IsFolderEntryName(u"Local/Inbox/message_1.xml"));
     EXPECT_FALSE(IsFolderEntryName(u"Local/a.xmlfolder/"));
     EXPECT_FALSE(IsFolderEntryName(u"Local/Inbox/com.microsoft.__Attachments/"));
+    // The ending looked at first, and names around its length.
+    EXPECT_FALSE(IsFolderEntryName(u".xml"));
+    EXPECT_FALSE(IsFolderEntryName(u"a.xml"));
+    EXPECT_TRUE(IsFolderEntryName(u"xml"));
+    EXPECT_TRUE(IsFolderEntryName(u"Local/a.XML"));
+    EXPECT_FALSE(IsFolderEntryName(u"Local/.xml/.rels"));
 }
 
 TEST(FolderTreeBuilderTest, EachFolderCarriesTheIndexOfItsOwnEntry) {

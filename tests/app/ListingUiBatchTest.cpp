@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
@@ -76,6 +77,29 @@ TEST(ListingUiBatchTest, PostedBatchesRunInOrderAndFlushWaitsForThem) {
     EXPECT_EQ(batch.Crossings(), 4u);
 }
 
+TEST(ListingUiBatchTest, FlushWaitsForPostedBatchesAlsoWhenNothingIsLeftToHandOver) {
+    // The interface thread stands in as a thread that runs posted calls a little later.
+    std::vector<std::thread> threads;
+    std::atomic<int> ran{0};
+    {
+        CUiCallBatch batch([](const std::function<void()>& call) { call(); },
+                           [&threads](std::function<void()> call) {
+                               threads.emplace_back([call] {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                   call();
+                               });
+                           },
+                           2, std::chrono::hours(1));
+        for (int i = 0; i < 4; ++i)
+            batch.Call([&ran] { ++ran; });
+        // Both batches were full and posted: nothing is queued any more.
+        batch.Flush();
+        EXPECT_EQ(ran.load(), 4);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 TEST(ListingUiBatchTest, DeferredTreeBuildsTheSameTree) {
     std::vector<OlmArchiveEntry> entries;
     for (int folder = 0; folder < 40; ++folder) {
@@ -108,6 +132,30 @@ TEST(ListingUiBatchTest, DeferredTreeBuildsTheSameTree) {
     const auto all = direct.ExpandedTexts();
     EXPECT_EQ(once, std::set<std::string>(all.begin(), all.end()));
     EXPECT_LT(runner.crossings, 20);
+
+    // Posted batches, run later in the order they came: the same tree.
+    std::vector<std::function<void()>> queue;
+    CRecordingTreeSink posted;
+    {
+        CUiCallBatch batch(
+            [&queue](const std::function<void()>& call) {
+                for (std::size_t i = 0; i < queue.size(); ++i)
+                    queue[i]();
+                queue.clear();
+                call();
+            },
+            // Batches large enough that the worker never waits for room in the queue, which
+            // nothing here drains before the flush.
+            [&queue](std::function<void()> call) { queue.push_back(std::move(call)); }, 40,
+            std::chrono::hours(1));
+        CDeferredTreeSink deferred(posted, batch);
+        CFolderTreeBuilder builder(deferred);
+        builder.AddRoot(u"root");
+        builder.AddFolderEntries(entries, [] { return true; });
+        EXPECT_FALSE(queue.empty());
+        EXPECT_TRUE(posted.m_Folders.empty()); // nothing reached the tree yet
+    }                                          // the sink waits for its calls
+    EXPECT_EQ(posted.Lines(), direct.Lines());
 }
 
 TEST(ListingUiBatchTest, DeferredListingKeepsTheOrderAndEmptiesTheRowsAtOnce) {
