@@ -15,7 +15,19 @@ namespace {
 class CViewerPreviewSink : public IPreviewSink {
   public:
     explicit CViewerPreviewSink(CMainFrame& frame) : m_Frame(frame) {}
-    void ShowViewerPage(const std::u16string& path) override { m_Frame.SendViewerPage(path); }
+    void ShowViewerPage(const std::u16string& path) override {
+        const wxString page = ToWx(path);
+        if (page.Lower().EndsWith(".mht")) {
+            // The message file is read, parsed and made into a page here, on the worker; the
+            // browser then only sets the ready page when the frame's page message reaches it.
+            CQuillmornWebBrowser::PreparedPage prepared =
+                CQuillmornWebBrowser::PrepareMessagePage(page);
+            OnViewer([&prepared](CTessarinStaticViewer& viewer) {
+                viewer.GetBrowser().SetPreparedPage(std::move(prepared));
+            });
+        }
+        m_Frame.SendViewerPage(path);
+    }
     void SelectOutputTab(int index) override {
         m_Frame.SendMessage(UM_SELECT_OUTPUT_TAB, static_cast<std::uintptr_t>(index), 0);
     }

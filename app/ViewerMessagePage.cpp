@@ -2,9 +2,14 @@
 
 #include "mime/MimeBody.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,7 +30,7 @@ std::string Trim(const std::string& text) {
 }
 
 // "text/html; charset=..." -> "text/html"
-std::string MediaType(const CMimeBody& part) {
+std::string MediaType(const CMimeHeader& part) {
     const char* value = part.GetContentType();
     if (value == nullptr) {
         return "text/plain"; // the default of RFC 2045
@@ -34,7 +39,7 @@ std::string MediaType(const CMimeBody& part) {
     return Lower(Trim(type.substr(0, type.find(';'))));
 }
 
-std::string ContentId(const CMimeBody& part) {
+std::string ContentId(const CMimeHeader& part) {
     const char* value = part.GetFieldValue("Content-ID");
     if (value == nullptr) {
         return std::string();
@@ -46,74 +51,164 @@ std::string ContentId(const CMimeBody& part) {
     return id;
 }
 
-bool IsAttachment(const CMimeBody& part) {
+bool IsAttachment(const CMimeHeader& part) {
     const char* disposition = part.GetFieldValue("Content-Disposition");
     return disposition != nullptr && Lower(disposition).rfind("attachment", 0) == 0;
 }
 
-void Collect(const CMimeBody& part, const CMimeBody*& html, const CMimeBody*& plain,
-             CViewerMessagePage& page) {
-    const std::string type = MediaType(part);
-    if (type.rfind("multipart/", 0) == 0) {
-        for (const auto& child : part.GetParts()) {
-            Collect(*child, html, plain, page);
-        }
-        return;
-    }
-    const std::string id = ContentId(part);
-    if (!id.empty()) {
-        CViewerMessagePage::Resource& resource = page.resources[id];
-        resource.contentType = type;
-        if (part.GetContent() != nullptr) {
-            resource.data.assign(part.GetContent(), part.GetContentLength());
-        }
-    }
-    if (IsAttachment(part)) {
-        return;
-    }
-    if (type == "text/html" && html == nullptr) {
-        html = &part;
-    } else if (type == "text/plain" && plain == nullptr) {
-        plain = &part;
-    }
+// Position just past the next CR LF at or after from; npos when there is none.
+std::size_t AfterNextCrLf(std::string_view text, std::size_t from) {
+    const std::size_t crlf = text.find("\r\n", from);
+    return crlf == std::string_view::npos ? crlf : crlf + 2;
 }
+
+// Walks a message the way the MIME library splits it into parts, and decodes only the parts the
+// page needs: the first HTML and the first plain-text part that are not attachments, and the
+// parts with a Content-ID. A preview's message file carries every attachment base64-encoded;
+// decoding a 25 MB attachment that the page never shows would cost more than writing the file.
+class CPagePartPicker {
+  public:
+    explicit CPagePartPicker(CViewerMessagePage& page) : m_Page(page) {}
+
+    // False when a part's content cannot be decoded for want of memory, or (at the top) when the
+    // header cannot be read.
+    bool Walk(const char* text, std::size_t length, int depth) {
+        CMimeHeader header;
+        const std::int64_t headerLength = header.Load(text, length);
+        const std::string type = MediaType(header);
+        if (headerLength <= 0) {
+            // What a part keeps of a header it cannot read: the fields before the fault, and no
+            // content.
+            return depth == 0 ? false : Leaf(header, type, nullptr, 0);
+        }
+        const std::string_view all(text, length);
+        const std::size_t contentStart = static_cast<std::size_t>(headerLength);
+        const std::string boundary = header.GetBoundary();
+        const bool split = header.GetMediaType() == MEDIA_MULTIPART && !boundary.empty() &&
+                           depth < kMimeMaxNestingDepth;
+        const std::string delimiter = "\r\n--" + boundary;
+        std::size_t contentEnd = all.size();
+        std::size_t firstDelimiter = std::string_view::npos;
+        if (split) {
+            firstDelimiter = all.find(delimiter, contentStart >= 2 ? contentStart - 2 : 0);
+            if (firstDelimiter != std::string_view::npos)
+                contentEnd = std::max(contentStart, firstDelimiter + 2);
+        }
+        if (type.rfind("multipart/", 0) != 0)
+            return Leaf(header, type, text, contentEnd);
+        // A multipart entity shows only through its children.
+        if (firstDelimiter == std::string_view::npos)
+            return true;
+        std::size_t pos = firstDelimiter;
+        while (true) {
+            const std::size_t after = pos + delimiter.size();
+            if (all.compare(after, 2, "--") == 0)
+                return true;
+            const std::size_t childStart = AfterNextCrLf(all, after);
+            if (childStart == std::string_view::npos)
+                return true;
+            const std::size_t next = all.find(delimiter, childStart);
+            const std::size_t childEnd = next == std::string_view::npos ? all.size() : next;
+            if (!Walk(text + childStart, childEnd - childStart, depth + 1))
+                return false;
+            if (next == std::string_view::npos)
+                return true;
+            pos = next;
+        }
+    }
+
+    void Finish() {
+        const Shown& shown = m_Html.found ? m_Html : m_Plain;
+        m_Page.isHtml = m_Html.found;
+        m_Page.body = shown.body;
+        m_Page.charset = shown.charset;
+    }
+
+  private:
+    struct Shown {
+        bool found = false;
+        std::string body;
+        std::string charset;
+    };
+
+    // A part that is not split further; its text (header and content) is text[0, end), null when
+    // its header could not be read.
+    bool Leaf(const CMimeHeader& header, const std::string& type, const char* text,
+              std::size_t end) {
+        const std::string id = ContentId(header);
+        Shown* shown = nullptr;
+        if (!IsAttachment(header)) {
+            if (type == "text/html" && !m_Html.found)
+                shown = &m_Html;
+            else if (type == "text/plain" && !m_Plain.found)
+                shown = &m_Plain;
+        }
+        if (id.empty() && shown == nullptr)
+            return true; // never decoded: the page has no use for it
+        CMimeBody part;
+        if (text != nullptr && part.Load(text, end) < 0)
+            return false;
+        if (!id.empty()) {
+            CViewerMessagePage::Resource& resource = m_Page.resources[id];
+            resource.contentType = type;
+            if (part.GetContent() != nullptr)
+                resource.data.assign(part.GetContent(), part.GetContentLength());
+        }
+        if (shown != nullptr) {
+            shown->found = true;
+            if (part.GetContent() != nullptr)
+                shown->body.assign(part.GetContent(), part.GetContentLength());
+            shown->charset = Lower(Trim(header.GetParameter("Content-Type", "charset")));
+        }
+        return true;
+    }
+
+    CViewerMessagePage& m_Page;
+    Shown m_Html;
+    Shown m_Plain;
+};
 
 } // namespace
 
 bool ParseViewerMessagePage(const char* data, std::size_t length, CViewerMessagePage& page) {
     page = CViewerMessagePage();
-    CMimeBody message;
-    if (message.Load(data, length) <= 0) {
+    if (data == nullptr)
+        return false;
+    CPagePartPicker picker(page);
+    if (!picker.Walk(data, length, 0)) {
+        page = CViewerMessagePage();
         return false;
     }
-    const CMimeBody* html = nullptr;
-    const CMimeBody* plain = nullptr;
-    Collect(message, html, plain, page);
-    const CMimeBody* shown = html ? html : plain;
-    page.isHtml = html != nullptr;
-    if (shown != nullptr) {
-        if (shown->GetContent() != nullptr) {
-            page.body.assign(shown->GetContent(), shown->GetContentLength());
-        }
-        page.charset = Lower(Trim(shown->GetParameter("Content-Type", "charset")));
-    }
+    picker.Finish();
     return true;
 }
 
 bool LoadViewerMessagePage(const std::string& path, CViewerMessagePage& page) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    page = CViewerMessagePage();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kViewerMaxMessageFileSize) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > kViewerMaxMessageFileSize) {
+        close(fd);
         return false;
     }
-    file.seekg(0);
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !file.read(bytes.data(), size)) {
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (size == 0) {
+        close(fd);
+        return ParseViewerMessagePage("", 0, page);
+    }
+    // Mapped rather than read: the parse looks at most of the file's bytes once and keeps only
+    // the few parts the page needs, so a copy of a message with a large attachment would be
+    // made for nothing.
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) {
         return false;
     }
-    return ParseViewerMessagePage(bytes.data(), bytes.size(), page);
+    const bool parsed = ParseViewerMessagePage(static_cast<const char*>(mapped), size, page);
+    munmap(mapped, size);
+    return parsed;
 }

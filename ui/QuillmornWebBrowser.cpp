@@ -113,16 +113,28 @@ void CQuillmornWebBrowser::Navigate(const wxString& pathOrUrl) {
     m_pWebView->LoadURL(wxFileName::FileNameToURL(wxFileName(pathOrUrl)));
 }
 
+CQuillmornWebBrowser::PreparedPage CQuillmornWebBrowser::PrepareMessagePage(const wxString& path) {
+    PreparedPage prepared;
+    prepared.path = path;
+    CViewerMessagePage page;
+    prepared.shown = LoadViewerMessagePage(path.utf8_string(), page);
+    prepared.html =
+        prepared.shown ? BuildMessageHtml(page) : NoticePage("The message could not be shown.");
+    return prepared;
+}
+
 bool CQuillmornWebBrowser::ShowMessageFile(const wxString& path) {
     m_strCurrent = path;
     m_bShowingMessage = true;
-    CViewerMessagePage page;
-    if (!LoadViewerMessagePage(path.utf8_string(), page)) {
-        m_pWebView->SetPage(NoticePage("The message could not be shown."), kMessagePageUrl);
-        return false;
+    PreparedPage prepared;
+    if (!m_Prepared.path.empty() && m_Prepared.path == path) {
+        prepared = std::move(m_Prepared);
+    } else {
+        prepared = PrepareMessagePage(path);
     }
-    m_pWebView->SetPage(BuildMessageHtml(page), kMessagePageUrl);
-    return true;
+    m_Prepared = PreparedPage(); // a page serves once: the file may change before the next show
+    m_pWebView->SetPage(prepared.html, kMessagePageUrl);
+    return prepared.shown;
 }
 
 wxString CQuillmornWebBrowser::DecodeText(const std::string& bytes, const std::string& charset) {

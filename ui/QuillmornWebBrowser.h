@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 class CQuillmornWebBrowser : public wxPanel {
   public:
@@ -23,8 +24,22 @@ class CQuillmornWebBrowser : public wxPanel {
     // Opens a local file path (or a "file:" / "about:" address). A path ending ".mht" is shown
     // through the message rendering.
     void Navigate(const wxString& pathOrUrl);
-    // Shows a message file; false (and a short notice page) when it cannot be read.
+    // Shows a message file; false (and a short notice page) when it cannot be read. A page
+    // prepared for the same path is shown instead of reading the file again.
     bool ShowMessageFile(const wxString& path);
+
+    // A message file's page, made away from the interface thread: reading and parsing a message
+    // with a large attachment takes longer than the interface may stand still.
+    struct PreparedPage {
+        wxString path; // the message file the page was made from
+        wxString html; // the page text, or the notice page when the file could not be shown
+        bool shown = false;
+    };
+    // Reads and parses the message file and builds its page; touches no window, so any thread
+    // may call it.
+    static PreparedPage PrepareMessagePage(const wxString& path);
+    // Keeps a prepared page for the next ShowMessageFile of its path (interface thread).
+    void SetPreparedPage(PreparedPage page) { m_Prepared = std::move(page); }
 
     wxWebView* GetWebView() const { return m_pWebView; }
     // The address of the page last asked for (a message file's path for a message).
@@ -46,6 +61,7 @@ class CQuillmornWebBrowser : public wxPanel {
     void OnNavigating(wxWebViewEvent& event);
 
     wxWebView* m_pWebView = nullptr;
+    PreparedPage m_Prepared;
     wxString m_strCurrent;
     bool m_bShowingMessage = false; // a message page: its links lead nowhere
 };

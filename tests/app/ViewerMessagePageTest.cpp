@@ -1,7 +1,11 @@
 #include "app/ViewerMessagePage.h"
 
+#include "mime/MimeBody.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -58,6 +62,148 @@ TEST(ViewerMessagePage, AMessageWithoutTextPartGivesAnEmptyPage) {
     EXPECT_TRUE(page.body.empty());
     EXPECT_FALSE(page.isHtml);
     EXPECT_EQ(page.resources.count("pic"), 1u); // angle brackets taken off
+}
+
+// The page as the whole message parsed by the MIME library gives it: every part decoded, then
+// the first HTML and plain-text parts that are not attachments and the parts by Content-ID.
+// The viewer's own walk decodes only those parts and must give the same page.
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos
+               ? std::string()
+               : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void CollectWhole(const CMimeBody& part, const CMimeBody*& html, const CMimeBody*& plain,
+                  CViewerMessagePage& page) {
+    const char* value = part.GetContentType();
+    const std::string full = value ? value : "text/plain";
+    const std::string type = Lower(Trim(full.substr(0, full.find(';'))));
+    if (type.rfind("multipart/", 0) == 0) {
+        for (const auto& child : part.GetParts())
+            CollectWhole(*child, html, plain, page);
+        return;
+    }
+    const char* cid = part.GetFieldValue("Content-ID");
+    std::string id = cid ? Trim(cid) : std::string();
+    if (id.size() >= 2 && id.front() == '<' && id.back() == '>')
+        id = id.substr(1, id.size() - 2);
+    if (!id.empty()) {
+        CViewerMessagePage::Resource& resource = page.resources[id];
+        resource.contentType = type;
+        if (part.GetContent())
+            resource.data.assign(part.GetContent(), part.GetContentLength());
+    }
+    const char* disposition = part.GetFieldValue("Content-Disposition");
+    if (disposition && Lower(disposition).rfind("attachment", 0) == 0)
+        return;
+    if (type == "text/html" && !html)
+        html = &part;
+    else if (type == "text/plain" && !plain)
+        plain = &part;
+}
+
+bool ParseWhole(const std::string& message, CViewerMessagePage& page) {
+    page = CViewerMessagePage();
+    CMimeBody body;
+    if (body.Load(message.data(), message.size()) <= 0)
+        return false;
+    const CMimeBody* html = nullptr;
+    const CMimeBody* plain = nullptr;
+    CollectWhole(body, html, plain, page);
+    const CMimeBody* shown = html ? html : plain;
+    page.isHtml = html != nullptr;
+    if (shown) {
+        if (shown->GetContent())
+            page.body.assign(shown->GetContent(), shown->GetContentLength());
+        page.charset = Lower(Trim(shown->GetParameter("Content-Type", "charset")));
+    }
+    return true;
+}
+
+std::string Nested(int depth) {
+    std::string text = "Content-Type: text/html\r\n\r\n<p>deep</p>";
+    for (int i = depth; i > 0; --i) {
+        const std::string b = "b" + std::to_string(i);
+        text = "Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n--" + b + "\r\n" +
+               text + "\r\n--" + b + "--\r\n";
+    }
+    return text;
+}
+
+TEST(ViewerMessagePage, DecodingOnlyTheShownPartsGivesTheWholeParsesPage) {
+    const std::string mixed =
+        "Subject: s\r\nContent-Type: multipart/mixed; boundary=\"OUT\"\r\n\r\n"
+        "preamble\r\n--OUT\r\n"
+        "Content-Type: multipart/alternative; boundary=\"IN\"\r\n\r\n--IN\r\n"
+        "Content-Type: text/plain; charset=\"us-ascii\"\r\n\r\nplain text\r\n--IN\r\n"
+        "Content-Type: text/html; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: "
+        "quoted-printable\r\n\r\n<p>Gr=C3=BC=C3=9Fe <img src=3D\"cid:a@b\"></p>\r\n--IN--\r\n"
+        "--OUT\r\n"
+        "Content-Type: text/html; name=\"page.html\"\r\nContent-Disposition: attachment\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nPHA+YXR0YWNoZWQ8L3A+\r\n--OUT\r\n"
+        "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+        "filename=\"big.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+        std::string(4000, 'A') +
+        "\r\n--OUT\r\n"
+        "Content-Type: image/png\r\nContent-ID: <a@b>\r\nContent-Transfer-Encoding: "
+        "base64\r\n\r\niVBORw0KGgo=\r\n--OUT\r\n"
+        "Content-Type: image/gif\r\nContent-ID: <a@b>\r\n\r\n--OUT--\r\nepilogue";
+    const std::string cases[] = {
+        ReadFile(DataPath("html_with_cid.mht")),
+        ReadFile(DataPath("plain_latin1.mht")),
+        ReadFile(DataPath("html_unlabelled.mht")),
+        mixed,
+        mixed.substr(0, mixed.size() / 2), // cut inside the attachment: no closing delimiter
+        // An attached HTML part comes first; the shown one after it.
+        "Content-Type: Multipart/Mixed; boundary=x\r\n\r\n--x\r\nContent-Type: text/html\r\n"
+        "Content-Disposition: attachment\r\n\r\n<p>no</p>\r\n--x\r\nContent-Type: "
+        "text/html\r\n\r\n<p>yes</p>\r\n--x--\r\n",
+        // A plain part with a Content-ID is a resource and the shown text at once.
+        "Content-Type: text/plain; charset=ISO-8859-1\r\nContent-ID: <t>\r\n\r\nCaf\xE9",
+        // A multipart without boundary shows nothing; one whose part header cannot be read.
+        "Content-Type: multipart/mixed\r\n\r\n--x\r\nContent-Type: text/html\r\n\r\nhi",
+        "Content-Type: multipart/mixed; boundary=x\r\n\r\n--x\r\n \r\n\r\nlost\r\n--x\r\n"
+        "Content-Type: text/plain\r\n\r\nplain\r\n--x--",
+        // No text part at all, an empty content, a header only.
+        "Content-Type: image/png\r\nContent-ID: <p>\r\n\r\n",
+        "Content-Type: multipart/related; boundary=\"q\"\r\n\r\n--q\r\n\r\n\r\n--q--\r\n",
+        "Subject: only a header\r\n",
+        // Nesting past the parser's limit: the innermost levels stay unsplit.
+        Nested(3),
+        Nested(kMimeMaxNestingDepth + 3),
+    };
+    for (const std::string& message : cases) {
+        CViewerMessagePage expected;
+        CViewerMessagePage page;
+        const bool expectedParsed = ParseWhole(message, expected);
+        EXPECT_EQ(ParseViewerMessagePage(message.data(), message.size(), page), expectedParsed)
+            << message.substr(0, 80);
+        EXPECT_EQ(page.body, expected.body) << message.substr(0, 80);
+        EXPECT_EQ(page.charset, expected.charset) << message.substr(0, 80);
+        EXPECT_EQ(page.isHtml, expected.isHtml) << message.substr(0, 80);
+        ASSERT_EQ(page.resources.size(), expected.resources.size()) << message.substr(0, 80);
+        for (const auto& [id, resource] : expected.resources) {
+            ASSERT_EQ(page.resources.count(id), 1u) << id;
+            EXPECT_EQ(page.resources.at(id).contentType, resource.contentType) << id;
+            EXPECT_EQ(page.resources.at(id).data, resource.data) << id;
+        }
+    }
+}
+
+TEST(ViewerMessagePage, UnreadableMessagesAreRefused) {
+    // A folded line that continues no field, and nothing after it.
+    const std::string unreadable = " \r\n\r\nbody";
+    CViewerMessagePage page;
+    EXPECT_FALSE(ParseViewerMessagePage(unreadable.data(), unreadable.size(), page));
+    EXPECT_FALSE(ParseViewerMessagePage("", 0, page));
+    EXPECT_FALSE(ParseViewerMessagePage(nullptr, 0, page));
 }
 
 TEST(ViewerMessagePage, MissingFileIsRefused) {

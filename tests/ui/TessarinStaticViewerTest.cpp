@@ -136,6 +136,28 @@ TEST_F(TessarinStaticViewerTest, NetworkAddressesAreRefused) {
     EXPECT_TRUE(m_pViewer->GetBrowser().GetWebView()->GetCurrentURL().StartsWith("file://"));
 }
 
+TEST_F(TessarinStaticViewerTest, APreparedMessagePageServesOnceAndOnlyItsOwnPath) {
+    const wxString reserved = wxFileName::CreateTempFileName("viewer");
+    wxRemoveFile(reserved);
+    const wxString copy = reserved + ".mht";
+    ASSERT_TRUE(wxCopyFile(DataPath("html_with_cid.mht"), copy));
+    CQuillmornWebBrowser::PreparedPage prepared = CQuillmornWebBrowser::PrepareMessagePage(copy);
+    EXPECT_TRUE(prepared.shown);
+    EXPECT_EQ(prepared.path, copy);
+    EXPECT_NE(prepared.html.Find("Content-Security-Policy"), wxNOT_FOUND);
+    EXPECT_NE(prepared.html.Find("data:image/png;base64,"), wxNOT_FOUND);
+    ASSERT_TRUE(wxRemoveFile(copy));
+    EXPECT_FALSE(CQuillmornWebBrowser::PrepareMessagePage(copy).shown);
+
+    CQuillmornWebBrowser& browser = m_pViewer->GetBrowser();
+    browser.SetPreparedPage(prepared);
+    EXPECT_FALSE(browser.ShowMessageFile(copy + ".other")); // not its path: read, and missing
+    browser.SetPreparedPage(prepared);
+    EXPECT_TRUE(browser.ShowMessageFile(copy));  // the file is gone: the prepared page shows
+    EXPECT_FALSE(browser.ShowMessageFile(copy)); // served once
+    Pump(100);
+}
+
 TEST(ViewerText, DecodesByCharsetWithUtf8AndWindows1252Fallbacks) {
     struct Case {
         std::string bytes, charset;
