@@ -1,6 +1,7 @@
 #include "app/ContactDetails.h"
 
 #include "platform/TextConv.h"
+#include "tests/platform/TimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +12,8 @@
 
 namespace {
 
-class ZoneGuard {
-  public:
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old, m_had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::string m_old;
-    bool m_had = false;
-};
-
 FILETIME At(int year, int month, int day, int hour = 0) {
-    SYSTEMTIME fields{};
-    fields.wYear = std::uint16_t(year);
-    fields.wMonth = std::uint16_t(month);
-    fields.wDay = std::uint16_t(day);
-    fields.wHour = std::uint16_t(hour);
-    FILETIME value = 0;
-    EXPECT_TRUE(SystemTimeToFileTime(fields, &value));
-    return value;
+    return FileTimeOf(year, month, day, hour, 0, 0);
 }
 
 std::string Value(const std::vector<ContactDetailRow>& rows, const char16_t* name) {
@@ -106,7 +79,7 @@ TEST(ContactDetailsTest, FieldsChosenAndDecoded) {
 }
 
 TEST(ContactDetailsTest, DatesAsLocalCalendarDates) {
-    ZoneGuard zone("XST-2");
+    ScopedTimeZone zone("XST-2");
     struct Case {
         FILETIME value;
         const char* text;
@@ -128,7 +101,7 @@ TEST(ContactDetailsTest, DatesAsLocalCalendarDates) {
 }
 
 TEST(ContactDetailsTest, DateWestOfGreenwichCanShowTheDayBefore) {
-    ZoneGuard zone("YST5");
+    ScopedTimeZone zone("YST5");
     const FILETIME birthday = At(1984, 7, 5);
     EXPECT_EQ(FormatContactDate(&birthday), u"1984,07,04");
     const FILETIME early = At(1700, 1, 1);

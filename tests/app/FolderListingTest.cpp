@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "tests/app/RecordingListingSink.h"
 #include "tests/app/StoredZip.h"
+#include "tests/platform/TimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Dates are shown in local time: the tests fix the zone. "XST-2" is two hours east of UTC all
-// year round, which needs no zone database.
-class ZoneGuard {
-  public:
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old, m_had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::string m_old;
-    bool m_had = false;
-};
 
 std::string Mail(const std::string& inner) {
     return "<emails><email>" + inner + "</email></emails>";
@@ -156,7 +134,9 @@ TEST(FolderListingRulesTest, DecidesTheKindOfItemFileByName) {
 }
 
 TEST(FolderListingRulesTest, DateTimeCellInLocalTime) {
-    ZoneGuard zone("XST-2");
+    // Dates are shown in local time: the test fixes the zone. "XST-2" is two hours east of UTC
+    // all year round, which needs no zone database.
+    ScopedTimeZone zone("XST-2");
     const FILETIME may = (FILETIME(1398938400) + kFileTimeEpochToUnixSeconds) *
                          kFileTimeTicksPerSecond; // 2014-05-01 10:00:00 UTC
     EXPECT_EQ(FormatGridDateTime(&may), u"01/05/2014 12:00:00");
@@ -179,7 +159,7 @@ TEST(FolderListingRulesTest, FreeRowRecordsEmptiesTheList) {
 }
 
 TEST_F(FolderListingTest, ListsTheFolderRunPastAttachmentsUntilTheNextFolder) {
-    ZoneGuard zone("XST-2");
+    ScopedTimeZone zone("XST-2");
     Open(SampleMembers());
     EXPECT_EQ(List(u"Inbox", 1), 3u);
     EXPECT_EQ(m_sink.events, (std::vector<std::string>{
@@ -216,7 +196,7 @@ TEST_F(FolderListingTest, ListsTheFolderRunPastAttachmentsUntilTheNextFolder) {
 }
 
 TEST_F(FolderListingTest, ContactsFileGivesARowPerElementChildWithItsOrdinal) {
-    ZoneGuard zone("UTC0");
+    ScopedTimeZone zone("UTC0");
     Open(SampleMembers());
     EXPECT_EQ(List(u"Address Book", 10), 6u);
     EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"11 0 1", "11 0 2", "11 0 3", "11 0 4",

@@ -18,22 +18,7 @@ using namespace uitest;
 
 namespace {
 
-class FrameWiringTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        app.m_strTempPath = Utf8ToUtf16(temp.Path());
-        frame = CreateShownFrame(app);
-    }
-    void TearDown() override {
-        app.m_Jobs.WaitUntilIdle(std::chrono::seconds(5));
-        DestroyFrame(frame);
-    }
-
-    TempFolder temp;
-    RecordingPlatform platform;
-    CAppShared app;
-    CMainFrame* frame = nullptr;
-};
+class FrameWiringTest : public ShownFrameTest {};
 
 } // namespace
 

@@ -33,16 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public ShownFrameTest {
   protected:
-    void SetUp() override {
-        app.m_strTempPath = Utf8ToUtf16(temp.Path());
-        frame = CreateShownFrame(app);
-    }
-    void TearDown() override {
-        app.m_Jobs.WaitUntilIdle(std::chrono::seconds(5));
-        DestroyFrame(frame);
-    }
     wxString LogLine(long row) const { return frame->GetLogList()->GetItemText(row); }
     void SendCommand(int id) {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -52,11 +44,6 @@ class MainFrameTest : public ::testing::Test {
         frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         Pump(20);
     }
-
-    TempFolder temp;
-    RecordingPlatform platform;
-    CAppShared app;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace

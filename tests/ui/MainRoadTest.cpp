@@ -48,29 +48,11 @@ class FileDialogAnswer {
     qolm::FileDialogHandler m_previous;
 };
 
-// Runs `step` on the modal dialog of type T once it is shown.
-template <typename T> void WhenShown(std::function<void(T&)> step) {
-    wxTheApp->CallAfter([step] {
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal()) {
-                step(*dialog);
-                return;
-            }
-        }
-        WhenShown<T>(step); // not shown yet: look again on the next turn
-    });
-}
-
-class MainRoadTest : public ::testing::Test {
+class MainRoadTest : public ShownFrameTest {
   protected:
     void SetUp() override {
-        app.m_strTempPath = Utf8ToUtf16(temp.Path());
-        frame = CreateShownFrame(app);
+        ShownFrameTest::SetUp();
         InstallArchiveJobs(*frame);
-    }
-    void TearDown() override {
-        app.m_Jobs.WaitUntilIdle(std::chrono::seconds(10));
-        DestroyFrame(frame);
     }
     bool WaitIdle(int timeoutMs = 20000) {
         return PumpUntil([this] { return app.m_Jobs.MayStartJob(); }, timeoutMs);
@@ -94,18 +76,7 @@ class MainRoadTest : public ::testing::Test {
         ASSERT_TRUE(WaitIdle());
     }
     wxTreeItemId FindFolder(const std::vector<wxString>& path) {
-        CXHtmlTree* tree = frame->GetFolderTree();
-        wxTreeItemId item = tree->GetRootItem();
-        for (const wxString& text : path) {
-            wxTreeItemIdValue cookie;
-            wxTreeItemId child = tree->GetFirstChild(item, cookie);
-            while (child.IsOk() && tree->GetItemText(child) != text)
-                child = tree->GetNextChild(item, cookie);
-            if (!child.IsOk())
-                return child;
-            item = child;
-        }
-        return item;
+        return FindTreeFolder(*frame->GetFolderTree(), path);
     }
     void ClickFolder(const std::vector<wxString>& path) {
         const wxTreeItemId item = FindFolder(path);
@@ -118,12 +89,7 @@ class MainRoadTest : public ::testing::Test {
         ASSERT_TRUE(WaitIdle());
         Pump(50);
     }
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < frame->GetLogList()->GetItemCount(); ++i)
-            lines.push_back(frame->GetLogList()->GetItemText(i).utf8_string());
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return uitest::LogLines(*frame); }
     std::string Cell(int rowId, int column) const {
         const CItemGridModel::Row* row = frame->GetGrid()->FindRowById(rowId);
         return row ? Utf16ToUtf8(row->cells[column].text) : std::string("<no row>");
@@ -136,11 +102,6 @@ class MainRoadTest : public ::testing::Test {
             names.push_back(entry.path().filename().string());
         return names;
     }
-
-    TempFolder temp;
-    RecordingPlatform platform;
-    CAppShared app;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(MainRoadTest, RealExportOpensListsAndPreviews) {

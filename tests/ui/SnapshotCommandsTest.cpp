@@ -16,6 +16,7 @@
 #include "ui/OutputWnd.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinListCtrl.h"
 #include "ui/XHtmlTree.h"
 
 #include <gtest/gtest.h>
@@ -66,18 +67,6 @@ class DialogScript {
   private:
     qolm::FileDialogHandler m_previous;
 };
-
-template <typename T> void WhenShown(std::function<void(T&)> step) {
-    wxTheApp->CallAfter([step] {
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal()) {
-                step(*dialog);
-                return;
-            }
-        }
-        WhenShown<T>(step);
-    });
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -156,25 +145,9 @@ class SnapshotCommandsTest : public ::testing::Test {
         return items;
     }
     wxTreeItemId FindFolder(const std::vector<wxString>& path) const {
-        CXHtmlTree* tree = frame->GetFolderTree();
-        wxTreeItemId item = tree->GetRootItem();
-        for (const wxString& text : path) {
-            wxTreeItemIdValue cookie;
-            wxTreeItemId child = tree->GetFirstChild(item, cookie);
-            while (child.IsOk() && tree->GetItemText(child) != text)
-                child = tree->GetNextChild(item, cookie);
-            if (!child.IsOk())
-                return child;
-            item = child;
-        }
-        return item;
+        return FindTreeFolder(*frame->GetFolderTree(), path);
     }
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < frame->GetLogList()->GetItemCount(); ++i)
-            lines.push_back(frame->GetLogList()->GetItemText(i).utf8_string());
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return uitest::LogLines(*frame); }
     std::u16string LastBox() const {
         return platform.boxes.empty() ? u"<no box>" : platform.boxes.back().text;
     }
@@ -619,12 +592,18 @@ TEST_F(SnapshotCommandsTest, StopDuringTheTreeRebuildKeepsAllEntries) {
     const std::string snapshot = scratch.File("many.OLMSNAP");
     std::ofstream(snapshot, std::ios::binary) << bytes;
     dialogs.Answer(snapshot);
-    Command(ID_SNAPSHOT_LOAD);
-    ASSERT_TRUE(PumpUntil([this] { return frame->GetFolderTree()->GetCount() > 2; }));
+    // Stop is answered Yes the moment the log announces the tree: whatever the speed of the
+    // walk, it then finds the flag clear before its first entry.
     platform.answer = IDYES;
-    Command(ID_OLM_STOP);
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_LT(frame->GetFolderTree()->GetCount(), 30002u);
+    CTessarinListCtrl* log = frame->GetLogList();
+    log->Bind(wxEVT_LIST_INSERT_ITEM, [this, log](wxListEvent& event) {
+        if (log->GetItemText(event.GetIndex()) == "Displaying folder structure in tree.")
+            Command(ID_OLM_STOP);
+        event.Skip();
+    });
+    Run(ID_SNAPSHOT_LOAD);
+    EXPECT_EQ(platform.boxes.front().text, u"Are you sure to stop the running process?");
+    EXPECT_EQ(frame->GetFolderTree()->GetCount(), 1u); // the root alone
     EXPECT_EQ(Entries().size(), 30000u);
     EXPECT_EQ(LogLines().back(), "Loading snapshot process completed.");
     EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");

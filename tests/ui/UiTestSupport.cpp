@@ -1,6 +1,9 @@
 #include "UiTestSupport.h"
 
+#include "platform/TextConv.h"
 #include "ui/MainFrame.h"
+#include "ui/TessarinListCtrl.h"
+#include "ui/XHtmlTree.h"
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -73,6 +76,37 @@ CMainFrame* CreateShownFrame(CAppShared& app) {
 void DestroyFrame(CMainFrame* frame) {
     frame->Destroy();
     Pump(50);
+}
+
+void ShownFrameTest::SetUp() {
+    app.m_strTempPath = Utf8ToUtf16(temp.Path());
+    frame = CreateShownFrame(app);
+}
+
+void ShownFrameTest::TearDown() {
+    app.m_Jobs.WaitUntilIdle(std::chrono::seconds(10));
+    DestroyFrame(frame);
+}
+
+wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path) {
+    wxTreeItemId item = tree.GetRootItem();
+    for (const wxString& text : path) {
+        wxTreeItemIdValue cookie;
+        wxTreeItemId child = tree.GetFirstChild(item, cookie);
+        while (child.IsOk() && tree.GetItemText(child) != text)
+            child = tree.GetNextChild(item, cookie);
+        if (!child.IsOk())
+            return child;
+        item = child;
+    }
+    return item;
+}
+
+std::vector<std::string> LogLines(CMainFrame& frame) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < frame.GetLogList()->GetItemCount(); ++i)
+        lines.push_back(frame.GetLogList()->GetItemText(i).utf8_string());
+    return lines;
 }
 
 } // namespace uitest

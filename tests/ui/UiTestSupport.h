@@ -6,12 +6,19 @@
 #include "app/ShellOpen.h"
 #include "platform/MessageBox.h"
 
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/toplevel.h>
+#include <wx/treebase.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 class CMainFrame;
+class CXHtmlTree;
 
 namespace uitest {
 
@@ -55,5 +62,37 @@ class TempFolder {
 // The main frame, shown at the display's work area.
 CMainFrame* CreateShownFrame(CAppShared& app);
 void DestroyFrame(CMainFrame* frame);
+
+// A test on a shown main frame with recorded boxes and its own temporary folder; the frame goes
+// once the jobs it started have ended.
+class ShownFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempFolder temp;
+    RecordingPlatform platform;
+    CAppShared app;
+    CMainFrame* frame = nullptr;
+};
+
+// Runs `step` on the modal dialog of type T once it is shown.
+template <typename T> void WhenShown(std::function<void(T&)> step) {
+    wxTheApp->CallAfter([step] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal()) {
+                step(*dialog);
+                return;
+            }
+        }
+        WhenShown<T>(step); // not shown yet: look again on the next turn
+    });
+}
+
+// The folder reached from the root by the item texts of `path`; an invalid item when missing.
+wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path);
+
+// The log list's lines, first to last.
+std::vector<std::string> LogLines(CMainFrame& frame);
 
 } // namespace uitest
