@@ -105,24 +105,22 @@ bool CSnapshotReader::Take(void* out, std::size_t size, Failure whenShort) {
     return true;
 }
 
-bool CSnapshotReader::TakeU32(std::uint32_t& value) {
-    unsigned char bytes[4];
+template <typename T> bool CSnapshotReader::TakeLittleEndian(T& value) {
+    unsigned char bytes[sizeof(T)];
     if (!Take(bytes, sizeof bytes, Failure::Truncated))
         return false;
     value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | bytes[i];
+    for (std::size_t i = sizeof(T); i-- > 0;)
+        value = static_cast<T>((value << 8) | bytes[i]);
     return true;
 }
 
+bool CSnapshotReader::TakeU32(std::uint32_t& value) {
+    return TakeLittleEndian(value);
+}
+
 bool CSnapshotReader::TakeU64(std::uint64_t& value) {
-    unsigned char bytes[8];
-    if (!Take(bytes, sizeof bytes, Failure::Truncated))
-        return false;
-    value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return true;
+    return TakeLittleEndian(value);
 }
 
 bool CSnapshotReader::TakeText(std::uint32_t byteLength, std::u16string& text) {

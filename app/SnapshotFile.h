@@ -64,6 +64,7 @@ class CSnapshotReader {
 
   private:
     bool Take(void* out, std::size_t size, Failure whenShort);
+    template <typename T> bool TakeLittleEndian(T& value);
     bool TakeU32(std::uint32_t& value);
     bool TakeU64(std::uint64_t& value);
     bool TakeText(std::uint32_t byteLength, std::u16string& text);
