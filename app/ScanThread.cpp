@@ -10,7 +10,6 @@
 
 #include <wx/app.h>
 #include <wx/gauge.h>
-#include <wx/wupdlock.h>
 
 #include <chrono>
 
@@ -57,23 +56,13 @@ class CProgressThrottle : public INotifyTarget {
 void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
                      const std::function<void()>& afterRoot) {
     CAppShared& app = frame->App();
-    // The tree is frozen while a batch of items goes in: it lays itself out once per batch. Full
-    // batches are posted without waiting, so the worker walks the next entries while the window
-    // takes the last folders; the final flush waits until every folder is in.
+    // Full batches are posted without waiting, so the worker walks the next entries while the
+    // window takes the last folders; the final flush waits until every folder is in. The tree is
+    // frozen from the first folder to the last: it lays itself out and paints once, not after
+    // every batch, while the interface thread still handles events between the batches.
     CXHtmlTree* tree = frame->GetFolderTree();
-    CUiCallBatch batch(
-        [tree](const std::function<void()>& call) {
-            qolm::RunOnUiThread([tree, &call] {
-                wxWindowUpdateLocker freeze(tree);
-                call();
-            });
-        },
-        [tree](std::function<void()> call) {
-            wxTheApp->CallAfter([tree, call = std::move(call)] {
-                wxWindowUpdateLocker freeze(tree);
-                call();
-            });
-        });
+    CUiCallBatch batch([](const std::function<void()>& call) { qolm::RunOnUiThread(call); },
+                       [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
     CDeferredTreeSink sink(*tree, batch);
     CFolderTreeBuilder builder(sink);
     builder.AddRoot(rootText);
@@ -81,9 +70,13 @@ void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
         batch.Flush();
         afterRoot();
     }
+    batch.Call([tree] { tree->Freeze(); });
     builder.AddFolderEntries(frame->m_OlmReader.m_ZipReader.m_Entries,
                              [&app] { return app.IsRunning() != 0; });
-    batch.Call([tree] { tree->Refresh(true); });
+    batch.Call([tree] {
+        tree->Thaw();
+        tree->Refresh(true);
+    });
     batch.Flush();
 }
 
@@ -94,6 +87,9 @@ int ScanThreadProc(CMainFrame* frame) {
     CProgressThrottle progress(*frame);
     reader.m_ZipReader.m_hNotifyWnd = &progress;
     reader.SetEncodeHeaders(1);
+    // The interface thread waits for the scan: it can prepare the tree's drawing meanwhile.
+    CXHtmlTree* tree = frame->GetFolderTree();
+    wxTheApp->CallAfter([tree] { tree->WarmUpRenderer(); });
 
     const bool scanned = reader.m_ZipReader.ScanArchive(path);
     // The throttle lives on this thread only; the frame itself receives what comes later.

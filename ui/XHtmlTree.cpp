@@ -134,9 +134,12 @@ wxTreeItemId CXHtmlTree::DoInsertItem(const wxTreeItemId& parent, size_t previou
     if (!m_bItemImages) {
         image = selImage = -1;
     }
+    // Appending (what the folder tree builder does) needs no search for the previous sibling,
+    // in the control or in the model: a folder of thousands of subfolders would pay for each.
+    const bool append = parent.IsOk() && previous >= GetChildrenCount(parent, false);
     wxTreeItemId item = wxTreeCtrl::DoInsertItem(parent, previous, text, image, selImage, data);
     CCheckTreeModel::Handle after = CCheckTreeModel::kLast;
-    if (item.IsOk()) {
+    if (item.IsOk() && !append) {
         wxTreeItemId before = GetPrevSibling(item);
         after = before.IsOk() ? ToHandle(before) : CCheckTreeModel::kFirst;
     }
@@ -348,6 +351,16 @@ void CXHtmlTree::OnGetToolTip(wxTreeEvent& event) {
 void CXHtmlTree::OnExpandedOrCollapsed(wxTreeEvent& event) {
     m_Model.SetOpen(ToHandle(event.GetItem()), event.GetEventType() == wxEVT_TREE_ITEM_EXPANDED);
     event.Skip();
+}
+
+void CXHtmlTree::WarmUpRenderer() {
+    // The first expander the theme draws loads its icons; a tree of a few thousand folders would
+    // otherwise pay for that in its first paint, after the last folder is in.
+    wxBitmap bitmap(m_nCheckSize, m_nCheckSize);
+    wxMemoryDC dc(bitmap);
+    const wxRect rect(0, 0, m_nCheckSize, m_nCheckSize);
+    wxRendererNative::Get().DrawTreeItemButton(this, dc, rect, 0);
+    wxRendererNative::Get().DrawTreeItemButton(this, dc, rect, wxCONTROL_EXPANDED);
 }
 
 IFolderTreeSink::Item CXHtmlTree::InsertRoot(const std::u16string& text) {

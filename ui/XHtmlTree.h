@@ -91,6 +91,10 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     // Marks the item as the last clicked one (an invalid item: no mark), as a click does.
     void SelectDropTarget(const wxTreeItemId& item) { SetDropTarget(item); }
 
+    // Draws the theme's expanders once, off screen, so that their first paint in the tree costs
+    // no more than later ones. For idle time before a large tree is built.
+    void WarmUpRenderer();
+
     // IFolderTreeSink: how the folder tree builder fills the window. The control holds one root;
     // a second InsertRoot answers the existing root.
     Item InsertRoot(const std::u16string& text) override;
