@@ -88,9 +88,9 @@ CFolderListing::CFolderListing(COlmItemReader& reader, std::vector<OlmRowRecord*
                                IListingSink& sink, std::function<bool()> isRunning)
     : m_Reader(reader), m_RowRecords(rowRecords), m_Sink(sink), m_IsRunning(std::move(isRunning)) {}
 
-std::uint64_t CFolderListing::CountItemFiles(std::uint64_t first) const {
+void CFolderListing::ForEachItemFile(std::uint64_t first,
+                                     const std::function<void(std::uint64_t)>& visit) const {
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
-    std::uint64_t count = 0;
     for (std::uint64_t i = first; i < entries.size(); ++i) {
         if (!m_IsRunning())
             break;
@@ -98,9 +98,8 @@ std::uint64_t CFolderListing::CountItemFiles(std::uint64_t first) const {
         if (what == ListingEntryClass::End)
             break;
         if (what == ListingEntryClass::ItemFile)
-            ++count;
+            visit(i);
     }
-    return count;
 }
 
 std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
@@ -111,19 +110,13 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
 
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
     const std::uint64_t first = folderEntryIndex + 1;
-    const std::uint64_t counted = CountItemFiles(first);
+    std::uint64_t counted = 0;
+    ForEachItemFile(first, [&counted](std::uint64_t) { ++counted; });
     m_Sink.ShowProgress(true);
     m_Sink.SetProgressRange(0, counted);
 
     std::uint64_t taken = 0;
-    for (std::uint64_t i = first; i < entries.size(); ++i) {
-        if (!m_IsRunning())
-            break;
-        const ListingEntryClass what = ClassifyListingEntry(entries[i].Name);
-        if (what == ListingEntryClass::End)
-            break;
-        if (what == ListingEntryClass::PassedOver)
-            continue;
+    ForEachItemFile(first, [&](std::uint64_t i) {
         ++taken;
         if (taken % kProgressEvery == 0)
             m_Sink.SetProgressPos(taken);
@@ -132,20 +125,20 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
         // The parse takes a 32-bit length: a larger member could not be parsed, so it is not
         // read into memory either.
         if (entry.UncompressedSize > static_cast<std::uint64_t>(INT32_MAX))
-            continue;
+            return;
         char* buffer = nullptr;
         try {
             buffer = m_Reader.m_ZipReader.ReadEntry(entry);
         } catch (...) {
-            continue; // an unreadable member is passed over silently
+            return; // an unreadable member is passed over silently
         }
         if (!m_Reader.ParseBuffer(buffer, static_cast<std::int32_t>(entry.UncompressedSize))) {
             m_Reader.ClearDocument();
-            continue;
+            return;
         }
         ListItemFile(i, ItemFileKindOfName(entry.Name));
         m_Sink.SetCaption(folderName + u" [" + Number(m_nRows) + u"]");
-    }
+    });
 
     std::u16string itemsFound;
     if (m_nRows > 0) {

@@ -62,7 +62,10 @@ class CFolderListing {
     std::size_t ListFolderItems(const std::u16string& folderName, std::uint64_t folderEntryIndex);
 
   private:
-    std::uint64_t CountItemFiles(std::uint64_t first) const;
+    // Calls visit with the index of each item file of the folder run that starts at first, while
+    // the job runs; passed-over members are skipped, another folder's entry ends the run.
+    void ForEachItemFile(std::uint64_t first,
+                         const std::function<void(std::uint64_t)>& visit) const;
     void ListItemFile(std::uint64_t entryIndex, ItemFileKind kind);
     void AddRow(CItemGridModel::Row row, std::uint64_t entryIndex, RowKind kind,
                 std::int32_t ordinal);
