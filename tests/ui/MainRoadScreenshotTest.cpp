@@ -41,16 +41,13 @@ wxTreeItemId Child(CXHtmlTree* tree, const wxTreeItemId& parent, const wxString&
     return wxTreeItemId();
 }
 
+class MainRoadScreenshotTest : public ShownFrameTest {};
+
 } // namespace
 
-TEST(MainRoadScreenshotTest, DialogsListingAndPreviews) {
+TEST_F(MainRoadScreenshotTest, DialogsListingAndPreviews) {
     if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
         GTEST_SKIP() << "no display or no ImageMagick import";
-    TempFolder temp;
-    RecordingPlatform platform;
-    CAppShared app;
-    app.m_strTempPath = Utf8ToUtf16(temp.Path());
-    CMainFrame* frame = CreateShownFrame(app);
     InstallArchiveJobs(*frame);
 
     const std::u16string archive = Utf8ToUtf16(QOLM_REAL_OLM);
@@ -115,5 +112,4 @@ TEST(MainRoadScreenshotTest, DialogsListingAndPreviews) {
     preview(1, "preview-contact.png");
     click(Child(tree, local, "Notes"));
     preview(0, "preview-note.png");
-    DestroyFrame(frame);
 }

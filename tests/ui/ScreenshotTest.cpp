@@ -28,21 +28,16 @@ bool CaptureScreen(const std::string& file) {
     return std::system(command.c_str()) == 0;
 }
 
+class ScreenshotTest : public ShownFrameTest {};
+
 } // namespace
 
-TEST(ScreenshotTest, StartedWindowAndAboutBox) {
-    TempFolder temp;
-    RecordingPlatform platform;
-    CAppShared app;
-    app.m_strTempPath = Utf8ToUtf16(temp.Path());
-    CMainFrame* frame = CreateShownFrame(app);
+TEST_F(ScreenshotTest, StartedWindowAndAboutBox) {
     Pump(1500); // the viewer's start page loads in its own process
 
     const std::string main = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/main-window.png";
-    if (!CaptureScreen(main)) {
-        DestroyFrame(frame);
+    if (!CaptureScreen(main))
         GTEST_SKIP() << "no display or no ImageMagick import";
-    }
     EXPECT_GT(std::filesystem::file_size(main), 10000u);
 
     const std::string about = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/about-box.png";
@@ -57,16 +52,10 @@ TEST(ScreenshotTest, StartedWindowAndAboutBox) {
     wxCommandEvent command(wxEVT_MENU, 323);
     frame->GetEventHandler()->ProcessEvent(command);
     EXPECT_TRUE(captured);
-    DestroyFrame(frame);
 }
 
 // The window with content in every pane, as a listing leaves it, to judge the layout.
-TEST(ScreenshotTest, WindowWithFoldersRowsAndLog) {
-    TempFolder temp;
-    RecordingPlatform platform;
-    CAppShared app;
-    app.m_strTempPath = Utf8ToUtf16(temp.Path());
-    CMainFrame* frame = CreateShownFrame(app);
+TEST_F(ScreenshotTest, WindowWithFoldersRowsAndLog) {
 
     CXHtmlTree* tree = frame->GetFolderTree();
     const wxTreeItemId root =
@@ -106,9 +95,7 @@ TEST(ScreenshotTest, WindowWithFoldersRowsAndLog) {
     Pump(500);
 
     const std::string file = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/main-window-filled.png";
-    const bool captured = CaptureScreen(file);
-    DestroyFrame(frame);
-    if (!captured)
+    if (!CaptureScreen(file))
         GTEST_SKIP() << "no display or no ImageMagick import";
     EXPECT_GT(std::filesystem::file_size(file), 10000u);
 }
