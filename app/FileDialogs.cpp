@@ -47,8 +47,9 @@ bool AskFilePath(const FileDialogRequest& request, std::u16string& chosen) {
         return false;
     const bool completes =
         request.kind == FileDialogRequest::Kind::SaveFile && !request.defaultExtension.empty();
+    FileDialogRequest shown = request;
     for (;;) {
-        if (!handler(request, chosen))
+        if (!handler(shown, chosen))
             return false;
         if (!completes || chosen.empty())
             return true;
@@ -56,8 +57,10 @@ bool AskFilePath(const FileDialogRequest& request, std::u16string& chosen) {
         // The dialog asked about the name it returned; the completed one it never saw.
         if (completed != chosen && request.overwritePrompt && Exists(completed) &&
             ShowMessageBox(request.owner, LastComponent(completed) + kReplaceQuestion,
-                           kApplicationTitle, MB_YESNO | MB_ICONWARNING) != IDYES)
+                           kApplicationTitle, MB_YESNO | MB_ICONWARNING) != IDYES) {
+            shown.initialPath = chosen; // the dialog comes back with the name the user gave
             continue;
+        }
         chosen = completed;
         return true;
     }

@@ -224,6 +224,8 @@ TEST(FileDialogsTest, ReplacingTheFileOfTheCompletedNameIsConfirmed) {
         auto previousDialog = qolm::SetFileDialogHandler(
             [&](const qolm::FileDialogRequest& request, std::u16string& chosen) {
                 EXPECT_EQ(request.defaultExtension, u"HTML");
+                // Shown again after No, the dialog offers the name the user gave.
+                EXPECT_EQ(request.initialPath, dialogs == 0 ? u"" : typed);
                 chosen = typed;
                 return ++dialogs <= static_cast<int>(c.answers.size());
             });

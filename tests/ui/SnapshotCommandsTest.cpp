@@ -429,6 +429,7 @@ TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
     Run(ID_OLM_EXPORT);
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[0].defaultExtension, u"HTML");
+    EXPECT_EQ(dialogs.requests[1].initialPath, Utf8ToUtf16(report));
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[0].text, question);
     EXPECT_EQ(platform.boxes[0].type, unsigned(MB_YESNO | MB_ICONWARNING));
