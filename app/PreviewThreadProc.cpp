@@ -9,6 +9,8 @@
 #include "ui/TessarinStaticViewer.h"
 #include "ui/WxText.h"
 
+#include <wx/app.h>
+
 namespace {
 
 // The preview's effects on the viewer, each carried to the interface thread.
@@ -55,7 +57,14 @@ class CViewerPreviewSink : public IPreviewSink {
         OnViewer([&](CTessarinStaticViewer& viewer) { viewer.AddDetail(ToWx(name), ToWx(value)); });
     }
     void AddAttachment(const std::u16string& name) override {
-        OnViewer([&](CTessarinStaticViewer& viewer) { viewer.AddAttachment(ToWx(name)); });
+        // Posted, not waited for: the first icon of a kind can take the interface thread a while
+        // to find, and the worker meanwhile writes the message file. The names still arrive in
+        // order, before anything the worker sends later (see PreviewItemThreadProc's end).
+        CMainFrame* frame = &m_Frame;
+        wxTheApp->CallAfter([frame, text = ToWx(name)] {
+            if (CTessarinStaticViewer* viewer = frame->GetViewer())
+                viewer->AddAttachment(text);
+        });
     }
     void ShowMessageView() override {
         OnViewer([](CTessarinStaticViewer& viewer) { viewer.ShowParts(true, false); });
@@ -95,6 +104,8 @@ int PreviewItemThreadProc(CMainFrame* frame) {
     CViewerPreviewSink sink(*frame);
     CItemPreview preview(frame->m_OlmReader, sink, app.m_strOlmPath, app.m_strTempPath);
     const int result = preview.Run(request);
+    // Whatever the preview posted to the viewer is shown before the next job may clear it.
+    qolm::RunOnUiThread([] {});
     app.SetRunning(0);
     return result;
 }
