@@ -15,23 +15,50 @@
 namespace {
 
 // The listing's effects on the frame's windows; runs on the interface thread.
+// Rows go into the grid's model as they come and the grid is brought in line once per batch
+// (Settle), and before any other effect, so the window never shows a caption, a log line or a
+// progress step ahead of the rows listed before it.
 class CFrameListingSink : public IListingSink {
   public:
     explicit CFrameListingSink(CMainFrame& frame) : m_Frame(frame) {}
-    void ClearRows() override { m_Frame.ClearGrid(); }
-    void AddRow(CItemGridModel::Row row) override { m_Frame.GetGrid()->AddRow(std::move(row)); }
-    void ShowProgress(bool show) override { m_Frame.ShowProgressBar(show); }
+    void ClearRows() override {
+        m_bRowsPending = false;
+        m_Frame.ClearGrid();
+    }
+    void AddRow(CItemGridModel::Row row) override {
+        m_Frame.GetGrid()->AddRowUnsynced(std::move(row));
+        m_bRowsPending = true;
+    }
+    void ShowProgress(bool show) override {
+        Settle();
+        m_Frame.ShowProgressBar(show);
+    }
     void SetProgressRange(std::uint64_t lower, std::uint64_t upper) override {
+        Settle();
         m_Frame.SendMessage(UM_PROGRESS_RANGE, lower, static_cast<std::intptr_t>(upper));
     }
     void SetProgressPos(std::uint64_t position) override {
+        Settle();
         m_Frame.SendMessage(UM_PROGRESS_POS, position, 0);
     }
-    void SetCaption(const std::u16string& text) override { m_Frame.SendCaption(text); }
-    void AppendLog(const std::u16string& line) override { m_Frame.SendLogLine(line); }
+    void SetCaption(const std::u16string& text) override {
+        Settle();
+        m_Frame.SendCaption(text);
+    }
+    void AppendLog(const std::u16string& line) override {
+        Settle();
+        m_Frame.SendLogLine(line);
+    }
+    void Settle() {
+        if (m_bRowsPending) {
+            m_bRowsPending = false;
+            m_Frame.GetGrid()->SyncRows();
+        }
+    }
 
   private:
     CMainFrame& m_Frame;
+    bool m_bRowsPending = false; // interface thread only
 };
 
 } // namespace
@@ -54,6 +81,7 @@ int ListFolderItemsThreadProc(CMainFrame* frame) {
         CUiCallBatch batch(
             [](const std::function<void()>& call) { qolm::RunOnUiThread(call); },
             [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
+        batch.SetAfterEachBatch([&windows] { windows.Settle(); });
         CDeferredListingSink sink(windows, batch);
         CFolderListing listing(frame->m_OlmReader, frame->m_RowRecords, sink,
                                [&app] { return app.IsRunning() != 0; });

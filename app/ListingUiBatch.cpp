@@ -41,9 +41,11 @@ void CUiCallBatch::HandOver() {
     auto calls = std::make_shared<std::vector<std::function<void()>>>();
     calls->swap(m_Calls);
     ++m_nCrossings;
-    m_post([calls, inFlight = m_pInFlight] {
+    m_post([calls, after = m_afterEach, inFlight = m_pInFlight] {
         for (const auto& call : *calls)
             call();
+        if (after)
+            after();
         std::lock_guard<std::mutex> lock(inFlight->mutex);
         --inFlight->count;
         inFlight->done.notify_all();
@@ -61,9 +63,11 @@ void CUiCallBatch::Flush() {
     std::vector<std::function<void()>> calls;
     calls.swap(m_Calls);
     ++m_nCrossings;
-    m_runOnUi([&calls] {
+    m_runOnUi([this, &calls] {
         for (const auto& call : calls)
             call();
+        if (m_afterEach)
+            m_afterEach();
     });
 }
 

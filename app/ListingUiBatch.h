@@ -44,6 +44,9 @@ class CUiCallBatch {
     // Hands over what is queued and waits until it, and every batch posted before, has run.
     void Flush();
     std::size_t Crossings() const { return m_nCrossings; }
+    // A call run on the interface thread after the calls of each batch (posted or flushed), e.g.
+    // to bring a window in line with everything the batch added at once.
+    void SetAfterEachBatch(std::function<void()> after) { m_afterEach = std::move(after); }
 
   private:
     struct InFlight {
@@ -55,6 +58,7 @@ class CUiCallBatch {
 
     Runner m_runOnUi;
     Poster m_post;
+    std::function<void()> m_afterEach;
     std::shared_ptr<InFlight> m_pInFlight = std::make_shared<InFlight>();
     std::size_t m_nMaxCalls;
     std::chrono::milliseconds m_maxDelay;

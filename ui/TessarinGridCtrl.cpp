@@ -363,9 +363,23 @@ void CTessarinGridCtrl::SyncRows() {
         FreezeTo(0, 0);
     }
     if (wanted > m_nTableRows) {
+        // Rows listed in the order of adding, with no filter, land after the last one. When that
+        // one is already below the window, nothing shown changes but the scrollbar: repainting
+        // every visible cell once per batch of a long listing held the interface thread for
+        // tens of milliseconds each time.
+        const int firstNew = m_nTableRows;
+        bool belowView = firstNew > 1 && m_Model.GetSortColumn() < 0 && !m_Model.HasFilter();
+        for (int col = 0; belowView && col < CItemGridModel::kColumnCount; ++col) {
+            belowView = !IsVisible(firstNew - 1, col, false); // any column, however scrolled
+        }
         wxGridTableMessage message(m_pTable, wxGRIDTABLE_NOTIFY_ROWS_APPENDED,
                                    wanted - m_nTableRows);
         ProcessTableMessage(message);
+        if (belowView) {
+            m_nTableRows = wanted;
+            CalcDimensions();
+            return;
+        }
     } else if (wanted < m_nTableRows) {
         wxGridTableMessage message(m_pTable, wxGRIDTABLE_NOTIFY_ROWS_DELETED, wanted,
                                    m_nTableRows - wanted);

@@ -47,6 +47,10 @@ class CTessarinGridCtrl : public wxGrid {
     void RemoveAll();
     int GetColumnCount() const { return CItemGridModel::kColumnCount; }
     void AddRow(CItemGridModel::Row row);
+    // Adds a row to the model only; the window learns of it at the next SyncRows. A listing adds
+    // its rows this way and syncs once per batch: syncing per row made the grid recompute its
+    // size and repaint thousands of times while the interface thread stood still.
+    void AddRowUnsynced(CItemGridModel::Row row) { m_Model.AddRow(std::move(row)); }
     std::size_t GetRowCount() const { return m_Model.GetRowCount(); }
     const CItemGridModel::Row* FindRowById(int rowId) const { return m_Model.FindRowById(rowId); }
     const CItemGridModel& GetModel() const { return m_Model; }

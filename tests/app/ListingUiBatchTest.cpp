@@ -77,6 +77,28 @@ TEST(ListingUiBatchTest, PostedBatchesRunInOrderAndFlushWaitsForThem) {
     EXPECT_EQ(batch.Crossings(), 4u);
 }
 
+TEST(ListingUiBatchTest, TheAfterCallEndsEveryPostedAndFlushedBatch) {
+    // -1 marks the after call: it follows the last call of each batch, posted or flushed, and
+    // never runs for a flush that had nothing to hand over.
+    std::vector<std::function<void()>> queue;
+    std::vector<int> order;
+    CUiCallBatch batch(
+        [&](const std::function<void()>& call) {
+            for (const auto& posted : queue)
+                posted();
+            queue.clear();
+            call();
+        },
+        [&](std::function<void()> call) { queue.push_back(std::move(call)); }, 2,
+        std::chrono::hours(1));
+    batch.SetAfterEachBatch([&order] { order.push_back(-1); });
+    for (int i = 0; i < 5; ++i)
+        batch.Call([&order, i] { order.push_back(i); });
+    batch.Flush();
+    batch.Flush();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, -1, 2, 3, -1, 4, -1}));
+}
+
 TEST(ListingUiBatchTest, FlushWaitsForPostedBatchesAlsoWhenNothingIsLeftToHandOver) {
     // The interface thread stands in as a thread that runs posted calls a little later.
     std::vector<std::thread> threads;
