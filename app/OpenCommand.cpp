@@ -68,7 +68,6 @@ void OnOpenOlm(CMainFrame& frame) {
     frame.ClearGrid();
     qolm::CleanTempFolder(app.m_strTempPath);
 
-    frame.SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
     frame.SendCaption(path);
     frame.SendLogLine(path + u" File is selected for scanning....");
     frame.SendLogLine(u"Quillmorn OLM to PST process starts.  " + JobTimeStamp());
@@ -81,4 +80,9 @@ void OnOpenOlm(CMainFrame& frame) {
 
     CMainFrame* window = &frame;
     controller.StartJobWorker([window] { ScanThreadProc(window); });
+    // Bringing the log tab up hides the web view, which takes GTK and WebKit a good ten
+    // milliseconds; the worker spends them reading the archive's directory. Its calls into the
+    // window wait for the event loop, so none of them can come before the log tab, the caption
+    // and the two log lines.
+    frame.SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
 }
