@@ -15,9 +15,9 @@
 namespace {
 
 // The listing's effects on the frame's windows; runs on the interface thread.
-// Rows go into the grid's model as they come and the grid is brought in line once per batch
-// (Settle), and before any other effect, so the window never shows a caption, a log line or a
-// progress step ahead of the rows listed before it.
+// Rows go into the grid's model as they come and the grid is brought in line once at the end of
+// each batch (Settle). Nothing is painted while a batch runs, so the window still shows every
+// caption, log line and progress step together with the rows listed before it.
 class CFrameListingSink : public IListingSink {
   public:
     explicit CFrameListingSink(CMainFrame& frame) : m_Frame(frame) {}
@@ -29,26 +29,15 @@ class CFrameListingSink : public IListingSink {
         m_Frame.GetGrid()->AddRowUnsynced(std::move(row));
         m_bRowsPending = true;
     }
-    void ShowProgress(bool show) override {
-        Settle();
-        m_Frame.ShowProgressBar(show);
-    }
+    void ShowProgress(bool show) override { m_Frame.ShowProgressBar(show); }
     void SetProgressRange(std::uint64_t lower, std::uint64_t upper) override {
-        Settle();
         m_Frame.SendMessage(UM_PROGRESS_RANGE, lower, static_cast<std::intptr_t>(upper));
     }
     void SetProgressPos(std::uint64_t position) override {
-        Settle();
         m_Frame.SendMessage(UM_PROGRESS_POS, position, 0);
     }
-    void SetCaption(const std::u16string& text) override {
-        Settle();
-        m_Frame.SendCaption(text);
-    }
-    void AppendLog(const std::u16string& line) override {
-        Settle();
-        m_Frame.SendLogLine(line);
-    }
+    void SetCaption(const std::u16string& text) override { m_Frame.SendCaption(text); }
+    void AppendLog(const std::u16string& line) override { m_Frame.SendLogLine(line); }
     void Settle() {
         if (m_bRowsPending) {
             m_bRowsPending = false;
