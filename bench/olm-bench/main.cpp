@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
         return Usage();
     const auto start = std::chrono::steady_clock::now();
     const int status = it->second.fn(argc - 2, argv + 2);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::fprintf(stderr, "%s: %.3f s\n", argv[1], elapsed.count());
+    // A failure says its one line and nothing else.
+    if (status == 0) {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "%s: %.3f s\n", argv[1], elapsed.count());
+    }
     return status;
 }
