@@ -4,8 +4,14 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "ui/MainFrame.h"
+#include "ui/XHtmlTree.h"
 
 namespace qolm {
+
+bool FolderTreeIsEmpty(CMainFrame& frame) {
+    CXHtmlTree* tree = frame.GetFolderTree();
+    return tree == nullptr || tree->GetCount() == 0;
+}
 
 int InformUser(CMainFrame& frame, const std::u16string& text) {
     return ShowMessageBox(static_cast<wxWindow*>(&frame), text, kApplicationTitle,

@@ -13,6 +13,9 @@ class CMainFrame;
 
 namespace qolm {
 
+// True when the folder tree holds no item at all (the root alone is enough to pass).
+bool FolderTreeIsEmpty(CMainFrame& frame);
+
 // A box owned by the main window, with the application title and the information icon.
 int InformUser(CMainFrame& frame, const std::u16string& text);
 

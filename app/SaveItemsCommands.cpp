@@ -36,11 +36,6 @@ constexpr char16_t kMsgLogWriteFailed[] = u"Failed to write the log file, the fi
 
 constexpr char16_t kMsgSelectFolders[] = u"Please select folder(s) to save.";
 
-bool TreeIsEmpty(CMainFrame& frame) {
-    CXHtmlTree* tree = frame.GetFolderTree();
-    return tree == nullptr || tree->GetCount() == 0;
-}
-
 } // namespace
 
 void InstallSaveCommands(CMainFrame& frame) {
@@ -104,7 +99,7 @@ void OnSaveLog(CMainFrame& frame) {
     CAppShared& app = frame.App();
     if (frame.Controller().RefuseIfBusy())
         return;
-    if (TreeIsEmpty(frame)) {
+    if (qolm::FolderTreeIsEmpty(frame)) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
@@ -146,7 +141,7 @@ void OnSaveLog(CMainFrame& frame) {
 void OnSaveItems(CMainFrame& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
-    if (TreeIsEmpty(frame)) {
+    if (qolm::FolderTreeIsEmpty(frame)) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }

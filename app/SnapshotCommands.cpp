@@ -46,8 +46,7 @@ constexpr char16_t kMsgReadFailed[] =
 void OnSaveSnapshot(CMainFrame& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
-    CXHtmlTree* tree = frame.GetFolderTree();
-    if (tree == nullptr || tree->GetCount() == 0) {
+    if (qolm::FolderTreeIsEmpty(frame)) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
