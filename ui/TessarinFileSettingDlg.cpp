@@ -31,7 +31,6 @@ CTessarinFileSettingDlg::CTessarinFileSettingDlg(wxWindow* parent, std::u16strin
     auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
     SetClientSize(size(387, 86));
 
-    new wxStaticBox(this, wxID_ANY, "Select required files:", at(5, 6), size(377, 54));
     new wxStaticText(this, wxID_ANY, "Select OLM File:", at(10, 21), size(62, 10));
     m_editOlmPath =
         new wxTextCtrl(this, IDC_OLM_PATH, wxString(), at(75, 18), size(242, 15), wxTE_READONLY);
@@ -45,6 +44,10 @@ CTessarinFileSettingDlg::CTessarinFileSettingDlg(wxWindow* parent, std::u16strin
     auto* ok = new wxButton(this, IDC_SETTING_OK, "OK", at(139, 66), size(55, 16));
     ok->SetDefault();
     new wxButton(this, IDC_SETTING_CANCEL, "Cancel", at(199, 66), size(55, 16));
+    // The group box is made after the controls it frames: the toolkit finds the window under the
+    // pointer among siblings in the order they were made, and a box made first took every hover
+    // inside it, so the search button never showed its tooltip.
+    new wxStaticBox(this, wxID_ANY, "Select required files:", at(5, 6), size(377, 54));
 
     // The temporary folder always starts as the system's, whatever was chosen before.
     m_editTempPath->ChangeValue(ToWx(qolm::SystemTempPath()));

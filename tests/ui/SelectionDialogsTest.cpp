@@ -1,5 +1,6 @@
 // The "Select OLM file" and "Search OLM files" dialogs, pressed as a user presses them; the file
 // and folder dialogs are answered through the replaceable dialog function.
+#include "ScreenProbe.h"
 #include "UiTestSupport.h"
 
 #include "app/FileDialogs.h"
@@ -82,6 +83,42 @@ TEST_F(SelectionDialogsTest, FileSettingLayoutAndStartValues) {
     EXPECT_TRUE(dialog.m_btnSearch->GetBitmap().IsOk());
     EXPECT_TRUE(dialog.m_btnSearch->GetBitmapCurrent().IsOk());
     EXPECT_EQ(dialog.m_dlgSearch.GetTitle(), "Search OLM files");
+}
+
+// A user rests the pointer on each search button and reads its tooltip on screen.
+TEST_F(SelectionDialogsTest, SearchButtonsShowTheirTooltipUnderThePointer) {
+    CTessarinFileSettingDlg settings(nullptr, olmPath, tempPath, runner);
+    struct Case {
+        const char* name;
+        std::function<wxWindow*()> button;
+    };
+    const Case cases[] = {
+        {"file setting", [&] { return static_cast<wxWindow*>(settings.m_btnSearch); }},
+        {"search dialog", [&] { return static_cast<wxWindow*>(settings.m_dlgSearch.m_btnSearch); }},
+    };
+    std::vector<std::string> shown[2];
+    // Rests the pointer on the case's button and keeps the tooltip texts then on screen.
+    auto hover = [&](int i) {
+        screenprobe::HoverAt(cases[i].button()->GetScreenRect().GetPosition() + wxPoint(8, 8));
+        screenprobe::WaitForTooltip("Search file(s)...");
+        shown[i] = screenprobe::ShownTooltipTexts();
+        screenprobe::HoverAt(wxPoint(2, 2));
+        screenprobe::WaitForNoTooltip();
+    };
+    RunModal(settings, [&] {
+        PumpUntil([&] { return settings.IsShownOnScreen(); });
+        hover(0);
+        WhenShown<CTessarinSearchPSTFileDlg>([&](CTessarinSearchPSTFileDlg& search) {
+            PumpUntil([&] { return search.IsShownOnScreen(); });
+            hover(1);
+            search.OnBnClickedCancel();
+        });
+        settings.OnSearchOlmFile();
+        settings.OnBnClickedCancel();
+    });
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(shown[i], std::vector<std::string>{"Search file(s)..."}) << cases[i].name;
+    }
 }
 
 TEST_F(SelectionDialogsTest, OkChecksTheOlmPathThenTheTemporaryFolder) {
