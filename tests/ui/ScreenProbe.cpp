@@ -174,6 +174,19 @@ bool WaitForTooltip(const std::string& text, int timeoutMs) {
         timeoutMs);
 }
 
+bool HoverUntilTooltip(const wxPoint& screenPoint, const std::string& text, int timeoutMs) {
+    HoverAt(screenPoint);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    wxUIActionSimulator pointer;
+    for (int step = 1;; ++step) {
+        if (WaitForTooltip(text, 1000))
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        pointer.MouseMove(screenPoint + wxPoint(step % 2, 0));
+    }
+}
+
 bool WaitForNoTooltip(int timeoutMs) {
     return PumpUntil([] { return ShownTooltipTexts().empty(); }, timeoutMs);
 }

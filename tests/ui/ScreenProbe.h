@@ -24,6 +24,11 @@ void HoverAt(const wxPoint& screenPoint);
 // Handles events until a tooltip window shows `text` or `timeoutMs` passes.
 bool WaitForTooltip(const std::string& text, int timeoutMs = 5000);
 
+// Rests the pointer on `screenPoint` until a tooltip window shows `text`, as a hand does: when no
+// tooltip has come for a second (the toolkit drops a pending one when a window it has just shown
+// takes the focus), the pointer moves by a pixel and rests again. False after `timeoutMs`.
+bool HoverUntilTooltip(const wxPoint& screenPoint, const std::string& text, int timeoutMs = 6000);
+
 // Handles events until no tooltip window is mapped or `timeoutMs` passes.
 bool WaitForNoTooltip(int timeoutMs = 3000);
 

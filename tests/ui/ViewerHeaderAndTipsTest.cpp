@@ -79,8 +79,7 @@ TEST_F(ViewerHeaderAndTipsTest, NameValueListShowsACutValueWholeUnderThePointer)
         list.GetSubItemRect(item, col, cell);
         return list.ClientToScreen(cell.GetPosition() + wxPoint(20, cell.height / 2));
     };
-    screenprobe::HoverAt(centre(0, 1));
-    EXPECT_TRUE(screenprobe::WaitForTooltip(value));
+    EXPECT_TRUE(screenprobe::HoverUntilTooltip(centre(0, 1), value));
     EXPECT_EQ(screenprobe::ShownTooltipTexts(), std::vector<std::string>{value});
     // Texts shown whole get no tip: once the list has taken the pointer's move, none is set on
     // any of its windows and none is on screen.
