@@ -67,6 +67,11 @@ void CTessarinFileSettingDlg::Message(const char16_t* text) {
                    MB_OK | MB_ICONINFORMATION);
 }
 
+void CTessarinFileSettingDlg::SetOlmPathField(const std::u16string& path) {
+    m_strOlmField = path;
+    m_editOlmPath->ChangeValue(ToWx(path));
+}
+
 void CTessarinFileSettingDlg::OnBrowseOlmFile() {
     wxBusyCursor wait;
     qolm::FileDialogRequest request;
@@ -76,13 +81,13 @@ void CTessarinFileSettingDlg::OnBrowseOlmFile() {
     request.filter = u".olm Files (*.olm)|*olm";
     std::u16string chosen;
     if (qolm::AskFilePath(request, chosen))
-        m_editOlmPath->ChangeValue(ToWx(chosen));
+        SetOlmPathField(chosen);
 }
 
 void CTessarinFileSettingDlg::OnSearchOlmFile() {
     if (m_dlgSearch.ShowModal() != wxID_OK)
         return;
-    m_editOlmPath->ChangeValue(ToWx(m_strOlmPath));
+    SetOlmPathField(m_strOlmPath);
     if (!qolm::PathExists(m_strOlmPath))
         Message(u"Please select valid file path to continue the process.");
 }
@@ -104,7 +109,8 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
 }
 
 void CTessarinFileSettingDlg::OnBnClickedOk() {
-    const std::u16string olmPath = FromWx(m_editOlmPath->GetValue());
+    const wxString shown = m_editOlmPath->GetValue();
+    const std::u16string olmPath = shown == ToWx(m_strOlmField) ? m_strOlmField : FromWx(shown);
     // ".olm" anywhere in the path, in any letter case, as the open dialog's filter allows.
     if (UpperAscii(olmPath).find(u".OLM") == std::u16string::npos || !qolm::PathExists(olmPath)) {
         Message(u"Please select valid OLM file path to continue the process.");

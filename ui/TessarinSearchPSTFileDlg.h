@@ -16,7 +16,9 @@
 #include <initializer_list>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 class CJobRunner;
 
@@ -94,13 +96,20 @@ class CTessarinSearchPSTFileDlg : public wxDialog {
 
     void SearchThreadProc(std::u16string folder);
     void SearchFolderRecursive(const std::u16string& folder, const std::u16string& extension);
-    void OfferFoundFile(const std::u16string& path);
-    bool IsNotInFoundList(const std::u16string& path) const;
+    // path: as the file system names it (bytes, not necessarily UTF-8).
+    void OfferFoundFile(const std::string& path);
+    bool IsNotInFoundList(const std::string& path) const;
     void SetSearchControls(bool searching);
     long SelectionMark() const;
 
     std::u16string& m_strOlmPath;
     CJobRunner& m_runner;
+    // The listed files as the file system names them, in row order: a row's item data is its
+    // index here plus one. The shown text of a name that is not UTF-8 has lost bytes; this keeps
+    // them, so OK takes the very file listed.
+    std::vector<std::string> m_FoundPaths;
+    // The same paths for the duplicate test, which a search makes once per find.
+    std::unordered_set<std::string> m_FoundSet;
     wxTimer m_timer;
     // Set on the interface thread from Search until the worker's last call back to the dialog;
     // the dialog cannot end in between.
