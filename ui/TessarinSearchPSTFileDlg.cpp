@@ -319,7 +319,9 @@ void CTessarinSearchPSTFileDlg::SearchThreadProc(std::u16string folder) {
     if (qolm::IsExistingDirectory(folder)) {
         m_runner.SetRunning(1);
         qolm::RunOnUiThread([this] { SetSearchControls(true); });
+        m_LastListing = {};
         SearchFolderRecursive(folder, u"olm");
+        ListGatheredFinds();
         m_runner.SetRunning(0);
     }
     // The last call into the dialog: once it has run, the dialog may end at any time.
@@ -379,18 +381,35 @@ void CTessarinSearchPSTFileDlg::SearchFolderRecursive(const std::u16string& fold
 }
 
 void CTessarinSearchPSTFileDlg::OfferFoundFile(const std::string& path) {
-    qolm::RunOnUiThread([this, &path] {
-        const wxString shown = ToWx(NativeNameToUtf16(path));
-        if (IsNotInFoundList(path)) {
+    // A batch is listed when it is full, or when the last listing is a moment ago: the first
+    // find shows at once, and later ones at least ten times a second.
+    constexpr std::size_t kBatch = 500;
+    constexpr auto kMoment = std::chrono::milliseconds(100);
+    m_GatheredFinds.push_back(path);
+    if (m_GatheredFinds.size() >= kBatch ||
+        std::chrono::steady_clock::now() - m_LastListing >= kMoment)
+        ListGatheredFinds();
+}
+
+void CTessarinSearchPSTFileDlg::ListGatheredFinds() {
+    if (m_GatheredFinds.empty())
+        return;
+    qolm::RunOnUiThread([this] {
+        for (const std::string& path : m_GatheredFinds) {
+            if (!IsNotInFoundList(path))
+                continue;
             m_FoundSet.insert(path);
             m_FoundPaths.push_back(path);
-            const long row = m_listFiles->InsertItem(m_listFiles->GetItemCount(), shown);
+            const long row =
+                m_listFiles->InsertItem(m_listFiles->GetItemCount(), ToWx(NativeNameToUtf16(path)));
             m_listFiles->SetItemPtrData(row, m_FoundPaths.size());
         }
         if (m_listFiles->GetItemCount() > 0)
             m_listFiles->EnsureVisible(m_listFiles->GetItemCount() - 1);
-        m_staticStatus->SetLabelText(shown);
+        m_staticStatus->SetLabelText(ToWx(NativeNameToUtf16(m_GatheredFinds.back())));
     });
+    m_GatheredFinds.clear();
+    m_LastListing = std::chrono::steady_clock::now();
 }
 
 bool CTessarinSearchPSTFileDlg::IsNotInFoundList(const std::string& path) const {

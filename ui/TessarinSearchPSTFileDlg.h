@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -96,8 +97,11 @@ class CTessarinSearchPSTFileDlg : public wxDialog {
 
     void SearchThreadProc(std::u16string folder);
     void SearchFolderRecursive(const std::u16string& folder, const std::u16string& extension);
-    // path: as the file system names it (bytes, not necessarily UTF-8).
+    // path: as the file system names it (bytes, not necessarily UTF-8). The worker gathers its
+    // finds and lists them in batches: one call to the interface thread per find made a search
+    // of 20,000 finds last seconds where the walk takes a few hundredths.
     void OfferFoundFile(const std::string& path);
+    void ListGatheredFinds();
     bool IsNotInFoundList(const std::string& path) const;
     void SetSearchControls(bool searching);
     long SelectionMark() const;
@@ -110,6 +114,10 @@ class CTessarinSearchPSTFileDlg : public wxDialog {
     std::vector<std::string> m_FoundPaths;
     // The same paths for the duplicate test, which a search makes once per find.
     std::unordered_set<std::string> m_FoundSet;
+    // The worker's finds not listed yet, and when it last listed; the worker's alone, read by
+    // the interface thread only while the worker waits for it.
+    std::vector<std::string> m_GatheredFinds;
+    std::chrono::steady_clock::time_point m_LastListing;
     wxTimer m_timer;
     // Set on the interface thread from Search until the worker's last call back to the dialog;
     // the dialog cannot end in between.
