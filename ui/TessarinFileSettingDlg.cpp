@@ -77,7 +77,6 @@ void CTessarinFileSettingDlg::OnBrowseOlmFile() {
     qolm::FileDialogRequest request;
     request.kind = qolm::FileDialogRequest::Kind::OpenFile;
     request.owner = static_cast<wxWindow*>(this);
-    request.title = u"Open";
     request.filter = u".olm Files (*.olm)|*olm";
     std::u16string chosen;
     if (qolm::AskFilePath(request, chosen))

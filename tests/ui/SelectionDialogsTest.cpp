@@ -181,6 +181,7 @@ TEST_F(SelectionDialogsTest, BrowseButtonsFillTheFieldsOrComplain) {
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].kind, qolm::FileDialogRequest::Kind::OpenFile);
     EXPECT_EQ(dialogs.requests[0].filter, u".olm Files (*.olm)|*olm");
+    EXPECT_EQ(dialogs.requests[0].title, u"Open");
 
     // A folder (blanks around it trimmed) fills the edit without a word.
     dialogs.answer = u"  " + Utf8ToUtf16(temp.Path()) + u" ";
