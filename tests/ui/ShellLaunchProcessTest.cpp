@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,23 @@ std::string ReadAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// This process's environment with `replaced` ("NAME=value" each) set and `dropped` (names) gone;
+// made before the fork, so that the child only calls exec.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& replaced,
+                                            const std::vector<std::string>& dropped) {
+    std::vector<std::string> names = dropped;
+    for (const std::string& entry : replaced)
+        names.push_back(entry.substr(0, entry.find('=')));
+    std::vector<std::string> environment = replaced;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            environment.push_back(text);
+    }
+    return environment;
+}
+
 } // namespace
 
 TEST(ShellLaunchProcessTest, CloseEndsAtOnceWithOrWithoutABrowser) {
@@ -186,24 +204,33 @@ TEST(ShellLaunchProcessTest, CloseEndsAtOnceWithOrWithoutABrowser) {
             fs::permissions(bin / "xdg-open", fs::perms::owner_all);
         }
 
+        // A desktop that knows no application for web addresses: no opener on the path, no
+        // application entries or defaults in the freedesktop folders, no session bus.
+        const std::vector<std::string> replaced = {"PATH=" + bin.string(),
+                                                   "HOME=" + home.string(),
+                                                   "XDG_DATA_HOME=" + empty.string(),
+                                                   "XDG_DATA_DIRS=" + empty.string(),
+                                                   "XDG_CONFIG_HOME=" + empty.string(),
+                                                   "XDG_CONFIG_DIRS=" + empty.string()};
+        std::vector<std::string> environment = ChangedEnvironment(
+            replaced, {"BROWSER", "DBUS_SESSION_BUS_ADDRESS", "QOLM_UNATTENDED"});
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        const int log = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(log, 0);
+
         const pid_t program = fork();
         ASSERT_GE(program, 0);
         if (program == 0) {
-            // A desktop that knows no application for web addresses: no opener on the path, no
-            // application entries or defaults in the freedesktop folders, no session bus.
-            setenv("PATH", bin.c_str(), 1);
-            setenv("HOME", home.c_str(), 1);
-            for (const char* name :
-                 {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
-                setenv(name, empty.c_str(), 1);
-            for (const char* name : {"BROWSER", "DBUS_SESSION_BUS_ADDRESS", "QOLM_UNATTENDED"})
-                unsetenv(name);
-            const int log = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(log, 1);
             dup2(log, 2);
-            execl(QOLM_PROGRAM, QOLM_PROGRAM, static_cast<char*>(nullptr));
+            char* argv[] = {const_cast<char*>(QOLM_PROGRAM), nullptr};
+            execve(QOLM_PROGRAM, argv, envp.data());
             _exit(127);
         }
+        close(log);
         int status = 0;
         bool ended = false;
         struct EndProgram {
