@@ -172,6 +172,27 @@ TEST(MimeHeaderField, ACharsetEncodesWordsWithNonAsciiBytes) {
     EXPECT_EQ(CFieldCodeBase::ChooseEncoding(10, 1), 'Q');
 }
 
+// The field's announced length sizes its line: with a charset name of 63 characters, the words
+// of a value whose every byte is escaped need more room than a short name's. One value goes in
+// the B form, the other (one byte in five beyond ASCII, the rest blanks) in the Q form.
+TEST(MimeHeaderField, ALongCharsetNameNeverCutsTheValue) {
+    std::string sparse;
+    for (int i = 0; i < 10; ++i)
+        sparse += "\xE9    ";
+    for (size_t c : {5u, 60u, 63u, 64u, 70u, 200u}) {
+        const std::string charset(c, 'c');
+        for (const std::string& value : {std::string(50, '\xE9'), sparse}) {
+            const std::string line = StoreField(Field("Subject", value.c_str(), charset.c_str()));
+            CMimeHeaderField back;
+            ASSERT_EQ(back.Load(line.data(), static_cast<int>(line.size())),
+                      static_cast<int>(line.size()))
+                << "charset length " << c;
+            EXPECT_EQ(back.GetValue(), value) << "charset length " << c;
+            EXPECT_EQ(back.GetCharset(), charset) << "charset length " << c;
+        }
+    }
+}
+
 TEST(MimeHeaderField, LoadTable) {
     struct Case {
         std::string text;
