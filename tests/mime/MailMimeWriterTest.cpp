@@ -161,7 +161,7 @@ TEST_F(MailMimeWriterTest, HeaderValuesTable) {
     }
 }
 
-TEST_F(MailMimeWriterTest, AllAddressFieldsInOrderAndDecodedByTheParser) {
+TEST_F(MailMimeWriterTest, EveryHeaderFieldInItsOrderAndDecodedByTheParser) {
     char from[] = "Fr\xC3\xA9"
                   "d<f@x>";
     char to[] = "T<t@x>";
@@ -173,12 +173,14 @@ TEST_F(MailMimeWriterTest, AllAddressFieldsInOrderAndDecodedByTheParser) {
     m_Record.CCAddresses = cc;
     m_Record.BCCAddresses = bcc;
     m_Record.Subject = subject;
+    FILETIME modified = (1531564200LL + kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
+    m_Record.ModDate = &modified;
     auto message = ComposeAndLoad();
     std::vector<std::string> names;
     for (const CMimeHeaderField& f : message->GetFields())
         names.push_back(f.GetName());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"From", "To", "CC", "BCC", "Subject", "Content-Type"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"From", "To", "CC", "BCC", "Subject", "Date",
+                                               "Content-Type"}));
     EXPECT_STREQ(message->GetFieldValue("From"), from);
     EXPECT_STREQ(message->GetFieldValue("CC"), cc);
     EXPECT_STREQ(message->GetFieldValue("Subject"), subject);

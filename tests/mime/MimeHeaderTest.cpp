@@ -39,20 +39,37 @@ TEST(MimeFieldCoderRegistry, FieldNamesGiveTheirCoders) {
         const char* name;
         char kind; // t text, a address, p parameter, b base
     } cases[] = {
+        // Every registered name as it is registered, then in other cases.
         {"Subject", 't'},
-        {"comments", 't'},
+        {"Comments", 't'},
         {"Content-Description", 't'},
         {"From", 'a'},
         {"To", 'a'},
+        {"Resent-To", 'a'},
+        {"Cc", 'a'},
+        {"Resent-Cc", 'a'},
+        {"Bcc", 'a'},
+        {"Resent-Bcc", 'a'},
+        {"Reply-To", 'a'},
+        {"Resent-Reply-To", 'a'},
+        {"Content-Type", 'p'},
+        {"Content-Disposition", 'p'},
+        {"comments", 't'},
         {"CC", 'a'},
         {"BCC", 'a'},
-        {"Resent-Reply-To", 'a'},
-        {"Reply-To", 'a'},
-        {"Content-Type", 'p'},
+        {"RESENT-TO", 'a'},
+        {"resent-cc", 'a'},
+        {"Resent-BCC", 'a'},
         {"content-disposition", 'p'},
+        // Names that are not registered, also where a registered one is part of them.
         {"Date", 'b'},
         {"Content-ID", 'b'},
+        {"Content-Transfer-Encoding", 'b'},
         {"X-Other", 'b'},
+        {"Resent-From", 'b'},
+        {"Resent", 'b'},
+        {"Resent-Tox", 'b'},
+        {"Bc", 'b'},
     };
     for (const Case& k : cases) {
         auto coder = CreateFieldCoder(k.name);
