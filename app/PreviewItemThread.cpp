@@ -186,8 +186,12 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
     const bool group = kind == ItemFileKind::Groups;
     const int read = group ? m_Reader.ReadGroupItem(item) : m_Reader.ReadContactItem(item);
     if (read == 1) {
-        for (const ContactDetailRow& row :
-             group ? GroupMemberRows(contact) : ContactDetailRows(contact))
+        std::vector<ContactDetailRow> details;
+        if (group)
+            FillGroupMembers(contact, details);
+        else
+            FillContactDetails(contact, details);
+        for (const ContactDetailRow& row : details)
             m_Sink.AddDetail(row.Name, row.Value);
     }
     m_Sink.SetItemText(Utf8ToText(contact.Notes ? contact.Notes : contact.NotesPlain));
