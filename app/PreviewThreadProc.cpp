@@ -102,7 +102,8 @@ int PreviewItemThreadProc(CMainFrame* frame) {
         request.Record = *static_cast<const OlmRowRecord*>(row->data);
     });
     CViewerPreviewSink sink(*frame);
-    CItemPreview preview(frame->m_OlmReader, sink, app.m_strOlmPath, app.m_strTempPath);
+    CItemPreview preview(frame->m_OlmReader, frame->m_pCurrentMail, sink, app.m_strOlmPath,
+                         app.m_strTempPath);
     const int result = preview.Run(request);
     // Whatever the preview posted to the viewer is shown before the next job may clear it.
     qolm::RunOnUiThread([] {});

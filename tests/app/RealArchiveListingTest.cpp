@@ -33,7 +33,8 @@ class RealArchiveListingTest : public ::testing::Test {
         CRecordingListingSink sink;
         for (const auto& folder : m_tree.m_Folders) {
             if (folder.depth > 0 && Utf16ToUtf8(folder.path) == path) {
-                CFolderListing listing(m_reader, m_records, sink, [] { return true; });
+                CFolderListing listing(m_reader, m_pCurrentMail, m_records, sink,
+                                       [] { return true; });
                 listing.ListFolderItems(folder.text, folder.data);
                 return sink;
             }
@@ -43,6 +44,7 @@ class RealArchiveListingTest : public ::testing::Test {
     }
 
     COlmItemReader m_reader;
+    OlmMailRecord* m_pCurrentMail = nullptr;
     CRecordingTreeSink m_tree;
     std::vector<OlmRowRecord*> m_records;
 };
