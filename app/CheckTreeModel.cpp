@@ -69,7 +69,7 @@ void CCheckTreeModel::DeleteItem(Handle item) {
     }
 }
 
-void CCheckTreeModel::DeleteAllItems() {
+void CCheckTreeModel::FreeItemRecords() {
     m_ItemRecords.clear();
     m_Roots.clear();
 }

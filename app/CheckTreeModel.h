@@ -58,7 +58,8 @@ class CCheckTreeModel {
     // Forgets the item and everything below it; the ancestors' counts and marks follow. An
     // ancestor left without descendants keeps its own check mark.
     void DeleteItem(Handle item);
-    void DeleteAllItems();
+    // Forgets every item record.
+    void FreeItemRecords();
 
     const XHTMLTREEDATA* Find(Handle item) const;
     std::size_t GetCount() const { return m_ItemRecords.size(); }

@@ -170,7 +170,7 @@ void CXHtmlTree::DeleteAllItems() {
     SetDropTarget(wxTreeItemId());
     m_hHotCheck.Unset();
     // The model first: deleting the window's items must not find stale records.
-    m_Model.DeleteAllItems();
+    m_Model.FreeItemRecords();
     wxTreeCtrl::DeleteAllItems();
 }
 
