@@ -46,7 +46,7 @@ CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, long style)
     Bind(wxEVT_LEFT_DOWN, &CXHtmlTree::OnLButtonDown, this);
     Bind(wxEVT_RIGHT_DOWN, &CXHtmlTree::OnRButtonDown, this);
     Bind(wxEVT_KEY_DOWN, &CXHtmlTree::OnKeyDown, this);
-    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CXHtmlTree::OnGetToolTip, this);
+    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CXHtmlTree::OnLabelTipText, this);
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CXHtmlTree::OnExpandedOrCollapsed, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CXHtmlTree::OnExpandedOrCollapsed, this);
 }
@@ -336,7 +336,7 @@ void CXHtmlTree::OnKeyDown(wxKeyEvent& event) {
     event.Skip();
 }
 
-void CXHtmlTree::OnGetToolTip(wxTreeEvent& event) {
+void CXHtmlTree::OnLabelTipText(wxTreeEvent& event) {
     if (!m_bLabelTips) {
         return;
     }

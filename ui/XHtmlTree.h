@@ -120,7 +120,7 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void OnLButtonDown(wxMouseEvent& event);
     void OnRButtonDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
-    void OnGetToolTip(wxTreeEvent& event);
+    void OnLabelTipText(wxTreeEvent& event);
     void OnExpandedOrCollapsed(wxTreeEvent& event);
 
     CCheckTreeModel m_Model;
