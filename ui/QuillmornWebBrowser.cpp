@@ -1,5 +1,6 @@
 #include "ui/QuillmornWebBrowser.h"
 
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/base64.h>
 #include <wx/uri.h>
@@ -63,6 +64,8 @@ const char kContentPolicy[] =
     "img-src data:; style-src 'unsafe-inline'; font-src data:\">"
     "<meta charset=\"utf-8\">";
 
+const char kEmptyPage[] = "<html><head><title></title></head><body></body></html>";
+
 wxString NoticePage(const wxString& text) {
     return wxString("<html><head>") + kContentPolicy +
            "</head><body style=\"font-family:sans-serif;color:#555\"><p>" + EscapeHtml(text) +
@@ -104,13 +107,49 @@ void CQuillmornWebBrowser::Navigate(const wxString& pathOrUrl) {
         ShowMessageFile(pathOrUrl);
         return;
     }
-    if (pathOrUrl.Lower().StartsWith("about:") || pathOrUrl.Lower().StartsWith("file:")) {
-        m_bShowingMessage = false;
+    m_bShowingMessage = false;
+    if (pathOrUrl.Lower().StartsWith("about:")) {
         m_pWebView->LoadURL(pathOrUrl);
         return;
     }
-    m_bShowingMessage = false;
-    m_pWebView->LoadURL(wxFileName::FileNameToURL(wxFileName(pathOrUrl)));
+    // A local page is read here and handed to the browser as text. Left to the browser, the file
+    // would be read later, on its own schedule: the preview deletes its blank page right after
+    // showing it, and WebKit's late failure on the vanished file then put its error page in
+    // place of the message page that had been shown after it.
+    const wxString path = pathOrUrl.Lower().StartsWith("file:")
+                              ? wxFileName::URLToFileName(pathOrUrl).GetFullPath()
+                              : pathOrUrl;
+    wxString html;
+    if (!ReadLocalPage(path, html)) {
+        html = kEmptyPage; // a missing blank page still empties the browser
+    }
+    m_pWebView->SetPage(html, wxFileName::FileNameToURL(wxFileName(path)));
+}
+
+bool CQuillmornWebBrowser::ReadLocalPage(const wxString& path, wxString& html) {
+    wxFile file;
+    if (!wxFileName::FileExists(path) || !file.Open(path)) {
+        return false;
+    }
+    const wxFileOffset length = file.Length();
+    if (length < 0 || length > wxFileOffset(kMaxLocalPageSize)) {
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        return false;
+    }
+    // Our blank pages are UTF-16LE with a byte-order mark; other pages UTF-8 or by their mark.
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        html = wxString(bytes.data() + 2, wxMBConvUTF16LE(), bytes.size() - 2);
+    } else if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        html = wxString(bytes.data() + 2, wxMBConvUTF16BE(), bytes.size() - 2);
+    } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        html = DecodeText(bytes.substr(3), "utf-8");
+    } else {
+        html = DecodeText(bytes, std::string());
+    }
+    return true;
 }
 
 CQuillmornWebBrowser::PreparedPage CQuillmornWebBrowser::PrepareMessagePage(const wxString& path) {

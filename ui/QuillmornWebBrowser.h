@@ -22,8 +22,14 @@ class CQuillmornWebBrowser : public wxPanel {
     CQuillmornWebBrowser(wxWindow* parent, wxWindowID id = wxID_ANY);
 
     // Opens a local file path (or a "file:" / "about:" address). A path ending ".mht" is shown
-    // through the message rendering.
+    // through the message rendering; another local page is read at once and shown from memory
+    // (an empty page when it cannot be read), so the browser ends on the last page asked for
+    // whatever becomes of the files afterwards.
     void Navigate(const wxString& pathOrUrl);
+    // Local pages larger than this are not shown.
+    static constexpr size_t kMaxLocalPageSize = 16u * 1024u * 1024u;
+    // Reads a local page, decoded by its byte-order mark (UTF-8 or Windows-1252 without one).
+    static bool ReadLocalPage(const wxString& path, wxString& html);
     // Shows a message file; false (and a short notice page) when it cannot be read. A page
     // prepared for the same path is shown instead of reading the file again.
     bool ShowMessageFile(const wxString& path);
