@@ -238,14 +238,22 @@ wxString CQuillmornWebBrowser::BuildMessageHtml(const CViewerMessagePage& page) 
                "</head><body><pre style=\"white-space:pre-wrap;font-family:sans-serif\">" +
                EscapeHtml(text) + "</pre></body></html>";
     }
-    // The policy goes into the page's head, before anything that could run.
-    const wxString lower = text.Lower();
-    int head = lower.Find("<head");
-    if (head != wxNOT_FOUND) {
-        const size_t close = lower.find('>', static_cast<size_t>(head));
+    // The policy opens a head of our own, before any of the message's markup: the message's own
+    // head may be missing, or what looks like one may sit in a comment or be a "<header>". The
+    // parser keeps ours as the document's head; a later "<head>" of the message is dropped and
+    // what it holds (styles, title) is taken into ours after the policy.
+    size_t start = 0;
+    while (start < text.length() && (wxIsspace(text[start]) || text[start] == wxUniChar(0xFEFF))) {
+        ++start;
+    }
+    wxString doctype;
+    if (text.substr(start, 9).Lower() == "<!doctype") {
+        // A doctype counts only in front: kept there, the message keeps its rendering mode.
+        const size_t close = text.find('>', start);
         if (close != wxString::npos) {
-            return text.substr(0, close + 1) + kContentPolicy + text.substr(close + 1);
+            doctype = text.substr(start, close + 1 - start);
+            start = close + 1;
         }
     }
-    return wxString("<head>") + kContentPolicy + "</head>" + text;
+    return doctype + "<html><head>" + kContentPolicy + "</head>" + text.substr(start);
 }

@@ -55,7 +55,8 @@ class CQuillmornWebBrowser : public wxPanel {
     static bool IsAllowedUrl(const wxString& url);
     // The page shown for a message: its text part decoded by its charset (a missing charset
     // means UTF-8 when the bytes are valid UTF-8, else Windows-1252), plain text escaped, and a
-    // content policy that forbids scripts and every source but the message's own parts.
+    // content policy that forbids scripts and every source but the message's own parts, in a
+    // head that comes before all of the message's markup.
     static wxString BuildMessageHtml(const CViewerMessagePage& page);
     static wxString DecodeText(const std::string& bytes, const std::string& charset);
 

@@ -183,12 +183,29 @@ TEST(ViewerText, PlainTextIsEscapedAndThePolicyGoesIntoTheHead) {
     const wxString plainHtml = CQuillmornWebBrowser::BuildMessageHtml(plain);
     EXPECT_NE(plainHtml.Find("&lt;b&gt;not bold&lt;/b&gt; &amp; more"), wxNOT_FOUND);
 
-    CViewerMessagePage html;
-    html.isHtml = true;
-    html.body = "<html><HEAD class=\"x\"><script>x()</script></head><body>hi</body></html>";
-    const wxString page = CQuillmornWebBrowser::BuildMessageHtml(html);
-    EXPECT_LT(page.Find("Content-Security-Policy"), page.Find("<script>"));
-    EXPECT_GT(page.Find("Content-Security-Policy"), page.Find("<HEAD"));
+    // The policy heads the page, before anything of the message, whatever its markup.
+    const wxString policyHead =
+        wxString("<html><head><meta http-equiv=\"Content-Security-Policy\"");
+    struct Case {
+        const char* body;
+        const char* prefix; // what stands before our head
+    } cases[] = {
+        {"<html><HEAD class=\"x\"><script>x()</script></head><body>hi</body></html>", ""},
+        {"<html><body><header>hi</header></body></html>", ""},
+        {"<!-- <head> --><html><head></head><body>hi</body></html>", ""},
+        {"<p>hi</p>", ""},
+        {"\r\n <!DOCTYPE html><html><head></head><body>hi</body></html>", "<!DOCTYPE html>"},
+        {"<p>hi</p><!DOCTYPE html>", ""},
+    };
+    for (const Case& c : cases) {
+        CViewerMessagePage html;
+        html.isHtml = true;
+        html.body = c.body;
+        const wxString page = CQuillmornWebBrowser::BuildMessageHtml(html);
+        EXPECT_TRUE(page.StartsWith(wxString(c.prefix) + policyHead)) << page;
+        EXPECT_TRUE(page.EndsWith("</head>" + wxString(c.body).Trim(false).Mid(strlen(c.prefix))))
+            << page;
+    }
 }
 
 TEST(AttachmentIcons, FollowTheExtensionOnly) {
