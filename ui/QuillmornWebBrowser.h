@@ -1,5 +1,5 @@
-// The preview pane's browser. Local HTML pages are opened directly; message files (".mht") are
-// parsed with the MIME library and their text part shown as a page of its own, because the web
+// The preview pane's browser. Local HTML pages are read and shown as text; message files (".mht")
+// are parsed with the MIME library and their text part shown as a page of its own, because the web
 // view cannot render our multipart files. The message's parts that the page refers to by "cid:"
 // are put into the page as "data:" addresses: WebKitGTK lets a URI scheme be registered only once
 // per process and wx binds that registration to the first web view, so a scheme handler would
