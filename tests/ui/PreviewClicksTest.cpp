@@ -105,7 +105,6 @@ class PreviewClicksTest : public ShownFrameTest {
         Pump(20);
         wxRect label;
         ASSERT_TRUE(tree->GetBoundingRect(item, label, true));
-        const wxString caption = tree->GetItemText(item);
         MouseClickAt(tree->ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2)));
         ASSERT_TRUE(PumpUntil([&] { return frame->GetGrid()->GetRowCount() > 0; }, 20000));
         ASSERT_TRUE(WaitIdle());
