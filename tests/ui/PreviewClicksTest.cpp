@@ -67,7 +67,7 @@ class PreviewClicksTest : public ShownFrameTest {
             ++m_Started;
             preview();
         };
-        wxWebView* view = frame->GetViewer()->GetBrowser().GetWebView();
+        wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
         view->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
             m_Loaded.push_back(event.GetURL());
             event.Skip();
@@ -127,16 +127,16 @@ class PreviewClicksTest : public ShownFrameTest {
     // search rather than a step to the next match of the last one.
     bool PageShows(const wxString& text) {
         m_bMatchCase = !m_bMatchCase;
-        return frame->GetViewer()->GetBrowser().GetWebView()->Find(
+        return frame->GetFileViewer()->GetBrowser().GetWebView()->Find(
                    text, m_bMatchCase ? wxWEBVIEW_FIND_MATCH_CASE : wxWEBVIEW_FIND_DEFAULT) > 0;
     }
     wxString PageSource() {
-        return frame->GetViewer()->GetBrowser().GetWebView()->GetPageSource().Left(300);
+        return frame->GetFileViewer()->GetBrowser().GetWebView()->GetPageSource().Left(300);
     }
     // The viewer ends on the message page of the row's e-mail: the job is over, the browser's last
     // load was the message page and the rendered text holds the e-mail's body.
     bool EndsOn(const std::string& body, int timeoutMs = 20000) {
-        wxWebView* view = frame->GetViewer()->GetBrowser().GetWebView();
+        wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
         const wxString expected = wxString::FromUTF8(body);
         return PumpUntil(
             [&] {
