@@ -5,8 +5,10 @@
 #include "ui/TessarinStaticViewer.h"
 
 #include "ControlsTestSupport.h"
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/webview.h>
 #include <wx/sizer.h>
 
 #include <cstdlib>
@@ -107,7 +109,10 @@ TEST(ControlsScreenshot, FolderPaneGridAndViewerWithSampleData) {
         viewer->AddAttachment(name);
     }
     viewer->ShowFile(wxString::FromUTF8(QOLM_TEST_DATA_DIR) + "/ui/html_with_cid.mht");
-    Pump(2500); // the web view renders in its own process
+    // The web view renders in its own process: the picture waits for the message's text.
+    EXPECT_TRUE(uitest::WaitUntilPageShows(*viewer->GetBrowser().GetWebView(),
+                                           {wxString::FromUTF8("aus K\xC3\xB6ln")}));
+    frame->Update();
 
 #ifdef QOLM_UI_TEST_OUTPUT_DIR
     const char* dir = QOLM_UI_TEST_OUTPUT_DIR;

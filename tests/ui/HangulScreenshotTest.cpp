@@ -9,6 +9,8 @@
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
 #include "ui/MainFrame.h"
+#include "ui/QuillmornWebBrowser.h"
+#include "ui/TessarinStaticViewer.h"
 #include "ui/MainRibbon.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinGridCtrl.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/webview.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,7 +87,10 @@ TEST_F(HangulScreenshotTest, KoreanMailIsDrawnInHangul) {
     ASSERT_GE(korean, 0) << "the [ubuntu-ko] mail is not listed";
     grid->ClickRow(grid->RowIdToGridRow(korean), false);
     ASSERT_TRUE(PumpUntil([&] { return app.m_Jobs.MayStartJob(); }, 20000));
-    Pump(1500); // the browser renders in its own process
+    // The browser renders in its own process: the picture waits for the body's text.
+    EXPECT_TRUE(
+        WaitUntilPageShows(*frame->GetFileViewer()->GetBrowser().GetWebView(), {"Tips & Trick"}));
+    frame->Update();
 
     const std::string file = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/preview-hangul.png";
     std::filesystem::remove(file);

@@ -7,6 +7,8 @@
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
 #include "ui/MainFrame.h"
+#include "ui/QuillmornWebBrowser.h"
+#include "ui/TessarinStaticViewer.h"
 #include "ui/MainRibbon.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/XHtmlTree.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/webview.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -98,16 +101,25 @@ TEST_F(MainRoadScreenshotTest, DialogsListingAndPreviews) {
         frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(folder));
         PumpUntil([&] { return app.m_Jobs.MayStartJob(); }, 20000);
     };
-    auto preview = [&](int row, const char* picture) {
+    // The browser renders in its own process: an e-mail's picture waits for a line of its body.
+    auto preview = [&](int row, const char* picture, const std::vector<wxString>& body = {}) {
         frame->SendMessage(UM_PREVIEW_ITEM, row, 0);
         PumpUntil([&] { return app.m_Jobs.MayStartJob(); }, 20000);
-        Pump(1500); // the browser renders in its own process
+        if (!body.empty()) {
+            EXPECT_TRUE(
+                WaitUntilPageShows(*frame->GetFileViewer()->GetBrowser().GetWebView(), body));
+        }
+        frame->Update();
         EXPECT_TRUE(CaptureScreen(picture));
     };
     click(Child(tree, pst, "Drafts"));
-    Pump(300);
+    frame->Update();
     EXPECT_TRUE(CaptureScreen("listed-drafts.png"));
-    preview(0, "preview-email.png");
+    // Each Drafts e-mail speaks of wine or the party.
+    preview(0, "preview-email.png",
+            {wxString::FromUTF8("\xE3\x83\xAF\xE3\x82\xA4\xE3\x83\xB3"),
+             wxString::FromUTF8("\xD0\x92\xD0\xB8\xD0\xBD\xD0\xBE"),
+             wxString::FromUTF8("\xD7\x9C\xD7\x9E\xD7\xA1\xD7\x99\xD7\x91\xD7\x94")});
     click(Child(tree, local, "Address Book"));
     preview(1, "preview-contact.png");
     click(Child(tree, local, "Notes"));

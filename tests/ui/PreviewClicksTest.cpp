@@ -122,28 +122,21 @@ class PreviewClicksTest : public ShownFrameTest {
                                    &y);
         return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
     }
-    // Whether the rendered page shows the text: the browser's find-in-page, which searches what is
-    // laid out, not the source. The letter-case flag alternates so that every call is a new
-    // search rather than a step to the next match of the last one.
-    bool PageShows(const wxString& text) {
-        m_bMatchCase = !m_bMatchCase;
-        return frame->GetFileViewer()->GetBrowser().GetWebView()->Find(
-                   text, m_bMatchCase ? wxWEBVIEW_FIND_MATCH_CASE : wxWEBVIEW_FIND_DEFAULT) > 0;
-    }
     wxString PageSource() {
         return frame->GetFileViewer()->GetBrowser().GetWebView()->GetPageSource().Left(300);
     }
     // The viewer ends on the message page of the row's e-mail: the job is over, the browser's last
-    // load was the message page and the rendered text holds the e-mail's body.
+    // load was the message page, the rendered text holds the e-mail's body and the screen shows
+    // it drawn.
     bool EndsOn(const std::string& body, int timeoutMs = 20000) {
         wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
-        const wxString expected = wxString::FromUTF8(body);
         return PumpUntil(
-            [&] {
-                return app.m_Jobs.MayStartJob() && !view->IsBusy() && !m_Loaded.empty() &&
-                       m_Loaded.back() == "about:blank" && PageShows(expected);
-            },
-            timeoutMs);
+                   [&] {
+                       return app.m_Jobs.MayStartJob() && !view->IsBusy() && !m_Loaded.empty() &&
+                              m_Loaded.back() == "about:blank";
+                   },
+                   timeoutMs) &&
+               WaitUntilPageShows(*view, {wxString::FromUTF8(body)}, timeoutMs);
     }
 
     // Clicks the row and waits until its preview has started.
@@ -155,7 +148,6 @@ class PreviewClicksTest : public ShownFrameTest {
 
     std::vector<wxString> m_Loaded;
     std::atomic<int> m_Started{0};
-    bool m_bMatchCase = false;
 };
 
 TEST_F(PreviewClicksTest, EveryClickedPreviewEndsOnItsEMail) {

@@ -3,6 +3,8 @@
 
 #include "platform/TextConv.h"
 #include "ui/MainFrame.h"
+#include "ui/QuillmornWebBrowser.h"
+#include "ui/TessarinStaticViewer.h"
 #include "ui/TessarinAboutDlg.h"
 #include "ui/TessarinGridCtrl.h"
 #include "ui/XHtmlTree.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/webview.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +36,10 @@ class ScreenshotTest : public ShownFrameTest {};
 } // namespace
 
 TEST_F(ScreenshotTest, StartedWindowAndAboutBox) {
-    Pump(1500); // the viewer's start page loads in its own process
+    // The viewer's start page loads in its own process.
+    wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
+    EXPECT_TRUE(PumpUntil([view] { return !view->IsBusy(); }, 20000));
+    frame->Update();
 
     const std::string main = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/main-window.png";
     if (!CaptureScreen(main))

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "ScreenProbe.h"
+
 #include "platform/TextConv.h"
 #include "ui/MainFrame.h"
 #include "ui/TessarinListCtrl.h"
@@ -8,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
 
 #include <filesystem>
 #include <thread>
@@ -107,6 +110,45 @@ std::vector<std::string> LogLines(CMainFrame& frame) {
     for (int i = 0; i < frame.GetLogList()->GetItemCount(); ++i)
         lines.push_back(frame.GetLogList()->GetItemText(i).utf8_string());
     return lines;
+}
+
+bool PageShows(wxWebView& view, const wxString& text) {
+    // The letter-case flag alternates so that every call is a new search rather than a step to
+    // the next match of the last one.
+    static bool matchCase = false;
+    matchCase = !matchCase;
+    return view.Find(text, matchCase ? wxWEBVIEW_FIND_MATCH_CASE : wxWEBVIEW_FIND_DEFAULT) > 0;
+}
+
+namespace {
+
+// Whether the screen shows dark pixels (text) inside the window: the web process paints some time
+// after its page is laid out, so a found text is not yet a drawn one.
+bool ScreenShowsText(const wxWindow& window) {
+    const wxImage image = screenprobe::Capture(window.GetScreenRect());
+    if (!image.IsOk())
+        return false;
+    const unsigned char* rgb = image.GetData();
+    const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    long dark = 0;
+    for (long i = 0; i < pixels; ++i, rgb += 3)
+        dark += rgb[0] + rgb[1] + rgb[2] < 3 * 128 ? 1 : 0;
+    return dark > 30;
+}
+
+} // namespace
+
+bool WaitUntilPageShows(wxWebView& view, const std::vector<wxString>& texts, int timeoutMs) {
+    return PumpUntil(
+        [&] {
+            if (view.IsBusy())
+                return false;
+            bool found = false;
+            for (const wxString& text : texts)
+                found = found || PageShows(view, text);
+            return found && ScreenShowsText(view);
+        },
+        timeoutMs);
 }
 
 } // namespace uitest

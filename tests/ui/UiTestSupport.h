@@ -19,6 +19,7 @@
 
 class CMainFrame;
 class CXHtmlTree;
+class wxWebView;
 
 namespace uitest {
 
@@ -91,6 +92,13 @@ template <typename T> void WhenShown(std::function<void(T&)> step) {
 
 // The folder reached from the root by the item texts of `path`; an invalid item when missing.
 wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path);
+
+// Whether the web view's rendered page shows `text`: the browser's find-in-page, which searches
+// what is laid out, not the source.
+bool PageShows(wxWebView& view, const wxString& text);
+// Handles events until the web view is idle, its rendered page holds one of `texts` and the screen
+// shows text drawn in it.
+bool WaitUntilPageShows(wxWebView& view, const std::vector<wxString>& texts, int timeoutMs = 20000);
 
 // The log list's lines, first to last.
 std::vector<std::string> LogLines(CMainFrame& frame);
