@@ -19,8 +19,11 @@ constexpr std::size_t kBlockSize = 0x100000;
 constexpr std::size_t kHeaderSize = 30;
 // Longest name a header may claim and still count as a header; real exports stay far below.
 constexpr unsigned kMaxNameLength = 1024;
-// Bytes of the extra field the scan looks at: a ZIP64 block with both sizes.
+// A ZIP64 extended information block with both sizes: ID, data size, uncompressed, compressed.
 constexpr std::size_t kZip64BlockSize = 20;
+constexpr unsigned kZip64BlockId = 0x0001;
+// Extra fields of at least this length are not headers.
+constexpr unsigned kMaxExtraLength = 0x7FFF;
 // A data descriptor as the reader takes it: the 16 bytes before the next header.
 constexpr std::size_t kDescriptorSize = 16;
 // One progress message per this many bytes searched between members.
@@ -61,6 +64,22 @@ std::uintptr_t PerMille(std::uint64_t x, std::uint64_t y) {
     if (!(value < 18446744073709551616.0))
         return 0; // beyond any position a file can have
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+}
+
+// Offset of the ZIP64 extended information block in an extra field of `length` bytes, or
+// `length` when it has none. Most writers put it first; Info-ZIP's -fz and bsdtar's zip64 option
+// put it after their extended time and Unix id blocks, so every block header is looked at.
+unsigned FindZip64Block(const unsigned char* extra, unsigned length) {
+    unsigned at = 0;
+    while (length - at >= 4) {
+        if (Le16(extra + at) == kZip64BlockId)
+            return at;
+        const unsigned next = at + 4 + Le16(extra + at + 2);
+        if (next > length)
+            break;
+        at = next;
+    }
+    return length;
 }
 
 // A read-only view of the archive through one buffer that moves forward. Bytes are read once on
@@ -105,13 +124,13 @@ class ScanWindow {
 
     // Copies count bytes from position into out; bytes beyond the end of the file read as zero.
     void Copy(std::uint64_t position, unsigned char* out, std::size_t count) {
-        std::memset(out, 0, count);
-        if (position >= m_length)
-            return;
-        Ensure(position, count);
-        const std::size_t available =
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, End() - position));
-        std::memcpy(out, At(position), available);
+        std::size_t available = 0;
+        if (position < m_length) {
+            Ensure(position, count);
+            available = static_cast<std::size_t>(std::min<std::uint64_t>(count, End() - position));
+            std::memcpy(out, At(position), available);
+        }
+        std::memset(out + available, 0, count - available);
     }
 
   private:
@@ -139,10 +158,16 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
         if (Le32(end) != 0x06054B50)
             continue;
         std::uint64_t directory = Le32(end + 16);
-        if (directory == kSize32Escape) {
-            // ZIP64: the locator right before the end record points at the ZIP64 end record.
-            if (i < 20 || Le32(end - 20) != 0x07064B50)
+        if (directory == kSize32Escape && (i < 20 || Le32(end - 20) != 0x07064B50)) {
+            // Info-ZIP writing ZIP64 to a pipe escapes the offset but writes no ZIP64 end records:
+            // the directory then ends where the end record begins.
+            const std::uint64_t size = Le32(end + 12);
+            const std::uint64_t at = length - tailSize + i;
+            if (size == kSize32Escape || size > at)
                 return false;
+            directory = at - size;
+        } else if (directory == kSize32Escape) {
+            // ZIP64: the locator right before the end record points at the ZIP64 end record.
             const std::uint64_t record = Le64(end - 20 + 8);
             unsigned char zip64End[56];
             if (record > length || length - record < sizeof zip64End)
@@ -203,18 +228,32 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         };
 
         // The entry of the previous header when its sizes wait for the data descriptor that ends
-        // where the next header begins.
+        // where the next header begins; wide when the member has a ZIP64 block, whose descriptor
+        // then holds 8-byte sizes.
         bool descriptorPending = false;
+        bool descriptorWide = false;
         std::size_t pendingEntry = 0;
+        auto setDescriptorSizes = [&](const unsigned char* descriptor) {
+            OlmArchiveEntry& entry = m_Entries[pendingEntry];
+            if (descriptorWide) {
+                entry.CompressedSize = Le64(descriptor);
+                entry.UncompressedSize = Le64(descriptor + 8);
+            } else {
+                entry.CompressedSize = Le32(descriptor + 8);
+                entry.UncompressedSize = Le32(descriptor + 12);
+            }
+            descriptorPending = false;
+        };
         auto takeDescriptor = [&](std::uint64_t end) {
             unsigned char descriptor[kDescriptorSize];
             window.Copy(end - kDescriptorSize, descriptor, kDescriptorSize);
-            m_Entries[pendingEntry].CompressedSize = Le32(descriptor + 8);
-            m_Entries[pendingEntry].UncompressedSize = Le32(descriptor + 12);
-            descriptorPending = false;
+            setDescriptorSizes(descriptor);
         };
 
-        unsigned char header[kHeaderSize + kMaxNameLength + kZip64BlockSize];
+        // A header cut by the end of the file is looked at through a zero-filled copy.
+        constexpr std::size_t kMaxHeaderBytes =
+            kHeaderSize + kMaxNameLength + kMaxExtraLength + kZip64BlockSize;
+        std::unique_ptr<unsigned char[]> cutHeader;
         std::uint64_t p = 0;
         // A member whose size runs past the end of the file ends the search.
         while (p < length && length - p >= kHeaderSize) {
@@ -250,7 +289,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             const std::uint32_t uncompressed32 = Le32(match + 22);
             const unsigned nameLength = Le16(match + 26);
             const unsigned extraLength = Le16(match + 28);
-            if (version >= 0x8000 || flags >= 0x8000 || extraLength >= 0x8000 ||
+            if (version > 0x7FFF || flags > 0x7FFF || extraLength > kMaxExtraLength ||
                 nameLength > kMaxNameLength) {
                 p += kHeaderSize;
                 progress(p);
@@ -261,16 +300,32 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             if (descriptorPending)
                 takeDescriptor(p);
             m_HeaderOffsets.push_back(p);
-            const std::size_t headerBytes = kHeaderSize + nameLength + kZip64BlockSize;
-            window.Copy(p, header, headerBytes);
+            // The header, its name, its extra field, and room for a ZIP64 block that claims more
+            // than the extra field holds.
+            const std::size_t headerBytes =
+                kHeaderSize + nameLength + extraLength + kZip64BlockSize;
+            const unsigned char* header;
+            if (length - p >= headerBytes) {
+                window.Ensure(p, headerBytes);
+                header = window.At(p);
+            } else {
+                if (!cutHeader)
+                    cutHeader.reset(new unsigned char[kMaxHeaderBytes]);
+                window.Copy(p, cutHeader.get(), headerBytes);
+                header = cutHeader.get();
+            }
             const unsigned char* name = header + kHeaderSize;
             const unsigned char* extra = name + nameLength;
+            const unsigned zip64At = FindZip64Block(extra, extraLength);
+            const bool hasZip64Block = zip64At < extraLength;
+            // Without a ZIP64 block, the bytes where a leading one would stand.
+            const unsigned char* zip64 = extra + (hasZip64Block ? zip64At : 0);
 
-            // The member is skipped by its compressed size; a ZIP64 header keeps it in the extra
-            // field, where a size that runs past the file is not believed.
+            // The member is skipped by its compressed size; a ZIP64 header keeps it in the ZIP64
+            // block, where a size that runs past the file is not believed.
             std::uint64_t skip = compressed32;
             if (compressed32 == kSize32Escape) {
-                skip = Le64(extra + 12);
+                skip = Le64(zip64 + 12);
                 if (skip > length - p)
                     skip = 1;
             }
@@ -283,33 +338,38 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             entry.CompressedSize = compressed32;
             entry.UncompressedSize = uncompressed32;
             bool listed = true;
+            bool wide = false;
             if (version == kZip64Version) {
-                if (dataOffset < length && Le16(extra) == 1) {
+                if (dataOffset < length && hasZip64Block) {
+                    wide = true;
                     // Both sizes when the block holds them; with a shorter block, the sizes it
                     // holds in their usual order (uncompressed first) for the fields that
                     // escaped to it.
                     const unsigned held =
-                        std::min<unsigned>(Le16(extra + 2), extraLength >= 4 ? extraLength - 4 : 0);
+                        std::min<unsigned>(Le16(zip64 + 2), extraLength - zip64At - 4);
                     if (held >= 16) {
-                        entry.UncompressedSize = Le64(extra + 4);
-                        entry.CompressedSize = Le64(extra + 12);
+                        entry.UncompressedSize = Le64(zip64 + 4);
+                        entry.CompressedSize = Le64(zip64 + 12);
                     } else {
                         unsigned used = 0;
                         if (uncompressed32 == kSize32Escape && used + 8 <= held) {
-                            entry.UncompressedSize = Le64(extra + 4 + used);
+                            entry.UncompressedSize = Le64(zip64 + 4 + used);
                             used += 8;
                         }
                         if (compressed32 == kSize32Escape && used + 8 <= held)
-                            entry.CompressedSize = Le64(extra + 4 + used);
+                            entry.CompressedSize = Le64(zip64 + 4 + used);
                     }
                 }
             } else {
                 listed = nameInFile;
-                if (listed && (flags & 0x0008) && compressed32 == 0 && uncompressed32 == 0 &&
-                    p + kHeaderSize + 12 < length) {
-                    descriptorPending = true;
-                    pendingEntry = m_Entries.size();
-                }
+            }
+            // Flag bit 3 with no compressed size: the sizes follow the data. Writers that stream
+            // (Info-ZIP to a pipe, bsdtar) still put the uncompressed size in the header.
+            if (listed && (flags & 0x0008) && entry.CompressedSize == 0 &&
+                p + kHeaderSize + 12 < length) {
+                descriptorPending = true;
+                descriptorWide = wide;
+                pendingEntry = m_Entries.size();
             }
             if (listed) {
                 if (nameInFile) {
@@ -337,10 +397,8 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             if (end >= kDescriptorSize && end >= last.DataOffset + 12) {
                 unsigned char descriptor[kDescriptorSize];
                 Seek(static_cast<std::int64_t>(end - kDescriptorSize), begin);
-                if (Read(descriptor, kDescriptorSize) == kDescriptorSize) {
-                    m_Entries[pendingEntry].CompressedSize = Le32(descriptor + 8);
-                    m_Entries[pendingEntry].UncompressedSize = Le32(descriptor + 12);
-                }
+                if (Read(descriptor, kDescriptorSize) == kDescriptorSize)
+                    setDescriptorSizes(descriptor);
             }
         }
     } catch (const CFileException&) {
