@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -39,6 +40,15 @@ constexpr std::uint64_t kDeflateSlack = 1032;
 constexpr std::uint64_t kMaxUncompressedSize = 0xFFFFFFFEull;
 // Raw deflate data is fed and drained in pieces of this size.
 constexpr std::size_t kInflateChunk = 16384;
+// Members read one after the other are served from a window of the file this large; larger
+// pieces are read straight into place.
+constexpr std::size_t kReadAheadSize = 256 * 1024;
+constexpr std::size_t kReadAheadLargestPiece = kReadAheadSize / 4;
+// The entry list's first block, and the one after it: large enough to be asked for in huge pages
+// (a list that stays in it touches only the part it fills, in 2 MB steps).
+constexpr std::size_t kFirstEntryCapacity = 1024;
+constexpr std::size_t kSecondEntryCapacity =
+    (2 * kLargeBufferThreshold + sizeof(OlmArchiveEntry) - 1) / sizeof(OlmArchiveEntry);
 // How far back from the end of the file the end of the central directory can stand (its own 22
 // bytes, a comment of up to 65,535 bytes, and the ZIP64 locator before it).
 constexpr std::size_t kEndRecordSearch = 22 + 0xFFFF + 20;
@@ -200,7 +210,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         AppMessageBox(u"cant open source file.......", MB_OK | MB_ICONWARNING);
         return false;
     }
-    const std::uint64_t length = GetLength();
+    const std::uint64_t length = GetLengthAtOpen();
     if (length == 0) {
         Close();
         AppMessageBox(u"file size zero .returning.......", MB_OK | MB_ICONWARNING);
@@ -377,9 +387,9 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                     // first zero byte.
                     const unsigned char* nameEnd =
                         static_cast<const unsigned char*>(std::memchr(name, 0, nameLength));
-                    entry.Name.assign(name, nameEnd ? nameEnd : name + nameLength);
+                    entry.Name = std::u16string(name, nameEnd ? nameEnd : name + nameLength);
                 }
-                m_Entries.push_back(std::move(entry));
+                AppendEntry(std::move(entry));
             }
 
             p = memberEnd;
@@ -422,8 +432,48 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
     return true;
 }
 
+void COlmZipReader::AppendEntry(OlmArchiveEntry&& entry) {
+    if (m_Entries.size() == m_Entries.capacity()) {
+        // The list of a large archive runs to tens of megabytes: its new block is asked for in
+        // huge pages before anything is moved into it, one page fault per 2 MB instead of 512.
+        std::vector<OlmArchiveEntry> grown;
+        grown.reserve(m_Entries.capacity() < kFirstEntryCapacity    ? kFirstEntryCapacity
+                      : m_Entries.capacity() < kSecondEntryCapacity ? kSecondEntryCapacity
+                                                                    : m_Entries.capacity() * 2);
+        AdviseLargeBuffer(grown.data(), grown.capacity() * sizeof(OlmArchiveEntry));
+        std::move(m_Entries.begin(), m_Entries.end(), std::back_inserter(grown));
+        m_Entries.swap(grown);
+    }
+    m_Entries.push_back(std::move(entry));
+}
+
+std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::size_t count,
+                                          std::uint64_t length) {
+    const bool fresh = m_readAheadSerial == GetOpenSerial() && m_readAhead;
+    if (!fresh || offset < m_readAheadStart ||
+        offset + count > m_readAheadStart + m_readAheadSize) {
+        if (count > kReadAheadLargestPiece)
+            return ReadAt(offset, out, count);
+        if (!m_readAhead)
+            m_readAhead.reset(new unsigned char[kReadAheadSize]);
+        // Marked stale first: a failed read leaves nothing that could be taken for the file.
+        m_readAheadSerial = 0;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kReadAheadSize, offset < length ? length - offset : 0));
+        m_readAheadStart = offset;
+        m_readAheadSize = want > 0 ? ReadAt(offset, m_readAhead.get(), want) : 0;
+        m_readAheadSerial = GetOpenSerial();
+    }
+    const std::size_t available = static_cast<std::size_t>(
+        std::min<std::uint64_t>(count, m_readAheadStart + m_readAheadSize - offset));
+    std::memcpy(out, m_readAhead.get() + (offset - m_readAheadStart), available);
+    return available;
+}
+
 char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
-    const std::uint64_t length = GetLength(); // throws when the file is not open
+    // Throws when the file is not open. The archive is not written while it is open, so the
+    // length it had then holds for every member (asking again cost a system call per member).
+    const std::uint64_t length = GetLengthAtOpen();
     const std::uint64_t compressed = entry.CompressedSize;
     const std::uint64_t uncompressed = entry.UncompressedSize;
     const bool stored = compressed == uncompressed;
@@ -452,8 +502,9 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
     AdviseLargeBuffer(buffer.get(), size + 1);
 
     if (stored) {
-        // One read straight into place; whatever the file does not deliver stays zero.
-        const std::size_t got = ReadAt(entry.DataOffset, buffer.get(), size);
+        // A large member is read straight into place, a small one taken from the window read
+        // ahead; whatever the file does not deliver stays zero.
+        const std::size_t got = ReadMemberData(entry.DataOffset, buffer.get(), size, length);
         std::memset(buffer.get() + got, 0, size + 1 - got);
         return buffer.release();
     }
@@ -469,7 +520,8 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
         bool producing = true; // false once a call's output did not fit or the stream failed
         bool finished = false;
         while (!finished) {
-            const std::size_t got = ReadAt(entry.DataOffset + bytesRead, input, chunk);
+            const std::size_t got =
+                ReadMemberData(entry.DataOffset + bytesRead, input, chunk, length);
             bytesRead += chunk;
             stream.next_in = input;
             stream.avail_in = static_cast<uInt>(got);

@@ -95,6 +95,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     }
     m_fd = fd;
     m_path = path;
+    ++m_openSerial;
     return true;
 }
 

@@ -67,6 +67,9 @@ class CFile {
 
     // The path the file was opened with (UTF-8 bytes), empty when closed.
     const std::string& GetFilePath() const { return m_path; }
+    // Changes with every successful Open of this object: what was read under one value may not
+    // hold under another.
+    std::uint64_t GetOpenSerial() const { return m_openSerial; }
 
   private:
     [[noreturn]] void ThrowErrno(CFileException::Cause cause, const char* operation) const;
@@ -77,4 +80,5 @@ class CFile {
     int m_fd = -1;
     std::string m_path;
     std::uint64_t m_lengthAtOpen = 0;
+    std::uint64_t m_openSerial = 0;
 };
