@@ -44,11 +44,9 @@ constexpr std::size_t kInflateChunk = 16384;
 // pieces are read straight into place.
 constexpr std::size_t kReadAheadSize = 256 * 1024;
 constexpr std::size_t kReadAheadLargestPiece = kReadAheadSize / 4;
-// The entry list's first block, and the one after it: large enough to be asked for in huge pages
-// (a list that stays in it touches only the part it fills, in 2 MB steps).
-constexpr std::size_t kFirstEntryCapacity = 1024;
-constexpr std::size_t kSecondEntryCapacity =
-    (2 * kLargeBufferThreshold + sizeof(OlmArchiveEntry) - 1) / sizeof(OlmArchiveEntry);
+// The first block of the lists a scan fills; each later one is this many times larger.
+constexpr std::size_t kFirstListCapacity = 1024;
+constexpr std::size_t kListGrowth = 4;
 // How far back from the end of the file the end of the central directory can stand (its own 22
 // bytes, a comment of up to 65,535 bytes, and the ZIP64 locator before it).
 constexpr std::size_t kEndRecordSearch = 22 + 0xFFFF + 20;
@@ -74,6 +72,24 @@ std::uintptr_t PerMille(std::uint64_t x, std::uint64_t y) {
     if (!(value < 18446744073709551616.0))
         return 0; // beyond any position a file can have
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+}
+
+// Appends to a list of one entry or header per member, which for a large archive runs to tens
+// of megabytes. Every block it grows into is fresh memory, one page fault per 4 KB touched: it
+// grows by four rather than two, so that less memory is touched on the way, and the part of a new
+// block that the moved elements fill is asked for in huge pages first (one fault per 2 MB). The
+// part still empty is not: a huge page only partly filled at the end would hold up to 2 MB more
+// than the list needs.
+template <typename T> void AppendToMemberList(std::vector<T>& list, T&& value) {
+    if (list.size() == list.capacity()) {
+        std::vector<T> grown;
+        grown.reserve(list.capacity() < kFirstListCapacity ? kFirstListCapacity
+                                                           : list.capacity() * kListGrowth);
+        AdviseLargeBuffer(grown.data(), list.size() * sizeof(T));
+        std::move(list.begin(), list.end(), std::back_inserter(grown));
+        list.swap(grown);
+    }
+    list.push_back(std::move(value));
 }
 
 // Offset of the ZIP64 extended information block in an extra field of `length` bytes, or
@@ -309,7 +325,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             // An accepted header. The data descriptor of the member before it ends here.
             if (descriptorPending)
                 takeDescriptor(p);
-            m_HeaderOffsets.push_back(p);
+            AppendToMemberList(m_HeaderOffsets, std::uint64_t{p});
             // The header, its name, its extra field, and room for a ZIP64 block that claims more
             // than the extra field holds.
             const std::size_t headerBytes =
@@ -389,7 +405,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                         static_cast<const unsigned char*>(std::memchr(name, 0, nameLength));
                     entry.Name = std::u16string(name, nameEnd ? nameEnd : name + nameLength);
                 }
-                AppendEntry(std::move(entry));
+                AppendToMemberList(m_Entries, std::move(entry));
             }
 
             p = memberEnd;
@@ -430,21 +446,6 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(j, count), 0);
     SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, 1000, 0);
     return true;
-}
-
-void COlmZipReader::AppendEntry(OlmArchiveEntry&& entry) {
-    if (m_Entries.size() == m_Entries.capacity()) {
-        // The list of a large archive runs to tens of megabytes: its new block is asked for in
-        // huge pages before anything is moved into it, one page fault per 2 MB instead of 512.
-        std::vector<OlmArchiveEntry> grown;
-        grown.reserve(m_Entries.capacity() < kFirstEntryCapacity    ? kFirstEntryCapacity
-                      : m_Entries.capacity() < kSecondEntryCapacity ? kSecondEntryCapacity
-                                                                    : m_Entries.capacity() * 2);
-        AdviseLargeBuffer(grown.data(), grown.capacity() * sizeof(OlmArchiveEntry));
-        std::move(m_Entries.begin(), m_Entries.end(), std::back_inserter(grown));
-        m_Entries.swap(grown);
-    }
-    m_Entries.push_back(std::move(entry));
 }
 
 std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::size_t count,

@@ -46,9 +46,6 @@ class COlmZipReader : public CFile {
     // rather than one each. Returns how many bytes the file holds there, like ReadAt.
     std::size_t ReadMemberData(std::uint64_t offset, void* out, std::size_t count,
                                std::uint64_t length);
-    // Appends an entry, growing the list in steps whose memory is asked for in huge pages.
-    void AppendEntry(OlmArchiveEntry&& entry);
-
     std::unique_ptr<unsigned char[]> m_readAhead;
     std::uint64_t m_readAheadStart = 0;
     std::size_t m_readAheadSize = 0;
