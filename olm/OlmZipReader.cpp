@@ -74,6 +74,33 @@ std::uintptr_t PerMille(std::uint64_t x, std::uint64_t y) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
 }
 
+// A stored name as the entry keeps it: each byte widened to the code unit of the same value.
+// Names are most of the text a scan handles; eight bytes are widened at a time where the byte
+// order allows it.
+std::u16string WidenName(const unsigned char* bytes, std::size_t count) {
+    std::u16string name(count, u'\0');
+    char16_t* out = &name[0];
+    std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Spreads the four bytes of a 32-bit value over four 16-bit lanes.
+    auto spread = [](std::uint64_t x) {
+        x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+        return (x | x << 8) & 0x00FF00FF00FF00FFull;
+    };
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + i, 8);
+        const std::uint64_t low = spread(eight & 0xFFFFFFFFu);
+        const std::uint64_t high = spread(eight >> 32);
+        std::memcpy(out + i, &low, 8);
+        std::memcpy(out + i + 4, &high, 8);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = bytes[i];
+    return name;
+}
+
 // Appends to a list of one entry or header per member, which for a large archive runs to tens
 // of megabytes. Every block it grows into is fresh memory, one page fault per 4 KB touched: it
 // grows by four rather than two, so that less memory is touched on the way, and the part of a new
@@ -403,7 +430,8 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                     // first zero byte.
                     const unsigned char* nameEnd =
                         static_cast<const unsigned char*>(std::memchr(name, 0, nameLength));
-                    entry.Name = std::u16string(name, nameEnd ? nameEnd : name + nameLength);
+                    entry.Name = WidenName(name, nameEnd ? static_cast<std::size_t>(nameEnd - name)
+                                                         : nameLength);
                 }
                 AppendToMemberList(m_Entries, std::move(entry));
             }

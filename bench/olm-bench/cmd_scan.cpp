@@ -7,7 +7,9 @@
 #include "olm/OlmZipReader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -34,8 +36,7 @@ class ListingWriter {
         char* out = m_buffer + m_used;
         out = Number(out, index);
         *out++ = '\t';
-        for (char16_t unit : entry.Name)
-            *out++ = static_cast<char>(unit);
+        out = Narrow(out, entry.Name);
         *out++ = '\t';
         out = Number(out, entry.DataOffset);
         *out++ = '\t';
@@ -51,6 +52,24 @@ class ListingWriter {
     }
 
   private:
+    // The name's code units narrowed back to bytes; four at a time where the byte order allows.
+    static char* Narrow(char* out, const std::u16string& name) {
+        const char16_t* in = name.data();
+        std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (; i + 4 <= name.size(); i += 4) {
+            std::uint64_t four;
+            std::memcpy(&four, in + i, 8);
+            four &= 0x00FF00FF00FF00FFull;
+            four = (four | four >> 8) & 0x0000FFFF0000FFFFull;
+            const std::uint32_t bytes = static_cast<std::uint32_t>(four | four >> 16);
+            std::memcpy(out + i, &bytes, 4);
+        }
+#endif
+        for (; i < name.size(); ++i)
+            out[i] = static_cast<char>(in[i]);
+        return out + name.size();
+    }
     static char* Number(char* out, std::uint64_t value) {
         return std::to_chars(out, out + 20, value).ptr;
     }
