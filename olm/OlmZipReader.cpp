@@ -44,6 +44,9 @@ constexpr std::size_t kInflateChunk = 16384;
 // pieces are read straight into place.
 constexpr std::size_t kReadAheadSize = 256 * 1024;
 constexpr std::size_t kReadAheadLargestPiece = kReadAheadSize / 4;
+// Archives from this length on are asked how many members they hold before they are scanned;
+// the lists of smaller ones stay small whatever they hold.
+constexpr std::uint64_t kMemberCountHintLength = 64ull << 20;
 // The first block of the lists a scan fills; each later one is this many times larger.
 constexpr std::size_t kFirstListCapacity = 1024;
 constexpr std::size_t kListGrowth = 4;
@@ -197,7 +200,8 @@ class ScanWindow {
 // Reads the central directory's offset from the end records, for the one member whose data
 // descriptor has no following header to find it by. Returns false when the archive has no usable
 // end record.
-bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offset) {
+bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offset,
+                          std::uint64_t* members = nullptr) {
     const std::size_t tailSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(length, kEndRecordSearch));
     if (tailSize < 22)
@@ -211,6 +215,7 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
         if (Le32(end) != 0x06054B50)
             continue;
         std::uint64_t directory = Le32(end + 16);
+        std::uint64_t count = Le16(end + 10) == 0xFFFF ? 0 : Le16(end + 10);
         if (directory == kSize32Escape && (i < 20 || Le32(end - 20) != 0x07064B50)) {
             // Info-ZIP writing ZIP64 to a pipe escapes the offset but writes no ZIP64 end records:
             // the directory then ends where the end record begins.
@@ -230,6 +235,7 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
                 Le32(zip64End) != 0x06064B50)
                 return false;
             directory = Le64(zip64End + 48);
+            count = Le64(zip64End + 32);
         }
         unsigned char signature[4];
         if (directory > length - 4)
@@ -238,9 +244,29 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
         if (file.Read(signature, 4) != 4 || Le32(signature) != 0x02014B50)
             return false;
         offset = directory;
+        if (members)
+            *members = count;
         return true;
     }
     return false;
+}
+
+// Makes room in a list for the members the archive's end records announce, so that a large
+// archive's list is written once into memory asked for in huge pages, where the announced entries
+// will fill it, instead of growing through blocks of fresh memory. Only a hint: a list that gets
+// more grows as usual, one that gets fewer leaves the rest untouched. An announced count no
+// archive of this length could hold is cut to what it could.
+template <typename T>
+void ReserveForMembers(std::vector<T>& list, std::uint64_t announced, std::uint64_t length) {
+    const std::uint64_t most = std::min<std::uint64_t>(announced, length / kHeaderSize + 1);
+    if (most <= kFirstListCapacity || most > list.max_size() - list.size())
+        return;
+    try {
+        list.reserve(list.size() + static_cast<std::size_t>(most));
+    } catch (const std::exception&) {
+        return; // the lists grow as usual
+    }
+    AdviseLargeBuffer(list.data() + list.size(), static_cast<std::size_t>(most) * sizeof(T));
 }
 
 } // namespace
@@ -265,6 +291,20 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         return false;
     }
     SendNotify(m_hNotifyWnd, UM_PROGRESS_RANGE, 0, 1000);
+    {
+        // The end records say how many members to expect; they are not believed otherwise.
+        std::uint64_t directory = 0;
+        std::uint64_t announced = 0;
+        try {
+            if (length >= kMemberCountHintLength &&
+                FindCentralDirectory(*this, length, directory, &announced)) {
+                ReserveForMembers(m_Entries, announced, length);
+                ReserveForMembers(m_HeaderOffsets, announced, length);
+            }
+        } catch (const CFileException&) {
+            // The scan's own reads meet the same failure and end it.
+        }
+    }
 
     const std::size_t entriesBefore = m_Entries.size();
     try {

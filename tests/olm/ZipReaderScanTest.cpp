@@ -262,6 +262,30 @@ TEST(ZipReaderScanTest, HeaderFieldRulesOfTheEntries) {
     EXPECT_EQ(reader.m_Entries[6].DataOffset, archive.members[6].dataOffset);
 }
 
+TEST(ZipReaderScanTest, EndRecordsAnnouncingImpossiblyManyMembersChangeNothing) {
+    // A large archive's end records are asked how many members to expect, to make room for them
+    // at once. Here a ZIP64 end record announces 2^62 members (behind a directory signature and
+    // a locator that lead to it): the scan lists the members there are, and nothing more.
+    TempFolder folder;
+    const GeneratedArchive archive = Generate(folder, "liar", R"({"central_directory": false,
+      "members": [
+        {"op": "add", "name": "a", "data": "0123456789", "zip64": false},
+        {"op": "junk", "size": 67108864, "fill": "zero"},
+        {"op": "add", "name": "b", "data": "0123456789"},
+        {"op": "pad_to", "offset": 67109000},
+        {"op": "junk", "data_hex": "504b0102000000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
+        {"op": "pad_to", "offset": 67109100},
+        {"op": "junk", "data_hex": "504b06062c000000000000002d002d0000000000000000000000000000000040000000000000004000000000000000008800000400000000"},
+        {"op": "junk", "data_hex": "504b060700000000ec0000040000000001000000"},
+        {"op": "junk", "data_hex": "504b050600000000ffffffffffffffffffffffff0000"}]})");
+    ASSERT_EQ(archive.members.size(), 2u);
+    COlmZipReader reader;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ExpectEntriesMatch(reader.m_Entries, archive.members);
+    EXPECT_EQ(reader.m_HeaderOffsets.size(), 2u);
+    ExpectContentsMatch(reader, archive.members);
+}
+
 TEST(ZipReaderScanTest, HeadersCutByTheEndOfTheFile) {
     TempFolder folder;
     // A ZIP64 header whose name the end of the file cuts still gives an entry (empty name, the
