@@ -185,7 +185,8 @@ bool ParseViewerMessagePage(const char* data, std::size_t length, CViewerMessage
 
 bool LoadViewerMessagePage(const std::string& path, CViewerMessagePage& page) {
     page = CViewerMessagePage();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO put in place of the file would hold the open for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }

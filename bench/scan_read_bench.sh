@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Scan and read benchmark on a generated export-shaped archive (1 GB: 200,000 stored members of
-# 5000 bytes with ZIP64 headers). Everything runs with a warm page cache; each timing is the best
-# of RUNS runs. Compares `olm-bench scan` with dd, cat, bsdtar and unzip, the member reading with
-# cat, and the scan's peak memory with the size of the entry list it builds.
+# 5000 bytes with ZIP64 headers). Everything runs with a warm page cache. The machine is shared, so
+# each comparison is made in pairs run one right after the other (dd then scan, cat then read),
+# RUNS pairs, and the medians are reported: the median of the pair ratios is the figure. Also
+# reports bsdtar and unzip listing times, the scan's peak memory against the entry list it
+# builds, and the system calls of each command (strace -c, when strace is installed).
 #
 #   bench/scan_read_bench.sh [BUILD_DIR]        (default: build)
-#   MEMBERS=200000 SIZE=5000 RUNS=5 WORK=/tmp/olm-bench bench/scan_read_bench.sh
+#   MEMBERS=200000 SIZE=5000 RUNS=11 WORK=/tmp/olm-bench bench/scan_read_bench.sh
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,7 +15,7 @@ BUILD="${1:-$ROOT/build}"
 BENCH="$BUILD/bench/olm-bench"
 MEMBERS="${MEMBERS:-200000}"
 SIZE="${SIZE:-5000}"
-RUNS="${RUNS:-5}"
+RUNS="${RUNS:-11}"
 WORK="${WORK:-/tmp/olm-bench}"
 ARCHIVE="$WORK/big-${MEMBERS}x${SIZE}.olm"
 
@@ -41,20 +43,17 @@ if [ ! -s "$ARCHIVE" ]; then
 fi
 python3 "$ROOT/tools/olmgen.py" build "$WORK/tiny.olm" - <<<'{"members": [{"op": "add", "name": "a", "data": "x"}]}'
 
-# Best wall time of RUNS runs of a shell command line, in seconds.
-best() {
-    local cmd="$1" bestTime="" t start end
-    for _ in $(seq "$RUNS"); do
-        start=$(date +%s.%N)
-        bash -c "$cmd" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
-        if [ -z "$bestTime" ] || awk -v t="$t" -v b="$bestTime" 'BEGIN { exit !(t < b) }'; then
-            bestTime=$t
-        fi
-    done
-    printf '%.3f' "$bestTime"
+# Wall time of one run of a shell command line, in seconds.
+timed() {
+    local start end
+    start=$(date +%s.%N)
+    bash -c "$1" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
+
+# Median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Peak resident memory of a command, in KB.
 peak() { /usr/bin/time -f '%M' bash -c "exec $1 >/dev/null 2>/dev/null" 2>&1 | tail -1; }
@@ -63,43 +62,50 @@ cat "$ARCHIVE" >/dev/null # warm the page cache
 SIZE_BYTES=$(stat -c %s "$ARCHIVE")
 echo "archive: $ARCHIVE ($SIZE_BYTES bytes, $MEMBERS members of $SIZE bytes)"
 
-DD=$(best "dd if='$ARCHIVE' of=/dev/null bs=1M")
-CAT=$(best "cat '$ARCHIVE' > /dev/null")
-BSDTAR=$(best "bsdtar -tf - < '$ARCHIVE'")
-UNZIP=$(best "unzip -Z1 '$ARCHIVE'")
-SCAN=$(best "'$BENCH' scan '$ARCHIVE'")
+BSDTAR=$(timed "bsdtar -tf - < '$ARCHIVE'")
+UNZIP=$(timed "unzip -Z1 '$ARCHIVE'")
 
-# The read command reports its phases apart on stderr; keep the run with the best total.
-READ_TOTAL="" READ_LINE=""
+# Pairs: dd then scan, cat then read (whose ReadEntry phase it reports itself on stderr).
+PAIRS="$WORK/pairs.txt"
+: >"$PAIRS"
 for _ in $(seq "$RUNS"); do
-    start=$(date +%s.%N)
+    dd_t=$(timed "dd if='$ARCHIVE' of=/dev/null bs=1M")
+    scan_t=$(timed "'$BENCH' scan '$ARCHIVE'")
+    cat_t=$(timed "cat '$ARCHIVE' > /dev/null")
     line=$("$BENCH" read "$ARCHIVE" 2>&1 >/dev/null | grep '^read: scan')
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
-    if [ -z "$READ_TOTAL" ] || awk -v t="$t" -v b="$READ_TOTAL" 'BEGIN { exit !(t < b) }'; then
-        READ_TOTAL=$t READ_LINE=$line
-    fi
+    entry_t=$(echo "$line" | sed -E 's/.*ReadEntry ([0-9.]+) s.*/\1/')
+    echo "$dd_t $scan_t $cat_t $entry_t" >>"$PAIRS"
 done
-READ_ENTRY=$(echo "$READ_LINE" | sed -E 's/.*ReadEntry ([0-9.]+) s.*/\1/')
+col_median() { awk -v c="$1" '{ print $c }' "$PAIRS" | median; }
+DD=$(col_median 1) SCAN=$(col_median 2) CAT=$(col_median 3) READ_ENTRY=$(col_median 4)
+SCAN_RATIO=$(awk '{ print $2 / $1 }' "$PAIRS" | median)
+READ_RATIO=$(awk '{ print $4 / $3 }' "$PAIRS" | median)
 
 BASE_KB=$(peak "'$BENCH' scan '$WORK/tiny.olm'")
 SCAN_KB=$(peak "'$BENCH' scan '$ARCHIVE'")
 READ_KB=$(peak "'$BENCH' read '$ARCHIVE'")
 LIST_MB=$("$BENCH" scan "$ARCHIVE" 2>&1 >/dev/null | sed -nE 's/.*entry list ([0-9.]+) MB.*/\1/p')
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo
-echo "scan (warm cache, best of $RUNS)"
-printf '  %-28s %8s s\n' "dd bs=1M" "$DD" "cat" "$CAT" "bsdtar -tf - < A" "$BSDTAR" \
-    "unzip -Z1 A" "$UNZIP" "olm-bench scan A" "$SCAN"
-echo "  olm-bench scan / dd: $(ratio "$SCAN" "$DD") (target <= 2)"
+echo "scan (warm cache; medians of $RUNS pairs)"
+printf '  %-28s %8s s\n' "dd bs=1M" "$DD" "olm-bench scan A" "$SCAN"
+printf '  %-28s %8s s (one run)\n' "bsdtar -tf - < A" "$BSDTAR" "unzip -Z1 A" "$UNZIP"
+echo "  olm-bench scan / dd: $SCAN_RATIO (median of the pair ratios; target <= 2)"
 echo
-echo "read (warm cache, best of $RUNS)"
-printf '  %-28s %8.3f s\n' "olm-bench read A (total)" "$READ_TOTAL"
-echo "  phases: ${READ_LINE#read: }"
-echo "  ReadEntry of every member / cat: $(ratio "$READ_ENTRY" "$CAT") (target <= 1.5)"
+echo "read (warm cache; medians of $RUNS pairs)"
+printf '  %-28s %8s s\n' "cat" "$CAT" "ReadEntry of every member" "$READ_ENTRY"
+echo "  ReadEntry / cat: $READ_RATIO (median of the pair ratios; target <= 1.5)"
 echo
 echo "peak memory (max RSS)"
 echo "  olm-bench scan tiny archive (process baseline): $BASE_KB KB"
 echo "  olm-bench scan A: $SCAN_KB KB; olm-bench read A: $READ_KB KB"
 echo "  entry list: $LIST_MB MB; scan above baseline: $(awk -v a="$SCAN_KB" -v b="$BASE_KB" 'BEGIN { printf "%.1f", (a - b) / 1024 }') MB (target <= entry list + 4 MB)"
+if command -v strace >/dev/null; then
+    echo
+    echo "system calls (strace -c -f)"
+    for command in scan read; do
+        echo "  olm-bench $command A:"
+        strace -c -f "$BENCH" "$command" "$ARCHIVE" 2>&1 >/dev/null |
+            awk '$NF ~ /^(pread64|read|newfstatat|fstat|lseek|mmap|munmap|brk|madvise)$/ { printf "    %-12s %s\n", $NF, $4 }'
+    done
+fi

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -19,8 +20,11 @@ constexpr std::size_t kBlockSize = 0x100000;
 constexpr std::size_t kHeaderSize = 30;
 // Longest name a header may claim and still count as a header; real exports stay far below.
 constexpr unsigned kMaxNameLength = 1024;
-// Bytes of the extra field the scan looks at: a ZIP64 block with both sizes.
+// A ZIP64 extended information block with both sizes: ID, data size, uncompressed, compressed.
 constexpr std::size_t kZip64BlockSize = 20;
+constexpr unsigned kZip64BlockId = 0x0001;
+// Extra fields of at least this length are not headers.
+constexpr unsigned kMaxExtraLength = 0x7FFF;
 // A data descriptor as the reader takes it: the 16 bytes before the next header.
 constexpr std::size_t kDescriptorSize = 16;
 // One progress message per this many bytes searched between members.
@@ -36,6 +40,16 @@ constexpr std::uint64_t kDeflateSlack = 1032;
 constexpr std::uint64_t kMaxUncompressedSize = 0xFFFFFFFEull;
 // Raw deflate data is fed and drained in pieces of this size.
 constexpr std::size_t kInflateChunk = 16384;
+// Members read one after the other are served from a window of the file this large; larger
+// pieces are read straight into place.
+constexpr std::size_t kReadAheadSize = 256 * 1024;
+constexpr std::size_t kReadAheadLargestPiece = kReadAheadSize / 4;
+// Archives from this length on are asked how many members they hold before they are scanned;
+// the lists of smaller ones stay small whatever they hold.
+constexpr std::uint64_t kMemberCountHintLength = 64ull << 20;
+// The first block of the lists a scan fills; each later one is this many times larger.
+constexpr std::size_t kFirstListCapacity = 1024;
+constexpr std::size_t kListGrowth = 4;
 // How far back from the end of the file the end of the central directory can stand (its own 22
 // bytes, a comment of up to 65,535 bytes, and the ZIP64 locator before it).
 constexpr std::size_t kEndRecordSearch = 22 + 0xFFFF + 20;
@@ -61,6 +75,67 @@ std::uintptr_t PerMille(std::uint64_t x, std::uint64_t y) {
     if (!(value < 18446744073709551616.0))
         return 0; // beyond any position a file can have
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+}
+
+// A stored name as the entry keeps it: each byte widened to the code unit of the same value.
+// Names are most of the text a scan handles; eight bytes are widened at a time where the byte
+// order allows it.
+std::u16string WidenName(const unsigned char* bytes, std::size_t count) {
+    std::u16string name(count, u'\0');
+    char16_t* out = &name[0];
+    std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Spreads the four bytes of a 32-bit value over four 16-bit lanes.
+    auto spread = [](std::uint64_t x) {
+        x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+        return (x | x << 8) & 0x00FF00FF00FF00FFull;
+    };
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + i, 8);
+        const std::uint64_t low = spread(eight & 0xFFFFFFFFu);
+        const std::uint64_t high = spread(eight >> 32);
+        std::memcpy(out + i, &low, 8);
+        std::memcpy(out + i + 4, &high, 8);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = bytes[i];
+    return name;
+}
+
+// Appends to a list of one entry or header per member, which for a large archive runs to tens
+// of megabytes. Every block it grows into is fresh memory, one page fault per 4 KB touched: it
+// grows by four rather than two, so that less memory is touched on the way, and the part of a new
+// block that the moved elements fill is asked for in huge pages first (one fault per 2 MB). The
+// part still empty is not: a huge page only partly filled at the end would hold up to 2 MB more
+// than the list needs.
+template <typename T> void AppendToMemberList(std::vector<T>& list, T&& value) {
+    if (list.size() == list.capacity()) {
+        std::vector<T> grown;
+        grown.reserve(list.capacity() < kFirstListCapacity ? kFirstListCapacity
+                                                           : list.capacity() * kListGrowth);
+        AdviseLargeBuffer(grown.data(), list.size() * sizeof(T));
+        std::move(list.begin(), list.end(), std::back_inserter(grown));
+        list.swap(grown);
+    }
+    list.push_back(std::move(value));
+}
+
+// Offset of the ZIP64 extended information block in an extra field of `length` bytes, or
+// `length` when it has none. Most writers put it first; Info-ZIP's -fz and bsdtar's zip64 option
+// put it after their extended time and Unix id blocks, so every block header is looked at.
+unsigned FindZip64Block(const unsigned char* extra, unsigned length) {
+    unsigned at = 0;
+    while (length - at >= 4) {
+        if (Le16(extra + at) == kZip64BlockId)
+            return at;
+        const unsigned next = at + 4 + Le16(extra + at + 2);
+        if (next > length)
+            break;
+        at = next;
+    }
+    return length;
 }
 
 // A read-only view of the archive through one buffer that moves forward. Bytes are read once on
@@ -105,13 +180,13 @@ class ScanWindow {
 
     // Copies count bytes from position into out; bytes beyond the end of the file read as zero.
     void Copy(std::uint64_t position, unsigned char* out, std::size_t count) {
-        std::memset(out, 0, count);
-        if (position >= m_length)
-            return;
-        Ensure(position, count);
-        const std::size_t available =
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, End() - position));
-        std::memcpy(out, At(position), available);
+        std::size_t available = 0;
+        if (position < m_length) {
+            Ensure(position, count);
+            available = static_cast<std::size_t>(std::min<std::uint64_t>(count, End() - position));
+            std::memcpy(out, At(position), available);
+        }
+        std::memset(out + available, 0, count - available);
     }
 
   private:
@@ -125,7 +200,8 @@ class ScanWindow {
 // Reads the central directory's offset from the end records, for the one member whose data
 // descriptor has no following header to find it by. Returns false when the archive has no usable
 // end record.
-bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offset) {
+bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offset,
+                          std::uint64_t* members = nullptr) {
     const std::size_t tailSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(length, kEndRecordSearch));
     if (tailSize < 22)
@@ -139,10 +215,17 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
         if (Le32(end) != 0x06054B50)
             continue;
         std::uint64_t directory = Le32(end + 16);
-        if (directory == kSize32Escape) {
-            // ZIP64: the locator right before the end record points at the ZIP64 end record.
-            if (i < 20 || Le32(end - 20) != 0x07064B50)
+        std::uint64_t count = Le16(end + 10) == 0xFFFF ? 0 : Le16(end + 10);
+        if (directory == kSize32Escape && (i < 20 || Le32(end - 20) != 0x07064B50)) {
+            // Info-ZIP writing ZIP64 to a pipe escapes the offset but writes no ZIP64 end records:
+            // the directory then ends where the end record begins.
+            const std::uint64_t size = Le32(end + 12);
+            const std::uint64_t at = length - tailSize + i;
+            if (size == kSize32Escape || size > at)
                 return false;
+            directory = at - size;
+        } else if (directory == kSize32Escape) {
+            // ZIP64: the locator right before the end record points at the ZIP64 end record.
             const std::uint64_t record = Le64(end - 20 + 8);
             unsigned char zip64End[56];
             if (record > length || length - record < sizeof zip64End)
@@ -152,6 +235,7 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
                 Le32(zip64End) != 0x06064B50)
                 return false;
             directory = Le64(zip64End + 48);
+            count = Le64(zip64End + 32);
         }
         unsigned char signature[4];
         if (directory > length - 4)
@@ -160,9 +244,29 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
         if (file.Read(signature, 4) != 4 || Le32(signature) != 0x02014B50)
             return false;
         offset = directory;
+        if (members)
+            *members = count;
         return true;
     }
     return false;
+}
+
+// Makes room in a list for the members the archive's end records announce, so that a large
+// archive's list is written once into memory asked for in huge pages, where the announced entries
+// will fill it, instead of growing through blocks of fresh memory. Only a hint: a list that gets
+// more grows as usual, one that gets fewer leaves the rest untouched. An announced count no
+// archive of this length could hold is cut to what it could.
+template <typename T>
+void ReserveForMembers(std::vector<T>& list, std::uint64_t announced, std::uint64_t length) {
+    const std::uint64_t most = std::min<std::uint64_t>(announced, length / kHeaderSize + 1);
+    if (most <= kFirstListCapacity || most > list.max_size() - list.size())
+        return;
+    try {
+        list.reserve(list.size() + static_cast<std::size_t>(most));
+    } catch (const std::exception&) {
+        return; // the lists grow as usual
+    }
+    AdviseLargeBuffer(list.data() + list.size(), static_cast<std::size_t>(most) * sizeof(T));
 }
 
 } // namespace
@@ -175,7 +279,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         AppMessageBox(u"cant open source file.......", MB_OK | MB_ICONWARNING);
         return false;
     }
-    const std::uint64_t length = GetLength();
+    const std::uint64_t length = GetLengthAtOpen();
     if (length == 0) {
         Close();
         AppMessageBox(u"file size zero .returning.......", MB_OK | MB_ICONWARNING);
@@ -187,6 +291,20 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         return false;
     }
     SendNotify(m_hNotifyWnd, UM_PROGRESS_RANGE, 0, 1000);
+    {
+        // The end records say how many members to expect; they are not believed otherwise.
+        std::uint64_t directory = 0;
+        std::uint64_t announced = 0;
+        try {
+            if (length >= kMemberCountHintLength &&
+                FindCentralDirectory(*this, length, directory, &announced)) {
+                ReserveForMembers(m_Entries, announced, length);
+                ReserveForMembers(m_HeaderOffsets, announced, length);
+            }
+        } catch (const CFileException&) {
+            // The scan's own reads meet the same failure and end it.
+        }
+    }
 
     const std::size_t entriesBefore = m_Entries.size();
     try {
@@ -203,18 +321,32 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         };
 
         // The entry of the previous header when its sizes wait for the data descriptor that ends
-        // where the next header begins.
+        // where the next header begins; wide when the member has a ZIP64 block, whose descriptor
+        // then holds 8-byte sizes.
         bool descriptorPending = false;
+        bool descriptorWide = false;
         std::size_t pendingEntry = 0;
+        auto setDescriptorSizes = [&](const unsigned char* descriptor) {
+            OlmArchiveEntry& entry = m_Entries[pendingEntry];
+            if (descriptorWide) {
+                entry.CompressedSize = Le64(descriptor);
+                entry.UncompressedSize = Le64(descriptor + 8);
+            } else {
+                entry.CompressedSize = Le32(descriptor + 8);
+                entry.UncompressedSize = Le32(descriptor + 12);
+            }
+            descriptorPending = false;
+        };
         auto takeDescriptor = [&](std::uint64_t end) {
             unsigned char descriptor[kDescriptorSize];
             window.Copy(end - kDescriptorSize, descriptor, kDescriptorSize);
-            m_Entries[pendingEntry].CompressedSize = Le32(descriptor + 8);
-            m_Entries[pendingEntry].UncompressedSize = Le32(descriptor + 12);
-            descriptorPending = false;
+            setDescriptorSizes(descriptor);
         };
 
-        unsigned char header[kHeaderSize + kMaxNameLength + kZip64BlockSize];
+        // A header cut by the end of the file is looked at through a zero-filled copy.
+        constexpr std::size_t kMaxHeaderBytes =
+            kHeaderSize + kMaxNameLength + kMaxExtraLength + kZip64BlockSize;
+        std::unique_ptr<unsigned char[]> cutHeader;
         std::uint64_t p = 0;
         // A member whose size runs past the end of the file ends the search.
         while (p < length && length - p >= kHeaderSize) {
@@ -250,7 +382,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             const std::uint32_t uncompressed32 = Le32(match + 22);
             const unsigned nameLength = Le16(match + 26);
             const unsigned extraLength = Le16(match + 28);
-            if (version >= 0x8000 || flags >= 0x8000 || extraLength >= 0x8000 ||
+            if (version > 0x7FFF || flags > 0x7FFF || extraLength > kMaxExtraLength ||
                 nameLength > kMaxNameLength) {
                 p += kHeaderSize;
                 progress(p);
@@ -260,17 +392,33 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             // An accepted header. The data descriptor of the member before it ends here.
             if (descriptorPending)
                 takeDescriptor(p);
-            m_HeaderOffsets.push_back(p);
-            const std::size_t headerBytes = kHeaderSize + nameLength + kZip64BlockSize;
-            window.Copy(p, header, headerBytes);
+            AppendToMemberList(m_HeaderOffsets, std::uint64_t{p});
+            // The header, its name, its extra field, and room for a ZIP64 block that claims more
+            // than the extra field holds.
+            const std::size_t headerBytes =
+                kHeaderSize + nameLength + extraLength + kZip64BlockSize;
+            const unsigned char* header;
+            if (length - p >= headerBytes) {
+                window.Ensure(p, headerBytes);
+                header = window.At(p);
+            } else {
+                if (!cutHeader)
+                    cutHeader.reset(new unsigned char[kMaxHeaderBytes]);
+                window.Copy(p, cutHeader.get(), headerBytes);
+                header = cutHeader.get();
+            }
             const unsigned char* name = header + kHeaderSize;
             const unsigned char* extra = name + nameLength;
+            const unsigned zip64At = FindZip64Block(extra, extraLength);
+            const bool hasZip64Block = zip64At < extraLength;
+            // Without a ZIP64 block, the bytes where a leading one would stand.
+            const unsigned char* zip64 = extra + (hasZip64Block ? zip64At : 0);
 
-            // The member is skipped by its compressed size; a ZIP64 header keeps it in the extra
-            // field, where a size that runs past the file is not believed.
+            // The member is skipped by its compressed size; a ZIP64 header keeps it in the ZIP64
+            // block, where a size that runs past the file is not believed.
             std::uint64_t skip = compressed32;
             if (compressed32 == kSize32Escape) {
-                skip = Le64(extra + 12);
+                skip = Le64(zip64 + 12);
                 if (skip > length - p)
                     skip = 1;
             }
@@ -283,33 +431,38 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             entry.CompressedSize = compressed32;
             entry.UncompressedSize = uncompressed32;
             bool listed = true;
+            bool wide = false;
             if (version == kZip64Version) {
-                if (dataOffset < length && Le16(extra) == 1) {
+                if (dataOffset < length && hasZip64Block) {
+                    wide = true;
                     // Both sizes when the block holds them; with a shorter block, the sizes it
                     // holds in their usual order (uncompressed first) for the fields that
                     // escaped to it.
                     const unsigned held =
-                        std::min<unsigned>(Le16(extra + 2), extraLength >= 4 ? extraLength - 4 : 0);
+                        std::min<unsigned>(Le16(zip64 + 2), extraLength - zip64At - 4);
                     if (held >= 16) {
-                        entry.UncompressedSize = Le64(extra + 4);
-                        entry.CompressedSize = Le64(extra + 12);
+                        entry.UncompressedSize = Le64(zip64 + 4);
+                        entry.CompressedSize = Le64(zip64 + 12);
                     } else {
                         unsigned used = 0;
                         if (uncompressed32 == kSize32Escape && used + 8 <= held) {
-                            entry.UncompressedSize = Le64(extra + 4 + used);
+                            entry.UncompressedSize = Le64(zip64 + 4 + used);
                             used += 8;
                         }
                         if (compressed32 == kSize32Escape && used + 8 <= held)
-                            entry.CompressedSize = Le64(extra + 4 + used);
+                            entry.CompressedSize = Le64(zip64 + 4 + used);
                     }
                 }
             } else {
                 listed = nameInFile;
-                if (listed && (flags & 0x0008) && compressed32 == 0 && uncompressed32 == 0 &&
-                    p + kHeaderSize + 12 < length) {
-                    descriptorPending = true;
-                    pendingEntry = m_Entries.size();
-                }
+            }
+            // Flag bit 3 with no compressed size: the sizes follow the data. Writers that stream
+            // (Info-ZIP to a pipe, bsdtar) still put the uncompressed size in the header.
+            if (listed && (flags & 0x0008) && entry.CompressedSize == 0 &&
+                p + kHeaderSize + 12 < length) {
+                descriptorPending = true;
+                descriptorWide = wide;
+                pendingEntry = m_Entries.size();
             }
             if (listed) {
                 if (nameInFile) {
@@ -317,9 +470,10 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                     // first zero byte.
                     const unsigned char* nameEnd =
                         static_cast<const unsigned char*>(std::memchr(name, 0, nameLength));
-                    entry.Name.assign(name, nameEnd ? nameEnd : name + nameLength);
+                    entry.Name = WidenName(name, nameEnd ? static_cast<std::size_t>(nameEnd - name)
+                                                         : nameLength);
                 }
-                m_Entries.push_back(std::move(entry));
+                AppendToMemberList(m_Entries, std::move(entry));
             }
 
             p = memberEnd;
@@ -337,10 +491,8 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             if (end >= kDescriptorSize && end >= last.DataOffset + 12) {
                 unsigned char descriptor[kDescriptorSize];
                 Seek(static_cast<std::int64_t>(end - kDescriptorSize), begin);
-                if (Read(descriptor, kDescriptorSize) == kDescriptorSize) {
-                    m_Entries[pendingEntry].CompressedSize = Le32(descriptor + 8);
-                    m_Entries[pendingEntry].UncompressedSize = Le32(descriptor + 12);
-                }
+                if (Read(descriptor, kDescriptorSize) == kDescriptorSize)
+                    setDescriptorSizes(descriptor);
             }
         }
     } catch (const CFileException&) {
@@ -364,8 +516,33 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
     return true;
 }
 
+std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::size_t count,
+                                          std::uint64_t length) {
+    const bool fresh = m_readAheadSerial == GetOpenSerial() && m_readAhead;
+    if (!fresh || offset < m_readAheadStart ||
+        offset + count > m_readAheadStart + m_readAheadSize) {
+        if (count > kReadAheadLargestPiece)
+            return ReadAt(offset, out, count);
+        if (!m_readAhead)
+            m_readAhead.reset(new unsigned char[kReadAheadSize]);
+        // Marked stale first: a failed read leaves nothing that could be taken for the file.
+        m_readAheadSerial = 0;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kReadAheadSize, offset < length ? length - offset : 0));
+        m_readAheadStart = offset;
+        m_readAheadSize = want > 0 ? ReadAt(offset, m_readAhead.get(), want) : 0;
+        m_readAheadSerial = GetOpenSerial();
+    }
+    const std::size_t available = static_cast<std::size_t>(
+        std::min<std::uint64_t>(count, m_readAheadStart + m_readAheadSize - offset));
+    std::memcpy(out, m_readAhead.get() + (offset - m_readAheadStart), available);
+    return available;
+}
+
 char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
-    const std::uint64_t length = GetLength(); // throws when the file is not open
+    // Throws when the file is not open. The archive is not written while it is open, so the
+    // length it had then holds for every member (asking again cost a system call per member).
+    const std::uint64_t length = GetLengthAtOpen();
     const std::uint64_t compressed = entry.CompressedSize;
     const std::uint64_t uncompressed = entry.UncompressedSize;
     const bool stored = compressed == uncompressed;
@@ -394,8 +571,9 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
     AdviseLargeBuffer(buffer.get(), size + 1);
 
     if (stored) {
-        // One read straight into place; whatever the file does not deliver stays zero.
-        const std::size_t got = ReadAt(entry.DataOffset, buffer.get(), size);
+        // A large member is read straight into place, a small one taken from the window read
+        // ahead; whatever the file does not deliver stays zero.
+        const std::size_t got = ReadMemberData(entry.DataOffset, buffer.get(), size, length);
         std::memset(buffer.get() + got, 0, size + 1 - got);
         return buffer.release();
     }
@@ -411,7 +589,8 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
         bool producing = true; // false once a call's output did not fit or the stream failed
         bool finished = false;
         while (!finished) {
-            const std::size_t got = ReadAt(entry.DataOffset + bytesRead, input, chunk);
+            const std::size_t got =
+                ReadMemberData(entry.DataOffset + bytesRead, input, chunk, length);
             bytesRead += chunk;
             stream.next_in = input;
             stream.avail_in = static_cast<uInt>(got);

@@ -7,6 +7,7 @@
 #include "platform/NotifyTarget.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,4 +39,15 @@ class COlmZipReader : public CFile {
     INotifyTarget* m_hNotifyWnd = nullptr;
     // The archive's members in file order. Only appended to by the scan.
     std::vector<OlmArchiveEntry> m_Entries;
+
+  private:
+    // Reads count bytes at offset of the open file; small pieces come from a window of the file
+    // read ahead, so that members read one after the other cost one system call per window
+    // rather than one each. Returns how many bytes the file holds there, like ReadAt.
+    std::size_t ReadMemberData(std::uint64_t offset, void* out, std::size_t count,
+                               std::uint64_t length);
+    std::unique_ptr<unsigned char[]> m_readAhead;
+    std::uint64_t m_readAheadStart = 0;
+    std::size_t m_readAheadSize = 0;
+    std::uint64_t m_readAheadSerial = 0; // GetOpenSerial() of the file the window was read from
 };

@@ -52,7 +52,9 @@ bool CFile::Open(const std::u16string& path, unsigned flags, CFileException* err
 
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error) {
     Close();
-    int oflags = O_CLOEXEC;
+    // Without O_NONBLOCK, opening a FIFO waits for its other end for ever; a regular file ignores
+    // the flag, and anything else is refused below anyway.
+    int oflags = O_CLOEXEC | O_NONBLOCK;
     if (flags & modeReadWrite)
         oflags |= O_RDWR;
     else if (flags & modeWrite)
@@ -76,6 +78,10 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
             statError = errno;
         else if (!S_ISREG(st.st_mode))
             statError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        else if (::fcntl(fd, F_SETFL, 0) != 0) // reads and writes wait as usual again
+            statError = errno;
+        else
+            m_lengthAtOpen = static_cast<std::uint64_t>(st.st_size);
         if (statError) {
             ::close(fd);
             fd = -1;
@@ -91,6 +97,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     }
     m_fd = fd;
     m_path = path;
+    ++m_openSerial;
     return true;
 }
 
@@ -99,6 +106,7 @@ void CFile::Close() {
         ::close(m_fd);
     m_fd = -1;
     m_path.clear();
+    m_lengthAtOpen = 0;
 }
 
 void CFile::ThrowErrno(CFileException::Cause cause, const char* operation) const {
@@ -187,6 +195,11 @@ std::uint64_t CFile::GetLength() const {
     if (::fstat(m_fd, &st) != 0)
         ThrowErrno(CFileException::none, "length");
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::uint64_t CFile::GetLengthAtOpen() const {
+    RequireOpen("length");
+    return m_lengthAtOpen;
 }
 
 void CFile::SetLength(std::uint64_t length) {

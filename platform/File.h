@@ -31,8 +31,9 @@ class CFile {
     CFile& operator=(const CFile&) = delete;
 
     // Opens path (UTF-16, or UTF-8 bytes) with the mode bits above. modeCreate creates the file
-    // and, without modeNoTruncate, empties it. A file that is open is closed first. On failure
-    // returns false and, when error is given, describes the failure there.
+    // and, without modeNoTruncate, empties it. A file that is open is closed first. Only a regular
+    // file opens; anything else (a folder, a FIFO, a device) is refused at once, without waiting.
+    // On failure returns false and, when error is given, describes the failure there.
     bool Open(const std::u16string& path, unsigned flags, CFileException* error = nullptr);
     bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
 
@@ -59,10 +60,16 @@ class CFile {
 
     // The file's length in bytes. Throws CFileException when the file is not open.
     std::uint64_t GetLength() const;
+    // The length the file had when it was opened, without asking the system again: for readers of
+    // a file that nobody writes while it is open. Throws CFileException when the file is not open.
+    std::uint64_t GetLengthAtOpen() const;
     void SetLength(std::uint64_t length);
 
     // The path the file was opened with (UTF-8 bytes), empty when closed.
     const std::string& GetFilePath() const { return m_path; }
+    // Changes with every successful Open of this object: what was read under one value may not
+    // hold under another.
+    std::uint64_t GetOpenSerial() const { return m_openSerial; }
 
   private:
     [[noreturn]] void ThrowErrno(CFileException::Cause cause, const char* operation) const;
@@ -72,4 +79,6 @@ class CFile {
 
     int m_fd = -1;
     std::string m_path;
+    std::uint64_t m_lengthAtOpen = 0;
+    std::uint64_t m_openSerial = 0;
 };

@@ -58,6 +58,9 @@ Command line
             {"op": "folder", "name": "..."}
             {"op": "junk", "data_hex": "..." | "size": N, "fill": ...}
             {"op": "pad_to", "offset": N}
+    olmgen.py list ARCHIVE --manifest FILE
+        The manifest of a ZIP file written by another tool, from its central directory (Python's
+        zipfile); the data offset is taken from each member's local header.
     With --manifest (or for `big` with --manifest), writes one line per member:
     index, name, data offset, compressed size, uncompressed size, CRC-32 (8 hex digits),
     header offset, tab-separated, the name as its UTF-8/stored bytes.
@@ -315,6 +318,37 @@ def write_manifest(members, path):
                                                          m.crc32, m.header_offset))
 
 
+def list_archive(path):
+    """The members of any ZIP file as Members: names, sizes and CRCs from its central directory
+    (Python's zipfile), in its order; each data offset from the member's local header, found as
+    the next local header after the previous member's data that carries the member's name (the
+    central directory's header offsets are not trusted: zipfile misreads those of Info-ZIP's
+    streamed ZIP64 output)."""
+    import zipfile
+    with open(path, "rb") as raw:
+        data = raw.read()
+    members = []
+    position = 0
+    with zipfile.ZipFile(path) as archive:
+        for info in archive.infolist():
+            name = info.orig_filename.encode("cp437" if not info.flag_bits & 0x800 else "utf-8")
+            while True:
+                position = data.find(struct.pack("<I", LOCAL_SIG), position)
+                if position < 0:
+                    raise ValueError("no local header for %r" % name)
+                name_length, extra_length = struct.unpack("<HH", data[position + 26:position + 30])
+                if data[position + 30:position + 30 + name_length] == name:
+                    break
+                position += 1
+            version, flags = struct.unpack("<HH", data[position + 4:position + 8])
+            data_offset = position + 30 + name_length + extra_length
+            members.append(Member(name, position, data_offset, info.compress_size,
+                                  info.file_size, info.CRC, info.compress_type,
+                                  version == 45, flags, version))
+            position = data_offset + info.compress_size
+    return members
+
+
 def big(out, members, size, deflate_every, folders):
     # Distinct content per member without generating a gigabyte of random numbers: slices of
     # one random pool at varying offsets.
@@ -349,8 +383,13 @@ def main(argv=None):
     p_build.add_argument("out")
     p_build.add_argument("layout", help="JSON file ('-' for standard input)")
     p_build.add_argument("--manifest")
+    p_list = sub.add_parser("list", help="the manifest of a ZIP file written by another tool")
+    p_list.add_argument("archive")
+    p_list.add_argument("--manifest", required=True)
     args = parser.parse_args(argv)
-    if args.command == "big":
+    if args.command == "list":
+        members = list_archive(args.archive)
+    elif args.command == "big":
         members = big(args.out, args.members, args.size, args.deflate_every, args.folders)
     else:
         text = sys.stdin.read() if args.layout == "-" else open(args.layout, encoding="utf-8").read()

@@ -125,6 +125,25 @@ TEST_F(ZipReaderReadTest, FileEndingInsideDeflatedDataGivesItsBeginning) {
     EXPECT_EQ(content.substr(0, produced), text.substr(0, produced));
 }
 
+TEST_F(ZipReaderReadTest, MembersComeFromTheFileOpenNowNotFromAnEarlierOne) {
+    // The snapshot load reopens the archive through the reader's file: what was read from the
+    // file open before must not be given out again, also at the same offset with the same sizes.
+    const std::uint64_t at = Open("first archive's member");
+    EXPECT_EQ(Read(at, 22, 22), "first archive's member");
+    const std::string other =
+        m_folder.Write("other.bin", "some bytes beforeother archive member!!");
+    m_reader.Close();
+    ASSERT_TRUE(m_reader.Open(other, CFile::modeRead));
+    EXPECT_EQ(Read(at, 22, 22), "other archive member!!");
+    // Members read one after the other, across the edges of what is read ahead at once.
+    std::string many;
+    for (int i = 0; many.size() < 600000; ++i)
+        many += "member " + std::to_string(i) + ";";
+    const std::uint64_t start = Open(many);
+    for (std::uint64_t offset = 0; offset + 5000 <= many.size(); offset += 4999)
+        ASSERT_EQ(Read(start + offset, 5000, 5000), many.substr(offset, 5000)) << offset;
+}
+
 TEST_F(ZipReaderReadTest, ReadingWithoutAnOpenFileThrows) {
     COlmZipReader reader;
     EXPECT_THROW(reader.ReadEntry(OlmArchiveEntry{u"m", 0, 5, 5}), CFileException);

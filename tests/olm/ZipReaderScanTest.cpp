@@ -3,6 +3,7 @@
 #include "olm/OlmZipReader.h"
 #include "platform/WindowMessages.h"
 #include "tests/olm/ZipReaderTestSupport.h"
+#include "tests/platform/FifoTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,7 @@ TEST(ZipReaderScanTest, DataDescriptorOfTheLastMemberIsTakenBeforeTheCentralDire
 
 TEST(ZipReaderScanTest, HeaderFieldRulesOfTheEntries) {
     TempFolder folder;
+    const std::string longestName(1024, 'n');
     const GeneratedArchive archive = Generate(folder, "rules", R"({"members": [
       {"op": "add", "name_hex": "c3a92e786d6c", "data": "utf8 name", "zip64": false},
       {"op": "add", "name_hex": "61620063642e786d6c", "data": "nul in name"},
@@ -231,10 +233,13 @@ TEST(ZipReaderScanTest, HeaderFieldRulesOfTheEntries) {
        "flags": 2048, "header_compressed": 0, "header_uncompressed": 0},
       {"op": "add", "name": "zip64-size-past-end", "data": "0123456789",
        "header_compressed": 1099511627776},
-      {"op": "add", "name": "found-after", "data": "ok"}]})");
+      {"op": "add", "name": "found-after", "data": "ok"},
+      {"op": "add", "name": "version-46", "data": "0123456789", "zip64": false, "version": 46,
+       "extra_hex": "01001000e703000000000000e703000000000000"},
+      {"op": "add", "name": ")" + longestName + R"(", "data": "longest name"}]})");
     COlmZipReader reader;
     ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
-    ASSERT_EQ(reader.m_Entries.size(), 5u);
+    ASSERT_EQ(reader.m_Entries.size(), 7u);
     // Each stored byte becomes one code unit; nothing is decoded.
     EXPECT_EQ(reader.m_Entries[0].Name, u"\u00C3\u00A9.xml");
     // The name ends at its first zero byte; the data offset still counts every name byte.
@@ -249,6 +254,36 @@ TEST(ZipReaderScanTest, HeaderFieldRulesOfTheEntries) {
     EXPECT_EQ(reader.m_Entries[3].UncompressedSize, 10u);
     EXPECT_EQ(reader.m_Entries[4].Name, u"found-after");
     EXPECT_EQ(reader.m_Entries[4].DataOffset, archive.members[4].dataOffset);
+    // Only version 45 reads the ZIP64 block: a later version keeps the header's own sizes.
+    EXPECT_EQ(reader.m_Entries[5].CompressedSize, 10u);
+    EXPECT_EQ(reader.m_Entries[5].UncompressedSize, 10u);
+    // A name of 1,024 bytes is the longest a header may have, and still a header.
+    EXPECT_EQ(Narrow(reader.m_Entries[6].Name), longestName);
+    EXPECT_EQ(reader.m_Entries[6].DataOffset, archive.members[6].dataOffset);
+}
+
+TEST(ZipReaderScanTest, EndRecordsAnnouncingImpossiblyManyMembersChangeNothing) {
+    // A large archive's end records are asked how many members to expect, to make room for them
+    // at once. Here a ZIP64 end record announces 2^62 members (behind a directory signature and
+    // a locator that lead to it): the scan lists the members there are, and nothing more.
+    TempFolder folder;
+    const GeneratedArchive archive = Generate(folder, "liar", R"({"central_directory": false,
+      "members": [
+        {"op": "add", "name": "a", "data": "0123456789", "zip64": false},
+        {"op": "junk", "size": 67108864, "fill": "zero"},
+        {"op": "add", "name": "b", "data": "0123456789"},
+        {"op": "pad_to", "offset": 67109000},
+        {"op": "junk", "data_hex": "504b0102000000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
+        {"op": "pad_to", "offset": 67109100},
+        {"op": "junk", "data_hex": "504b06062c000000000000002d002d0000000000000000000000000000000040000000000000004000000000000000008800000400000000"},
+        {"op": "junk", "data_hex": "504b060700000000ec0000040000000001000000"},
+        {"op": "junk", "data_hex": "504b050600000000ffffffffffffffffffffffff0000"}]})");
+    ASSERT_EQ(archive.members.size(), 2u);
+    COlmZipReader reader;
+    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ExpectEntriesMatch(reader.m_Entries, archive.members);
+    EXPECT_EQ(reader.m_HeaderOffsets.size(), 2u);
+    ExpectContentsMatch(reader, archive.members);
 }
 
 TEST(ZipReaderScanTest, HeadersCutByTheEndOfTheFile) {
@@ -286,6 +321,9 @@ TEST(ZipReaderScanTest, ScanningAgainAppendsAndReopens) {
 TEST(ZipReaderScanTest, MissingAndEmptyFilesAreToldAndListNothing) {
     TempFolder folder;
     const std::string empty = folder.Write("empty.olm", "");
+    // Nobody writes to the FIFO: a scan that waited for a writer would never end.
+    fifotest::RescuedFifo fifo(folder.File("fifo.olm"));
+    ASSERT_TRUE(fifo.Made());
     const struct {
         std::string path;
         std::u16string message;
@@ -293,6 +331,7 @@ TEST(ZipReaderScanTest, MissingAndEmptyFilesAreToldAndListNothing) {
         {folder.File("missing.olm"), u"cant open source file......."},
         {empty, u"file size zero .returning......."},
         {folder.File(""), u"cant open source file......."}, // a folder is no archive
+        {fifo.Path(), u"cant open source file......."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -308,6 +347,7 @@ TEST(ZipReaderScanTest, MissingAndEmptyFilesAreToldAndListNothing) {
         EXPECT_EQ(boxes.boxes[0].caption, kApplicationTitle);
         EXPECT_EQ(boxes.boxes[0].type, MB_OK | MB_ICONWARNING);
     }
+    EXPECT_FALSE(fifo.Rescued());
 }
 
 // A file that fails under the scan (here: cut short while it runs) ends the scan with false, the

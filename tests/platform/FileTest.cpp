@@ -1,4 +1,5 @@
 #include "platform/File.h"
+#include "tests/platform/FifoTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,46 @@ TEST_F(FileTest, OpenFailuresAreReportedNotThrown) {
     const std::string path = Write("\xC3\xA9t\xC3\xA9.olm", "x");
     EXPECT_TRUE(file.Open(u"" + (m_dir.u16string()) + u"/\u00E9t\u00E9.olm", CFile::modeRead));
     EXPECT_EQ(file.GetLength(), 1u);
+}
+
+TEST_F(FileTest, AFifoIsRefusedAtOnceInEveryMode) {
+    // Nobody writes to or reads from the FIFO: an open that waits for the other end never ends.
+    fifotest::RescuedFifo fifo((m_dir / "fifo.olm").string());
+    ASSERT_TRUE(fifo.Made());
+    const struct {
+        unsigned flags;
+        const char* mode;
+    } modes[] = {
+        {CFile::modeRead | CFile::shareCompat, "read"},
+        {CFile::modeReadWrite | CFile::shareExclusive, "read and write"},
+        {CFile::modeWrite, "write"},
+        {CFile::modeCreate | CFile::modeReadWrite, "create"},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        CFile file;
+        CFileException error(CFileException::none, 0, "", "");
+        EXPECT_FALSE(file.Open(fifo.Path(), m.flags, &error));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_NE(error.m_cause, CFileException::none);
+        EXPECT_FALSE(fifo.Rescued());
+    }
+}
+
+TEST_F(FileTest, LengthAtOpenIsTheLengthTheFileHadWhenOpened) {
+    CFile file;
+    EXPECT_THROW(file.GetLengthAtOpen(), CFileException);
+    const std::string path = Write("e.bin", "abcdef");
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    EXPECT_EQ(file.GetLengthAtOpen(), 6u);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "gh";
+    EXPECT_EQ(file.GetLengthAtOpen(), 6u);
+    EXPECT_EQ(file.GetLength(), 8u);
+    // Reads wait as usual after the open: the whole file comes in one call.
+    char buffer[8];
+    EXPECT_EQ(file.ReadAt(0, buffer, sizeof buffer), 8u);
+    file.Close();
+    EXPECT_THROW(file.GetLengthAtOpen(), CFileException);
 }
 
 TEST_F(FileTest, OperationsOnAClosedFileThrow) {
