@@ -76,6 +76,13 @@ CMainFrame::CMainFrame(CAppShared& app)
     m_wndCaptionBar->Bind(wxEVT_PAINT, &CMainFrame::OnPaintOnce, this);
 
     m_Controller.Jobs().freeRowRecords = [this] { FreeRowRecords(m_RowRecords); };
+    // Open and the snapshot load empty the tree: a folder of the old tree must not be selected
+    // again when a click is refused while the new one is built.
+    GetFolderTree()->SetItemsRemovedHandler([this](const wxTreeItemId& top) {
+        const wxTreeItemId listed = CXHtmlTree::ItemFromParam(m_Controller.m_hListedFolder);
+        if (!top.IsOk() || GetFolderTree()->IsWithin(listed, top))
+            m_Controller.m_hListedFolder = 0;
+    });
 
     m_Controller.m_strCaptionText = qolm::kProductName;
     SendMessage(UM_SET_CAPTION, 0, 0);
@@ -283,11 +290,15 @@ void CMainFrame::ClearGrid() {
 
 void CMainFrame::RestoreListedFolder(std::intptr_t item) {
     CXHtmlTree* tree = GetFolderTree();
-    const wxTreeItemId id = CXHtmlTree::ItemFromParam(item);
-    if (tree == nullptr || !id.IsOk())
+    if (tree == nullptr)
         return;
-    tree->SelectItem(id);
-    tree->SetItemDropHighlight(id);
+    // The tree's own mark moves from the refused folder to the listed one, so that one folder
+    // shows highlighted. With no folder listed in this tree, the mark goes and the selection
+    // stays where the click put it.
+    const wxTreeItemId id = CXHtmlTree::ItemFromParam(item);
+    if (id.IsOk())
+        tree->SelectItem(id);
+    tree->SelectDropTarget(id);
 }
 
 std::u16string CMainFrame::GetFolderText(std::intptr_t item) {

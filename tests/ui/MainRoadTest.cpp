@@ -21,10 +21,14 @@
 
 #include <wx/app.h>
 #include <wx/gauge.h>
+#include <wx/uiaction.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace uitest;
@@ -88,6 +92,69 @@ class MainRoadTest : public ShownFrameTest {
         EXPECT_EQ(frame->SendMessage(UM_PREVIEW_ITEM, rowId, 0), 1);
         ASSERT_TRUE(WaitIdle());
         Pump(50);
+    }
+    // Open as above, without waiting for the scan to end.
+    void StartOpen(const std::string& archive) {
+        FileDialogAnswer answer(Utf8ToUtf16(archive));
+        WhenShown<CTessarinFileSettingDlg>([this](CTessarinFileSettingDlg& dialog) {
+            dialog.OnBrowseOlmFile();
+            dialog.m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
+            dialog.OnBnClickedOk();
+        });
+        wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
+        frame->GetEventHandler()->ProcessEvent(command);
+    }
+    // The real pointer over the folder's label.
+    void PointAtLabel(const wxTreeItemId& item) {
+        CXHtmlTree* tree = frame->GetFolderTree();
+        wxRect label;
+        ASSERT_TRUE(tree->GetBoundingRect(item, label, true));
+        const wxPoint target =
+            tree->ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(target);
+        ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == target; }, 3000));
+    }
+    // The real pointer pressed and released on the folder's label.
+    void ClickLabel(const wxTreeItemId& item) {
+        PointAtLabel(item);
+        wxUIActionSimulator().MouseClick();
+    }
+    // The folders that show highlighted on screen: the label's background is not the tree's.
+    std::vector<std::string> HighlightedOnScreen() {
+        CXHtmlTree* tree = frame->GetFolderTree();
+        tree->Update();
+        const wxRect client(tree->ClientToScreen(wxPoint(0, 0)), tree->GetClientSize());
+        // What the X server shows: wx's screen context can answer with an older picture.
+        const std::string file = temp.Path() + "/tree.png";
+        const std::string command = "import -window root -crop " + std::to_string(client.width) +
+                                    "x" + std::to_string(client.height) + "+" +
+                                    std::to_string(client.x) + "+" + std::to_string(client.y) +
+                                    " '" + file + "'";
+        wxImage image;
+        if (std::system(command.c_str()) != 0 || !image.LoadFile(file, wxBITMAP_TYPE_PNG) ||
+            image.GetSize() != client.GetSize()) {
+            ADD_FAILURE() << "no picture of the screen: " << command;
+            return {};
+        }
+        const wxColour back = tree->GetBackgroundColour();
+        std::vector<std::string> highlighted;
+        for (wxTreeItemId item = tree->GetFirstVisibleItem(); item.IsOk();
+             item = tree->GetNextVisible(item)) {
+            wxRect label;
+            if (!tree->GetBoundingRect(item, label, true))
+                continue;
+            label.Intersect(wxRect(client.GetSize()));
+            long plain = 0;
+            for (int y = label.y; y < label.GetBottom(); ++y)
+                for (int x = label.x; x < label.GetRight(); ++x)
+                    plain += image.GetRed(x, y) == back.Red() &&
+                             image.GetGreen(x, y) == back.Green() &&
+                             image.GetBlue(x, y) == back.Blue();
+            if (label.width > 0 && label.height > 0 && plain * 2 < long(label.width) * label.height)
+                highlighted.push_back(tree->GetItemText(item).utf8_string());
+        }
+        return highlighted;
     }
     std::vector<std::string> LogLines() const { return uitest::LogLines(*frame); }
     std::string Cell(int rowId, int column) const {
@@ -328,6 +395,101 @@ TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
               "Scanning process completed for selected file, click on folder to see email items.");
     EXPECT_EQ(platform.boxes.back().text, u"Scanning process completed for selected olm file, "
                                           u"click on folder to see email items.");
+}
+
+TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheOldTree) {
+    Open(QOLM_REAL_OLM);
+    const wxTreeItemId drafts =
+        FindFolder({"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"});
+    ASSERT_TRUE(drafts.IsOk());
+    frame->GetFolderTree()->EnsureVisible(drafts);
+    ClickLabel(drafts);
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetGrid()->GetRowCount() == 3; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+
+    // An archive of 60,000 folders: its tree takes long enough to build for a click to come in.
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("folders.olm");
+    const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmgen.py' big '" + archive +
+                                "' --members 60000 --size 16 --folders 60000";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::size_t boxes = platform.boxes.size();
+    // The new root comes where the old one is: the pointer waits there, and the button goes
+    // down as soon as the root is in, while the folders are still coming.
+    CXHtmlTree* tree = frame->GetFolderTree();
+    PointAtLabel(tree->GetRootItem());
+    StartOpen(archive);
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetRootItem().IsOk(); }, 20000));
+    wxUIActionSimulator().MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return platform.boxes.size() > boxes; }, 20000));
+    EXPECT_EQ(platform.boxes[boxes].text,
+              u"Please stop the running process to continue the process.");
+    // No folder of this tree was listed yet: the refused click marks no other folder, and the
+    // clicked one is the only one highlighted.
+    EXPECT_EQ(frame->Controller().m_hListedFolder, 0);
+    EXPECT_FALSE(tree->GetDropHighlight().IsOk());
+    EXPECT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() ==
+               std::vector<std::string>{tree->GetItemText(tree->GetRootItem()).utf8_string()};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+    ASSERT_TRUE(WaitIdle(120000));
+    EXPECT_EQ(tree->GetCount(), 60004u);
+
+    // A folder of the new tree lists (its one member is not an item file).
+    const wxTreeItemId folder =
+        FindFolder({"Local", "com.microsoft.__Messages", "Inbox", "Folder 000"});
+    ASSERT_TRUE(folder.IsOk());
+    tree->EnsureVisible(folder);
+    ClickLabel(folder);
+    ASSERT_TRUE(PumpUntil([&] {
+        return app.m_Jobs.AliveWorkers() == 0 && !LogLines().empty() &&
+               LogLines().back() == "Select another folder to recover items.";
+    }));
+    EXPECT_EQ(frame->Controller().m_hListedFolder, CXHtmlTree::ItemToParam(folder));
+}
+
+TEST_F(MainRoadTest, ARefusedFolderClickLeavesOneFolderHighlightedOnScreen) {
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("folders.olm");
+    ASSERT_TRUE(WriteStoredZip(
+        archive,
+        {{"Local/", ""}, {"Local/Inbox/", ""}, {"Local/Drafts/", ""}, {"Local/Sent Items/", ""}}));
+    Open(archive);
+    // A listing that runs until the test lets it end.
+    std::atomic<bool> release{false};
+    frame->Jobs().listFolderItems = [&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        app.SetRunning(0);
+    };
+    const wxTreeItemId inbox = FindFolder({"Local", "Inbox"});
+    const wxTreeItemId drafts = FindFolder({"Local", "Drafts"});
+    const wxTreeItemId sent = FindFolder({"Local", "Sent Items"});
+    ClickLabel(inbox);
+    ASSERT_TRUE(PumpUntil([&] { return app.m_Jobs.AliveWorkers() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() == std::vector<std::string>{"Inbox"};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+
+    const std::size_t boxes = platform.boxes.size();
+    ClickLabel(drafts);
+    ASSERT_TRUE(PumpUntil([&] { return platform.boxes.size() > boxes; }));
+    EXPECT_EQ(platform.boxes.back().text,
+              u"Please stop the running process to continue the process.");
+    EXPECT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() == std::vector<std::string>{"Inbox"};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+
+    // Once the listing has ended, the next folder listed is the only one highlighted.
+    release = true;
+    ASSERT_TRUE(WaitIdle());
+    ClickLabel(sent);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return frame->Controller().m_hListedFolder == CXHtmlTree::ItemToParam(sent); }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() == std::vector<std::string>{"Sent Items"};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
 }
 
 } // namespace
