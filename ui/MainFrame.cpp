@@ -28,6 +28,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <cstdio>
+
 namespace {
 
 enum {
@@ -315,9 +317,18 @@ void CMainFrame::PumpMessages() {
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
     CFrameJobs& jobs = m_Controller.Jobs();
-    auto run = [](const std::function<void()>& command) {
-        if (command)
+    auto run = [this, &event](const std::function<void()>& command) {
+        if (!command)
+            return;
+        try {
             command();
+        } catch (...) {
+            // Export and Log write on this thread; out of memory there ends the command, and the
+            // flag it set goes with it unless a worker it started still runs and will clear it.
+            std::fprintf(stderr, "command %d ended by an exception\n", event.GetId());
+            if (m_App.m_Jobs.AliveWorkers() == 0)
+                m_App.SetRunning(0);
+        }
     };
     switch (event.GetId()) {
     case ID_OLM_OPEN:

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "app/FileDialogs.h"
+#include "app/ListingThread.h"
 #include "app/OpenCommand.h"
 #include "app/WorkingFolder.h"
 #include "platform/TextConv.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -490,6 +492,67 @@ TEST_F(MainRoadTest, ARefusedFolderClickLeavesOneFolderHighlightedOnScreen) {
     EXPECT_TRUE(PumpUntil([&] {
         return HighlightedOnScreen() == std::vector<std::string>{"Sent Items"};
     })) << ::testing::PrintToString(HighlightedOnScreen());
+}
+
+TEST_F(MainRoadTest, AListingThatRunsOutOfMemoryEndsAndTheNextOneWorks) {
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("inbox.olm");
+    std::vector<ZipMember> members{{"Local/", ""}, {"Local/Inbox/", ""}};
+    const std::string mail =
+        "<emails><email><OPFMessageCopySubject>s</OPFMessageCopySubject></email></emails>";
+    for (int i = 0; i < 600; ++i)
+        members.push_back({"Local/Inbox/message_" + std::to_string(i) + ".xml", mail});
+    ASSERT_TRUE(WriteStoredZip(archive, members));
+    Open(archive);
+    const std::size_t boxes = platform.boxes.size();
+
+    // The grid cannot take its 301st row: the batch that holds it fails on the interface thread.
+    struct HookReset {
+        ~HookReset() { SetListingRowHookForTest(nullptr); }
+    } reset;
+    SetListingRowHookForTest([](std::size_t rowsBefore) {
+        if (rowsBefore == 300)
+            throw std::bad_alloc();
+    });
+    const wxTreeItemId inbox = FindFolder({"Local", "Inbox"});
+    ClickLabel(inbox);
+    ASSERT_TRUE(PumpUntil([&] { return frame->Controller().m_hListedFolder != 0; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(app.IsRunning(), 0);
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 300u);
+    EXPECT_EQ(frame->GetGrid()->GetNumberRows(), 1 + 300); // the filter row and the rows listed
+    EXPECT_FALSE(frame->GetProgress()->IsShown());
+    EXPECT_EQ(platform.boxes.size(), boxes); // a listing shows no box
+
+    SetListingRowHookForTest(nullptr);
+    // Another folder first: a second press on the same spot would make a double click.
+    ClickLabel(FindFolder({"Local"}));
+    ASSERT_TRUE(PumpUntil([&] {
+        return app.m_Jobs.MayStartJob() &&
+               LogLines().back() == "Select another folder to recover items.";
+    }));
+    ClickLabel(inbox);
+    ASSERT_TRUE(PumpUntil([&] {
+        return app.m_Jobs.MayStartJob() &&
+               LogLines().back() ==
+                   "Inbox [600] Items found. Click on emails items to see preview.";
+    }));
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 600u);
+}
+
+TEST_F(MainRoadTest, ACommandThatThrowsOnTheInterfaceThreadEndsItsJob) {
+    // Export and Log write on the interface thread, with the flag set while they write.
+    for (int command : {ID_OLM_EXPORT, ID_OLM_LOG}) {
+        std::function<void()> failing = [this] {
+            app.SetRunning(1);
+            throw std::bad_alloc();
+        };
+        (command == ID_OLM_EXPORT ? frame->Jobs().exportHtml : frame->Jobs().saveLog) = failing;
+        wxCommandEvent event(wxEVT_MENU, command);
+        frame->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(app.IsRunning(), 0) << command;
+        EXPECT_TRUE(app.m_Jobs.MayStartJob()) << command;
+    }
 }
 
 } // namespace
