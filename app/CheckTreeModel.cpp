@@ -3,7 +3,7 @@
 #include <algorithm>
 
 bool CCheckTreeModel::InsertItem(Handle item, Handle parent, Handle insertAfter) {
-    if (item == kNoItem || item == kFirst || item == kLast || m_Records.count(item) != 0) {
+    if (item == kNoItem || item == kFirst || item == kLast || m_ItemRecords.count(item) != 0) {
         return false;
     }
     if (parent != kNoItem && FindMutable(parent) == nullptr) {
@@ -20,13 +20,13 @@ bool CCheckTreeModel::InsertItem(Handle item, Handle parent, Handle insertAfter)
         }
     }
     siblings.insert(pos, item);
-    ItemRecord& record = m_Records[item];
+    XHTMLTREEDATA& record = m_ItemRecords[item];
     record.parent = parent;
 
     if (m_bTriState) {
         int delta = record.bCheck ? 1 : 0;
         for (Handle ancestor = parent; ancestor != kNoItem; ancestor = GetParent(ancestor)) {
-            ItemRecord* up = FindMutable(ancestor);
+            XHTMLTREEDATA* up = FindMutable(ancestor);
             up->nDescendants = std::max(0, up->nDescendants + 1);
             delta = AdjustAncestorCount(ancestor, delta);
         }
@@ -35,7 +35,7 @@ bool CCheckTreeModel::InsertItem(Handle item, Handle parent, Handle insertAfter)
 }
 
 void CCheckTreeModel::DeleteItem(Handle item) {
-    const ItemRecord* record = Find(item);
+    const XHTMLTREEDATA* record = Find(item);
     if (record == nullptr) {
         return;
     }
@@ -43,14 +43,14 @@ void CCheckTreeModel::DeleteItem(Handle item) {
     std::vector<Handle> subtree{item};
     int removedChecked = 0;
     for (std::size_t i = 0; i < subtree.size(); ++i) {
-        const ItemRecord* current = Find(subtree[i]);
+        const XHTMLTREEDATA* current = Find(subtree[i]);
         removedChecked += current->bCheck ? 1 : 0;
         subtree.insert(subtree.end(), current->children.begin(), current->children.end());
     }
     std::vector<Handle>& siblings = parent == kNoItem ? m_Roots : FindMutable(parent)->children;
     siblings.erase(std::find(siblings.begin(), siblings.end(), item));
     for (Handle gone : subtree) {
-        m_Records.erase(gone);
+        m_ItemRecords.erase(gone);
     }
     if (!m_bTriState) {
         return;
@@ -58,7 +58,7 @@ void CCheckTreeModel::DeleteItem(Handle item) {
     const int removed = static_cast<int>(subtree.size());
     int delta = -removedChecked;
     for (Handle ancestor = parent; ancestor != kNoItem; ancestor = GetParent(ancestor)) {
-        ItemRecord* up = FindMutable(ancestor);
+        XHTMLTREEDATA* up = FindMutable(ancestor);
         up->nDescendants = std::max(0, up->nDescendants - removed);
         if (up->nDescendants == 0) {
             up->nCheckedDescendants = 0;
@@ -69,25 +69,25 @@ void CCheckTreeModel::DeleteItem(Handle item) {
     }
 }
 
-void CCheckTreeModel::DeleteAllItems() {
-    m_Records.clear();
+void CCheckTreeModel::FreeItemRecords() {
+    m_ItemRecords.clear();
     m_Roots.clear();
 }
 
-const CCheckTreeModel::ItemRecord* CCheckTreeModel::Find(Handle item) const {
+const CCheckTreeModel::XHTMLTREEDATA* CCheckTreeModel::Find(Handle item) const {
     if (item == kNoItem) {
         return nullptr;
     }
-    auto it = m_Records.find(item);
-    return it == m_Records.end() ? nullptr : &it->second;
+    auto it = m_ItemRecords.find(item);
+    return it == m_ItemRecords.end() ? nullptr : &it->second;
 }
 
-CCheckTreeModel::ItemRecord* CCheckTreeModel::FindMutable(Handle item) {
-    return const_cast<ItemRecord*>(Find(item));
+CCheckTreeModel::XHTMLTREEDATA* CCheckTreeModel::FindMutable(Handle item) {
+    return const_cast<XHTMLTREEDATA*>(Find(item));
 }
 
 CCheckTreeModel::Handle CCheckTreeModel::GetParent(Handle item) const {
-    const ItemRecord* record = Find(item);
+    const XHTMLTREEDATA* record = Find(item);
     return record ? record->parent : kNoItem;
 }
 
@@ -102,7 +102,7 @@ void CCheckTreeModel::SetImage(Handle item, int image) {
 }
 
 int CCheckTreeModel::ComputeCheckImage(Handle item) const {
-    const ItemRecord* record = Find(item);
+    const XHTMLTREEDATA* record = Find(item);
     if (record == nullptr) {
         return kImageNone;
     }
@@ -116,7 +116,7 @@ int CCheckTreeModel::ComputeCheckImage(Handle item) const {
 }
 
 bool CCheckTreeModel::IsItemChecked(Handle item) const {
-    const ItemRecord* record = Find(item);
+    const XHTMLTREEDATA* record = Find(item);
     if (!m_bShowChecks || record == nullptr) {
         return false;
     }
@@ -127,7 +127,7 @@ bool CCheckTreeModel::IsItemChecked(Handle item) const {
 }
 
 void CCheckTreeModel::SetItemChecked(Handle item, bool check) {
-    ItemRecord* record = FindMutable(item);
+    XHTMLTREEDATA* record = FindMutable(item);
     if (record == nullptr || !m_bShowChecks) {
         return;
     }
@@ -149,7 +149,7 @@ void CCheckTreeModel::SetItemChecked(Handle item, bool check) {
 }
 
 bool CCheckTreeModel::ToggleItem(Handle item) {
-    const ItemRecord* record = Find(item);
+    const XHTMLTREEDATA* record = Find(item);
     if (record == nullptr || !m_bShowChecks || m_bLocked) {
         return false;
     }
@@ -164,14 +164,14 @@ void CCheckTreeModel::CheckSubtree(Handle item, bool check) {
         Handle current = pending.back();
         pending.pop_back();
         CheckOneItem(current, check);
-        if (const ItemRecord* record = Find(current)) {
+        if (const XHTMLTREEDATA* record = Find(current)) {
             pending.insert(pending.end(), record->children.rbegin(), record->children.rend());
         }
     }
 }
 
 void CCheckTreeModel::CheckOneItem(Handle item, bool check) {
-    ItemRecord* record = FindMutable(item);
+    XHTMLTREEDATA* record = FindMutable(item);
     if (record == nullptr) {
         return;
     }
@@ -181,7 +181,7 @@ void CCheckTreeModel::CheckOneItem(Handle item, bool check) {
 }
 
 int CCheckTreeModel::AdjustAncestorCount(Handle item, int delta) {
-    ItemRecord* record = FindMutable(item);
+    XHTMLTREEDATA* record = FindMutable(item);
     if (record == nullptr) {
         return delta;
     }
@@ -209,14 +209,14 @@ int CCheckTreeModel::CountCheckedItems() const {
         if (IsItemChecked(item)) {
             ++count;
         }
-        const ItemRecord* record = Find(item);
+        const XHTMLTREEDATA* record = Find(item);
         pending.insert(pending.end(), record->children.rbegin(), record->children.rend());
     }
     return count;
 }
 
 CCheckTreeModel::Handle CCheckTreeModel::NextItemInOrder(Handle item) const {
-    const ItemRecord* record = Find(item);
+    const XHTMLTREEDATA* record = Find(item);
     if (record == nullptr) {
         return kNoItem;
     }
@@ -234,7 +234,7 @@ CCheckTreeModel::Handle CCheckTreeModel::NextItemInOrder(Handle item) const {
 }
 
 void CCheckTreeModel::SetOpen(Handle item, bool open) {
-    if (ItemRecord* record = FindMutable(item)) {
+    if (XHTMLTREEDATA* record = FindMutable(item)) {
         record->bOpen = open;
     }
 }

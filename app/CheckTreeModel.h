@@ -29,7 +29,7 @@ class CCheckTreeModel {
         kCheckImageCount = 17,
     };
 
-    struct ItemRecord {
+    struct XHTMLTREEDATA {
         bool bCheck = false;
         bool bOpen = false;
         int nDescendants = 0;        // items at all levels below, counted under tri-state
@@ -58,10 +58,11 @@ class CCheckTreeModel {
     // Forgets the item and everything below it; the ancestors' counts and marks follow. An
     // ancestor left without descendants keeps its own check mark.
     void DeleteItem(Handle item);
-    void DeleteAllItems();
+    // Forgets every item record.
+    void FreeItemRecords();
 
-    const ItemRecord* Find(Handle item) const;
-    std::size_t GetCount() const { return m_Records.size(); }
+    const XHTMLTREEDATA* Find(Handle item) const;
+    std::size_t GetCount() const { return m_ItemRecords.size(); }
     Handle GetRootItem() const { return m_Roots.empty() ? kNoItem : m_Roots.front(); }
     Handle GetParent(Handle item) const;
 
@@ -85,11 +86,11 @@ class CCheckTreeModel {
     void SetOpen(Handle item, bool open);
 
   private:
-    ItemRecord* FindMutable(Handle item);
+    XHTMLTREEDATA* FindMutable(Handle item);
     const std::vector<Handle>& Siblings(Handle parent) const;
     void SetImage(Handle item, int image);
 
-    std::unordered_map<Handle, ItemRecord> m_Records;
+    std::unordered_map<Handle, XHTMLTREEDATA> m_ItemRecords;
     std::vector<Handle> m_Roots;
     bool m_bShowChecks = false;
     bool m_bTriState = false;

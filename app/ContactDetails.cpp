@@ -2,6 +2,7 @@
 
 #include "app/FolderListing.h"
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -40,14 +41,14 @@ std::u16string FormatContactDate(const FILETIME* date) {
     return text.empty() ? std::u16string(kInvalidDate) : Ascii(text);
 }
 
-std::vector<ContactDetailRow> ContactDetailRows(const OlmContactRecord& c) {
+int FillContactDetails(const OlmContactRecord& c, std::vector<ContactDetailRow>& list) {
     std::u16string fullName;
     for (const char* part : {c.DisplayName, c.FirstName, c.MiddleName, c.LastName, c.NameSuffix}) {
         if (part != nullptr)
             fullName += Utf8ToText(part) + u" ";
     }
     const std::u16string age = c.Age != 0 ? Ascii(std::to_string(c.Age)) : std::u16string();
-    return {
+    const ContactDetailRow rows[] = {
         {u"Full Name", fullName},
         {u"Company", Utf8ToText(c.BusinessCompany)},
         {u"Job Title", Utf8ToText(c.BusinessTitle)},
@@ -115,13 +116,14 @@ std::vector<ContactDetailRow> ContactDetailRows(const OlmContactRecord& c) {
         {u"Customphone3", Utf8ToText(c.CustomPhone3)},
         {u"Customphone4", Utf8ToText(c.CustomPhone4)},
     };
+    list.insert(list.end(), std::begin(rows), std::end(rows));
+    return 1;
 }
 
-std::vector<ContactDetailRow> GroupMemberRows(const OlmContactRecord& group) {
-    std::vector<ContactDetailRow> rows;
+int FillGroupMembers(const OlmContactRecord& group, std::vector<ContactDetailRow>& list) {
     if (group.GroupMembers == nullptr)
-        return rows;
+        return 1;
     for (const OlmGroupMember& member : *group.GroupMembers)
-        rows.push_back({member.Name, member.AddressType + u"," + member.Address});
-    return rows;
+        list.push_back({member.Name, member.AddressType + u"," + member.Address});
+    return 1;
 }

@@ -12,12 +12,13 @@ struct ContactDetailRow {
     std::u16string Value;
 };
 
-// The 66 rows of a contact, in display order; an unset field gives an empty value.
-std::vector<ContactDetailRow> ContactDetailRows(const OlmContactRecord& contact);
+// Appends the 66 rows of a contact to the Name/Value list, in display order; an unset field gives
+// an empty value. Returns 1.
+int FillContactDetails(const OlmContactRecord& contact, std::vector<ContactDetailRow>& list);
 
-// One row per member of a group (name; type, a comma, address), in member order; none when the
-// group has no member list.
-std::vector<ContactDetailRow> GroupMemberRows(const OlmContactRecord& group);
+// Appends one row per member of a group (name; type, a comma, address), in member order; none
+// when the group has no member list. Returns 1.
+int FillGroupMembers(const OlmContactRecord& group, std::vector<ContactDetailRow>& list);
 
 // A birthday or anniversary as "%Y,%m,%d" of its local calendar date; empty for no date;
 // "Invalid DateTime" for a year from 1900 to 1969 or after 3000, or a value that cannot be

@@ -84,9 +84,11 @@ std::u16string FormatGridDateTime(const FILETIME* date) {
     return std::u16string(text.begin(), text.end());
 }
 
-CFolderListing::CFolderListing(COlmItemReader& reader, std::vector<OlmRowRecord*>& rowRecords,
-                               IListingSink& sink, std::function<bool()> isRunning)
-    : m_Reader(reader), m_RowRecords(rowRecords), m_Sink(sink), m_IsRunning(std::move(isRunning)) {}
+CFolderListing::CFolderListing(COlmItemReader& reader, OlmMailRecord*& currentMail,
+                               std::vector<OlmRowRecord*>& rowRecords, IListingSink& sink,
+                               std::function<bool()> isRunning)
+    : m_Reader(reader), m_pCurrentMail(currentMail), m_RowRecords(rowRecords), m_Sink(sink),
+      m_IsRunning(std::move(isRunning)) {}
 
 void CFolderListing::ForEachItemFile(std::uint64_t first,
                                      const std::function<void(std::uint64_t)>& visit) const {
@@ -155,9 +157,9 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
 
 void CFolderListing::ListItemFile(std::uint64_t entryIndex, ItemFileKind kind) {
     if (kind == ItemFileKind::Mail) {
-        OlmMailRecord* mail = m_Reader.ReadMailItem();
+        m_pCurrentMail = m_Reader.ReadMailItem();
         AddMailRow(entryIndex, RowKindMail, 0);
-        m_Reader.FreeMailRecord(mail);
+        m_Reader.FreeMailRecord(m_pCurrentMail);
         m_Reader.ClearDocument();
         return;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class COlmItemReader;
+struct OlmMailRecord;
 
 // Where a listing's results go, in the order the listing produces them.
 class IListingSink {
@@ -52,10 +53,12 @@ std::u16string FormatGridDateTime(const FILETIME* date);
 
 class CFolderListing {
   public:
+    // currentMail: the frame's pointer to the e-mail last read; each e-mail read is kept there.
     // rowRecords: the frame's list of row records; the listing frees it at its start and appends
     // one record per row. isRunning: the running flag, read before each entry and element.
-    CFolderListing(COlmItemReader& reader, std::vector<OlmRowRecord*>& rowRecords,
-                   IListingSink& sink, std::function<bool()> isRunning);
+    CFolderListing(COlmItemReader& reader, OlmMailRecord*& currentMail,
+                   std::vector<OlmRowRecord*>& rowRecords, IListingSink& sink,
+                   std::function<bool()> isRunning);
 
     // Lists the folder whose tree item shows folderName and holds folderEntryIndex. Returns the
     // number of rows listed. The running flag is left to the caller.
@@ -73,6 +76,7 @@ class CFolderListing {
     void AddContactRow(std::uint64_t entryIndex, RowKind kind, std::int32_t ordinal);
 
     COlmItemReader& m_Reader;
+    OlmMailRecord*& m_pCurrentMail;
     std::vector<OlmRowRecord*>& m_RowRecords;
     IListingSink& m_Sink;
     std::function<bool()> m_IsRunning;

@@ -25,30 +25,17 @@ std::intptr_t CFrameController::OnMessage(unsigned message, std::uintptr_t wPara
                                           std::intptr_t lParam) {
     switch (message) {
     case UM_PROGRESS_RANGE:
-        // Both bounds travel whole: a folder of more than 65,535 items still gets a true bar.
-        m_View.SetProgressRange(static_cast<int>(static_cast<std::int32_t>(wParam)),
-                                static_cast<int>(static_cast<std::int32_t>(lParam)));
-        m_View.SetProgressPos(0);
-        return 1;
-    case UM_PROGRESS_POS: {
-        const auto pos = static_cast<std::int32_t>(wParam);
-        if (pos > 0)
-            m_View.SetProgressPos(pos);
-        return 1;
-    }
+        return OnProgressRange(wParam, lParam);
+    case UM_PROGRESS_POS:
+        return OnProgressPos(wParam, lParam);
     case UM_SELECT_OUTPUT_TAB:
-        if (wParam < static_cast<std::uintptr_t>(m_View.OutputTabCount()))
-            m_View.SelectOutputTab(static_cast<int>(wParam));
-        return 1;
+        return OnSelectOutputTab(wParam, lParam);
     case UM_SET_CAPTION:
-        m_View.SetCaptionText(std::u16string(m_strCaptionText));
-        return 1;
+        return OnSetCaption(wParam, lParam);
     case UM_SHOW_VIEWER_PAGE:
-        m_View.ShowViewerPage(std::u16string(m_strViewerPage));
-        return 1;
+        return OnShowViewerPage(wParam, lParam);
     case UM_APPEND_LOG:
-        m_View.AppendLogLine(std::u16string(m_strLogLine));
-        return 1;
+        return OnAppendLog(wParam, lParam);
     case UM_FOLDER_SELECTED:
         return OnFolderSelected(wParam, lParam);
     case UM_PREVIEW_ITEM:
@@ -57,6 +44,42 @@ std::intptr_t CFrameController::OnMessage(unsigned message, std::uintptr_t wPara
         // UM_TREE_RCLICK and UM_GRID_RCLICK have no handler.
         return 0;
     }
+}
+
+std::intptr_t CFrameController::OnProgressRange(std::uintptr_t wParam, std::intptr_t lParam) {
+    // Both bounds travel whole: a folder of more than 65,535 items still gets a true bar.
+    m_View.SetProgressRange(static_cast<int>(static_cast<std::int32_t>(wParam)),
+                            static_cast<int>(static_cast<std::int32_t>(lParam)));
+    m_View.SetProgressPos(0);
+    return 1;
+}
+
+std::intptr_t CFrameController::OnProgressPos(std::uintptr_t wParam, std::intptr_t) {
+    const auto pos = static_cast<std::int32_t>(wParam);
+    if (pos > 0)
+        m_View.SetProgressPos(pos);
+    return 1;
+}
+
+std::intptr_t CFrameController::OnSelectOutputTab(std::uintptr_t wParam, std::intptr_t) {
+    if (wParam < static_cast<std::uintptr_t>(m_View.OutputTabCount()))
+        m_View.SelectOutputTab(static_cast<int>(wParam));
+    return 1;
+}
+
+std::intptr_t CFrameController::OnSetCaption(std::uintptr_t, std::intptr_t) {
+    m_View.SetCaptionText(std::u16string(m_strCaptionText));
+    return 1;
+}
+
+std::intptr_t CFrameController::OnShowViewerPage(std::uintptr_t, std::intptr_t) {
+    m_View.ShowViewerPage(std::u16string(m_strViewerPage));
+    return 1;
+}
+
+std::intptr_t CFrameController::OnAppendLog(std::uintptr_t, std::intptr_t) {
+    m_View.AppendLogLine(std::u16string(m_strLogLine));
+    return 1;
 }
 
 bool CFrameController::Busy() const {

@@ -54,7 +54,7 @@ class CFrameController {
   public:
     CFrameController(CAppShared& app, IFrameView& view);
 
-    // One private message (UM_*), as the frame's message map dispatches it.
+    // One private message (UM_*), passed to its handler as the frame's message map does.
     std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
     // True (and the refusal shown) when a new job may not start now.
@@ -68,6 +68,13 @@ class CFrameController {
     // Returns the exit code to end the program with, or 0 to stay open.
     int OnClose();
 
+    // The handlers of the private messages; each returns 1 when it has done its work.
+    std::intptr_t OnProgressRange(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnProgressPos(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnSelectOutputTab(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnSetCaption(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnShowViewerPage(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnAppendLog(std::uintptr_t wParam, std::intptr_t lParam);
     std::intptr_t OnFolderSelected(std::uintptr_t wParam, std::intptr_t lParam);
     std::intptr_t OnPreviewItem(std::uintptr_t wParam, std::intptr_t lParam);
 

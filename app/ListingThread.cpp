@@ -82,7 +82,7 @@ int ListFolderItemsThreadProc(CMainFrame* frame) {
             [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
         batch.SetAfterEachBatch([&windows] { windows.Settle(); });
         CDeferredListingSink sink(windows, batch);
-        CFolderListing listing(frame->m_OlmReader, frame->m_RowRecords, sink,
+        CFolderListing listing(frame->m_OlmReader, frame->m_pCurrentMail, frame->m_RowRecords, sink,
                                [&app] { return app.IsRunning() != 0; });
         listing.ListFolderItems(name, index);
         batch.Flush();

@@ -99,9 +99,9 @@ std::u16string CreateBlankPreviewPage(const std::u16string& chosenTempPath) {
     return path;
 }
 
-CItemPreview::CItemPreview(COlmItemReader& reader, IPreviewSink& sink, std::u16string olmPath,
-                           std::u16string chosenTempPath)
-    : m_Reader(reader), m_Sink(sink), m_strOlmPath(std::move(olmPath)),
+CItemPreview::CItemPreview(COlmItemReader& reader, OlmMailRecord*& currentMail, IPreviewSink& sink,
+                           std::u16string olmPath, std::u16string chosenTempPath)
+    : m_Reader(reader), m_pCurrentMail(currentMail), m_Sink(sink), m_strOlmPath(std::move(olmPath)),
       m_strTempPath(std::move(chosenTempPath)) {}
 
 int CItemPreview::Run(const PreviewRequest& request) {
@@ -186,8 +186,12 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
     const bool group = kind == ItemFileKind::Groups;
     const int read = group ? m_Reader.ReadGroupItem(item) : m_Reader.ReadContactItem(item);
     if (read == 1) {
-        for (const ContactDetailRow& row :
-             group ? GroupMemberRows(contact) : ContactDetailRows(contact))
+        std::vector<ContactDetailRow> details;
+        if (group)
+            FillGroupMembers(contact, details);
+        else
+            FillContactDetails(contact, details);
+        for (const ContactDetailRow& row : details)
             m_Sink.AddDetail(row.Name, row.Value);
     }
     m_Sink.SetItemText(Utf8ToText(contact.Notes ? contact.Notes : contact.NotesPlain));
@@ -198,9 +202,9 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
 }
 
 bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
-    OlmMailRecord* mail = m_Reader.ReadMailItem();
-    if (mail->Attachments != nullptr) {
-        for (const OlmAttachmentRecord& attachment : *mail->Attachments) {
+    m_pCurrentMail = m_Reader.ReadMailItem();
+    if (m_pCurrentMail->Attachments != nullptr) {
+        for (const OlmAttachmentRecord& attachment : *m_pCurrentMail->Attachments) {
             if (attachment.Name != nullptr)
                 m_Sink.AddAttachment(Utf8ToText(attachment.Name));
         }
@@ -210,7 +214,8 @@ bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
     try {
         // The attachments' members are searched from the entry before the e-mail's downwards.
         if (!path.empty())
-            m_Reader.WriteMailAsMime(mail, path, entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath);
+            m_Reader.WriteMailAsMime(m_pCurrentMail, path, entryIndex > 0 ? entryIndex - 1 : 0,
+                                     m_strOlmPath);
     } catch (...) {
         // An attachment that cannot be read, or a write that fails: the message file is not
         // shown half-written.
@@ -222,6 +227,6 @@ bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
         m_Sink.ShowMessageView();
         m_Sink.ShowViewerPage(path);
     }
-    m_Reader.FreeMailRecord(mail);
+    m_Reader.FreeMailRecord(m_pCurrentMail);
     return written;
 }

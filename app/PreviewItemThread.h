@@ -10,6 +10,7 @@
 #include <string>
 
 class COlmItemReader;
+struct OlmMailRecord;
 
 class IPreviewSink {
   public:
@@ -52,8 +53,9 @@ std::u16string CreateBlankPreviewPage(const std::u16string& chosenTempPath);
 
 class CItemPreview {
   public:
-    CItemPreview(COlmItemReader& reader, IPreviewSink& sink, std::u16string olmPath,
-                 std::u16string chosenTempPath);
+    // currentMail: the frame's pointer to the e-mail last read; a previewed e-mail is kept there.
+    CItemPreview(COlmItemReader& reader, OlmMailRecord*& currentMail, IPreviewSink& sink,
+                 std::u16string olmPath, std::u16string chosenTempPath);
 
     // Returns 1 after the normal path (also when the entry was not an item file), 0 after a
     // failure that "Exception Thrown" reported. The running flag is left to the caller.
@@ -68,6 +70,7 @@ class CItemPreview {
     void AddAttachmentNames();
 
     COlmItemReader& m_Reader;
+    OlmMailRecord*& m_pCurrentMail;
     IPreviewSink& m_Sink;
     std::u16string m_strOlmPath;
     std::u16string m_strTempPath;

@@ -62,7 +62,7 @@ class CViewerPreviewSink : public IPreviewSink {
         // order, before anything the worker sends later (see PreviewItemThreadProc's end).
         CMainFrame* frame = &m_Frame;
         wxTheApp->CallAfter([frame, text = ToWx(name)] {
-            if (CTessarinStaticViewer* viewer = frame->GetViewer())
+            if (CTessarinStaticViewer* viewer = frame->GetFileViewer())
                 viewer->AddAttachment(text);
         });
     }
@@ -77,7 +77,7 @@ class CViewerPreviewSink : public IPreviewSink {
   private:
     template <typename Change> void OnViewer(Change change) {
         qolm::RunOnUiThread([this, &change] {
-            if (CTessarinStaticViewer* viewer = m_Frame.GetViewer())
+            if (CTessarinStaticViewer* viewer = m_Frame.GetFileViewer())
                 change(*viewer);
         });
     }
@@ -102,7 +102,8 @@ int PreviewItemThreadProc(CMainFrame* frame) {
         request.Record = *static_cast<const OlmRowRecord*>(row->data);
     });
     CViewerPreviewSink sink(*frame);
-    CItemPreview preview(frame->m_OlmReader, sink, app.m_strOlmPath, app.m_strTempPath);
+    CItemPreview preview(frame->m_OlmReader, frame->m_pCurrentMail, sink, app.m_strOlmPath,
+                         app.m_strTempPath);
     int result = 0;
     try {
         result = preview.Run(request);

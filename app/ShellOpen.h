@@ -8,6 +8,9 @@
 
 namespace qolm {
 
+// The answer is the only report: a handler shows nothing of its own, also when the desktop has
+// no application for the target, since every caller ignores the answer and goes on (the exit
+// after Close among them).
 // owner: the window the request belongs to (an opaque pointer of the window layer), or null.
 // target: a file path or an address ("https://...", "mailto:...").
 using ShellOpenHandler = std::function<bool(void* owner, const std::u16string& target)>;

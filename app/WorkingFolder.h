@@ -20,6 +20,13 @@ std::u16string SystemTempPath();
 // The working folder's path inside `chosenTempPath` (empty: the system temporary folder), always
 // ending with "/". Creates the folder (one level, owner-only) when it is missing; failures are not
 // reported here and show later as files that cannot be written.
+//
+// Other users can write to the system temporary folder, so what already bears the folder's name
+// is used only when it is ours alone: a real folder that we own and that nobody else can write
+// to, in a base folder where nobody else can swap it (not writable by others, or sticky as /tmp
+// is). Otherwise that thing is left alone and a private folder of ours made with mkdtemp
+// ("TessarinOLMTOPSTTmpv2-XXXXXX", beside it, else in $XDG_RUNTIME_DIR or /tmp) answers in its
+// place, the same one for the rest of the run.
 std::u16string GetTempFolderPath(const std::u16string& chosenTempPath);
 
 // Deletes every file and sub-folder below `folder` (with or without a trailing "/"), deepest

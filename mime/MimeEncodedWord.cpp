@@ -53,6 +53,11 @@ bool ParseWordAt(std::string_view in, size_t pos, FoundWord& word) {
     return true;
 }
 
+// A byte the Q form writes as it is; every other one is escaped as "=" and two hex digits.
+bool IsQPlain(unsigned char b) {
+    return b >= 0x21 && b <= 0x7E && b != '=' && b != '?' && b != '_';
+}
+
 bool AllSpace(std::string_view s) {
     for (char c : s) {
         if (!IsSpace(static_cast<unsigned char>(c)))
@@ -79,8 +84,41 @@ int CMimeEncodedWord::GetEncodeLength() const {
     }
     const long long c = static_cast<long long>(m_strCharset.size());
     const long long perWord = std::max<long long>(64 - c, kMinWordText);
-    const long long total = (a / perWord + 1) * (c + 11) + a;
+    const long long estimate = (a / perWord + 1) * (c + 11) + a;
+    // The estimate assumes a word holds about 64 - c characters of text. With a charset name of
+    // 61 characters or more a word holds far fewer (one escaped byte in the Q form), so the
+    // estimate alone would cut the value: the exact length is the floor.
+    const long long total = std::max(estimate, WrittenLength());
     return total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(total);
+}
+
+long long CMimeEncodedWord::WrittenLength() const {
+    const long long c = static_cast<long long>(m_strCharset.size());
+    long long words = 0;
+    long long text = 0;
+    if (IsBForm()) {
+        const long long chunk = std::max((68 - c) / 4 * 3, 3LL);
+        words = (m_nInputLength + chunk - 1) / chunk;
+        // Every chunk but the last is a whole number of three-byte groups, so the words' texts
+        // together are as long as the base64 of the whole input.
+        text = (m_nInputLength + 2LL) / 3 * 4;
+    } else {
+        // The same walk as EncodeQ, counting instead of writing.
+        const unsigned char* in = reinterpret_cast<const unsigned char*>(m_pInput);
+        const long long maxText = std::max(68 - c, static_cast<long long>(kMinWordText));
+        long long wordText = -1;
+        for (int i = 0; i < m_nInputLength; ++i) {
+            const int width = IsQPlain(in[i]) ? 1 : 3;
+            if (wordText < 0 || wordText + width > maxText) {
+                ++words;
+                wordText = 0;
+            }
+            wordText += width;
+            text += width;
+        }
+    }
+    // Each word: "=?", the charset, "?B?" or "?Q?", its text and "?="; one blank between words.
+    return words * (c + 7) + text + (words - 1);
 }
 
 int CMimeEncodedWord::Encode(char* output, int maxLength) {
@@ -127,7 +165,7 @@ int CMimeEncodedWord::EncodeQ(char* output, int maxLength) const {
     int wordText = -1; // text bytes in the open word; -1 when no word is open
     for (int i = 0; i < m_nInputLength; ++i) {
         const unsigned char b = in[i];
-        const bool plain = b >= 0x21 && b <= 0x7E && b != '=' && b != '?' && b != '_';
+        const bool plain = IsQPlain(b);
         const int width = plain ? 1 : 3;
         if (wordText >= 0 && wordText + width > maxText) {
             if (maxLength - pos < 3)

@@ -26,6 +26,8 @@ class CMimeEncodedWord : public CMimeCodeBase {
 
   private:
     bool IsBForm() const { return m_nEncoding == 'B' || m_nEncoding == 'b'; }
+    // The bytes Encode writes for the whole input when the room does not run out.
+    long long WrittenLength() const;
     int EncodeB(char* output, int maxLength) const;
     int EncodeQ(char* output, int maxLength) const;
 };

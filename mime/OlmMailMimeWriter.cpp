@@ -19,10 +19,15 @@
 
 namespace {
 
-// A record text as one encoded word, however long: the text read as UTF-8 (through the ANSI code
-// page when it is not UTF-8) and written back as UTF-8, in base64.
+// A record text as UTF-8: read as UTF-8, or through the ANSI code page when it is not UTF-8 (a
+// character reference in a file without an XML declaration arrives as one byte, E9 for "é").
+std::string RepairedUtf8(const char* text) {
+    return Utf16ToUtf8(COlmItemReader::Utf8ToCString(text));
+}
+
+// A record text as one encoded word, however long: the repaired UTF-8, in base64.
 std::string EncodedWord(const char* text) {
-    const std::string utf8 = Utf16ToUtf8(COlmItemReader::Utf8ToCString(text));
+    const std::string utf8 = RepairedUtf8(text);
     char* base64 = nullptr;
     const int n =
         COlmItemReader::Base64Encode(&base64, reinterpret_cast<const unsigned char*>(utf8.data()),
@@ -83,7 +88,9 @@ void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
         if (record.HtmlCodePage == 0)
             record.HtmlCodePage = static_cast<std::int32_t>(CP_UTF8);
         if (record.HtmlCodePage == static_cast<std::int32_t>(CP_UTF8)) {
-            body->SetText(record.HtmlBody);
+            // Repaired like the plain text, since the part says UTF-8.
+            const std::string text = RepairedUtf8(record.HtmlBody);
+            body->SetText(text.c_str(), static_cast<int>(text.size()));
         } else {
             std::unique_ptr<char[]> converted(COlmItemReader::ConvertToUtf8(
                 static_cast<unsigned>(record.HtmlCodePage), record.HtmlBody));
@@ -96,7 +103,7 @@ void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
         body->SetContentType("text/plain");
         body->SetCharset("UTF-8");
         body->SetTransferEncoding("8bit");
-        const std::string text = Utf16ToUtf8(COlmItemReader::Utf8ToCString(record.PlainBody));
+        const std::string text = RepairedUtf8(record.PlainBody);
         body->SetText(text.c_str(), static_cast<int>(text.size()));
     }
 }

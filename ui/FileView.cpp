@@ -1,6 +1,7 @@
 #include "ui/FileView.h"
 
 #include "ui/ControlImages.h"
+#include "ui/MainFrame.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -21,11 +22,11 @@ CFileView::CFileView(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_SET_FOCUS, &CFileView::OnSetFocus, this);
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {}); // no window here shows a menu
     AdjustLayout();
-}
-
-void CFileView::SetFrame(INotifyTarget* frame) {
-    m_wndFolderTree->SetOwnerWindow(frame);
-    m_wndFolderTree->SetMainWindow(frame);
+    if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this))) {
+        frame->SetFileView(this);
+        m_wndFolderTree->SetOwnerWindow(frame);
+        m_wndFolderTree->SetMainWindow(frame);
+    }
 }
 
 void CFileView::LoadFolderImages(wxImageList& list) {

@@ -1,13 +1,11 @@
 // The "Folder List" pane: the folder tree with its check boxes and the folder images, framed by a
-// one-pixel line. The frame docks the pane and points the tree's messages at itself.
+// one-pixel line. The frame docks the pane; the pane points the tree's messages at the frame.
 #pragma once
 
 #include "ui/XHtmlTree.h"
 
 #include <wx/imaglist.h>
 #include <wx/panel.h>
-
-class INotifyTarget;
 
 class CFileView : public wxPanel {
   public:
@@ -16,12 +14,12 @@ class CFileView : public wxPanel {
     // builder's image numbers index it.
     static constexpr int kFolderImageCount = 18;
 
+    // Created inside the main frame, the pane hands itself to the frame (SetFileView) and points
+    // the tree's UM_FOLDER_SELECTED (as its owner) and UM_TREE_RCLICK (as the application's main
+    // window) at it.
     explicit CFileView(wxWindow* parent, wxWindowID id = wxID_ANY);
 
     CXHtmlTree& GetTreeCtrl() { return *m_wndFolderTree; }
-    // The frame: receives UM_FOLDER_SELECTED (as the tree's owner) and UM_TREE_RCLICK (as the
-    // application's main window).
-    void SetFrame(INotifyTarget* frame);
     void AdjustLayout();
 
     // The folder images, loaded from the program's resources (folders with no image when the

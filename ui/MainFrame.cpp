@@ -72,6 +72,7 @@ CMainFrame::CMainFrame(CAppShared& app)
     CreateDockingWindows();
 
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_OLM_ABOUT);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStopProcess, this, ID_OLM_STOP);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
     Bind(wxEVT_CONTEXT_MENU, NoContextMenu);
@@ -80,9 +81,9 @@ CMainFrame::CMainFrame(CAppShared& app)
     m_Controller.Jobs().freeRowRecords = [this] { FreeRowRecords(m_RowRecords); };
     // Open and the snapshot load empty the tree: a folder of the old tree must not be selected
     // again when a click is refused while the new one is built.
-    GetFolderTree()->SetItemsRemovedHandler([this](const wxTreeItemId& top) {
+    m_pFolderTree->SetItemsRemovedHandler([this](const wxTreeItemId& top) {
         const wxTreeItemId listed = CXHtmlTree::ItemFromParam(m_Controller.m_hListedFolder);
-        if (!top.IsOk() || GetFolderTree()->IsWithin(listed, top))
+        if (!top.IsOk() || m_pFolderTree->IsWithin(listed, top))
             m_Controller.m_hListedFolder = 0;
     });
 
@@ -140,8 +141,7 @@ void CMainFrame::CreateDockingWindows() {
     art->SetFont(wxAUI_DOCKART_CAPTION_FONT,
                  wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
 
-    m_pFileView = new CFileView(m_pDockHost, ID_FOLDER_PANE);
-    m_pFileView->SetFrame(this);
+    new CFileView(m_pDockHost, ID_FOLDER_PANE); // hands itself to SetFileView
     m_DockManager.AddPane(m_pFileView, wxAuiPaneInfo()
                                            .Name("FolderList")
                                            .Caption("Folder List")
@@ -157,7 +157,7 @@ void CMainFrame::CreateDockingWindows() {
                                            .BottomDockable(false)
                                            .RightDockable(false));
 
-    m_pOutputWnd = new COutputWnd(m_pDockHost, ID_OUTPUT_PANE);
+    new COutputWnd(m_pDockHost, ID_OUTPUT_PANE); // hands itself to SetOutputWnd
     m_pOutputWnd->SetFileViewer(
         new CTessarinStaticViewer(m_pOutputWnd->GetTabWnd(), ID_FILE_VIEWER));
     m_DockManager.AddPane(m_pOutputWnd, wxAuiPaneInfo()
@@ -170,10 +170,14 @@ void CMainFrame::CreateDockingWindows() {
                                             .BestSize(-1, 300)
                                             .MinSize(-1, 120));
 
-    m_pGridView = new CMarrowfieldView(m_pDockHost);
+    new CMarrowfieldView(m_pDockHost); // hands itself to SetGridView
     m_pGrid = &m_pGridView->GetGrid();
     m_pGrid->SetNotifyTarget(this);
     m_DockManager.AddPane(m_pGridView, wxAuiPaneInfo().Name("Grid").CenterPane());
+    m_pFolderTree = GetFolderTree();
+    m_pFileViewer = GetFileViewer();
+    m_pLogList = GetLogList();
+    m_pOutputTabs = GetTabWnd();
     // The docks take their best sizes only when the host already has its size.
     Layout();
     m_DockManager.Update();
@@ -224,12 +228,9 @@ CTessarinListCtrl* CMainFrame::GetLogList() const {
     return m_pOutputWnd ? m_pOutputWnd->GetLogList() : nullptr;
 }
 
-wxWindow* CMainFrame::GetFileViewer() const {
-    return m_pOutputWnd ? m_pOutputWnd->GetFileViewer() : nullptr;
-}
-
-CTessarinStaticViewer* CMainFrame::GetViewer() const {
-    return static_cast<CTessarinStaticViewer*>(GetFileViewer());
+CTessarinStaticViewer* CMainFrame::GetFileViewer() const {
+    return m_pOutputWnd ? static_cast<CTessarinStaticViewer*>(m_pOutputWnd->GetFileViewer())
+                        : nullptr;
 }
 
 CXHtmlTree* CMainFrame::GetFolderTree() const {
@@ -261,11 +262,11 @@ void CMainFrame::SetProgressPos(int pos) {
 }
 
 int CMainFrame::OutputTabCount() const {
-    return GetTabWnd() ? static_cast<int>(GetTabWnd()->GetPageCount()) : 0;
+    return m_pOutputTabs ? static_cast<int>(m_pOutputTabs->GetPageCount()) : 0;
 }
 
 void CMainFrame::SelectOutputTab(int index) {
-    GetTabWnd()->SetSelection(index);
+    m_pOutputTabs->SetSelection(index);
 }
 
 void CMainFrame::SetCaptionText(const std::u16string& text) {
@@ -273,16 +274,16 @@ void CMainFrame::SetCaptionText(const std::u16string& text) {
 }
 
 void CMainFrame::ShowViewerPage(const std::u16string& path) {
-    GetViewer()->ShowFile(ToWx(path));
-    GetViewer()->Refresh(true);
+    m_pFileViewer->ShowFile(ToWx(path));
+    m_pFileViewer->Refresh(true);
 }
 
 void CMainFrame::AppendLogLine(const std::u16string& line) {
-    m_pOutputWnd->AppendLogLine(ToWx(line));
+    m_pLogList->InsertItem(m_pLogList->GetItemCount(), ToWx(line));
 }
 
 void CMainFrame::ClearViewer() {
-    GetViewer()->ClearView();
+    m_pFileViewer->ClearView();
 }
 
 void CMainFrame::ClearGrid() {
@@ -291,7 +292,7 @@ void CMainFrame::ClearGrid() {
 }
 
 void CMainFrame::RestoreListedFolder(std::intptr_t item) {
-    CXHtmlTree* tree = GetFolderTree();
+    CXHtmlTree* tree = m_pFolderTree;
     if (tree == nullptr)
         return;
     // The tree's own mark moves from the refused folder to the listed one, so that one folder
@@ -304,7 +305,7 @@ void CMainFrame::RestoreListedFolder(std::intptr_t item) {
 }
 
 std::u16string CMainFrame::GetFolderText(std::intptr_t item) {
-    CXHtmlTree* tree = GetFolderTree();
+    CXHtmlTree* tree = m_pFolderTree;
     return tree ? FromWx(tree->GetItemText(CXHtmlTree::ItemFromParam(item))) : std::u16string();
 }
 
@@ -355,14 +356,18 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_OLM_HELP:
         m_Controller.OnHelp();
         break;
-    case ID_OLM_ABOUT: {
-        CTessarinAboutDlg about(this);
-        about.ShowModal();
-        break;
-    }
     default:
         event.Skip();
     }
+}
+
+void CMainFrame::OnAbout(wxCommandEvent&) {
+    // The box has no parent to centre on: it is placed over the frame each time, wherever it
+    // was dragged to before.
+    const wxRect frame = GetScreenRect();
+    const wxSize size = m_dlgAbout.GetSize();
+    m_dlgAbout.Move(frame.x + (frame.width - size.x) / 2, frame.y + (frame.height - size.y) / 2);
+    m_dlgAbout.ShowModal();
 }
 
 void CMainFrame::OnUpdateStopProcess(wxUpdateUIEvent& event) {

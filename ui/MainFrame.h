@@ -13,6 +13,7 @@
 #include "olm/OlmItemReader.h"
 #include "olm/OlmRecords.h"
 #include "platform/NotifyTarget.h"
+#include "ui/TessarinAboutDlg.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
@@ -55,12 +56,16 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     void SendViewerPage(const std::u16string& path);
     void SendLogLine(const std::u16string& line);
 
+    // Each pane hands itself to the frame when it is created.
+    void SetOutputWnd(COutputWnd* pane) { m_pOutputWnd = pane; }
+    void SetFileView(CFileView* pane) { m_pFileView = pane; }
+    void SetGridView(CMarrowfieldView* view) { m_pGridView = view; }
+
     // Pane accessors.
     COutputWnd* GetOutputWnd() const { return m_pOutputWnd; }
     CTabWnd* GetTabWnd() const;
     CTessarinListCtrl* GetLogList() const;
-    wxWindow* GetFileViewer() const;
-    CTessarinStaticViewer* GetViewer() const;
+    CTessarinStaticViewer* GetFileViewer() const;
     CFileView* GetFileView() const { return m_pFileView; }
     CXHtmlTree* GetFolderTree() const;
     CMarrowfieldView* GetGridView() const { return m_pGridView; }
@@ -121,6 +126,7 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     void OnApplicationLook(int id);
 
     void OnCommand(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
     void OnUpdateStopProcess(wxUpdateUIEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnPaintOnce(wxPaintEvent& event);
@@ -136,6 +142,13 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     CFileView* m_pFileView = nullptr;
     CMarrowfieldView* m_pGridView = nullptr;
     CTessarinGridCtrl* m_pGrid = nullptr;
+    // The controls inside the panes, cached once the panes exist.
+    CXHtmlTree* m_pFolderTree = nullptr;
+    CTessarinStaticViewer* m_pFileViewer = nullptr;
+    CTessarinListCtrl* m_pLogList = nullptr;
+    CTabWnd* m_pOutputTabs = nullptr;
+    // Built without a parent with the frame, shown modally by each About command.
+    CTessarinAboutDlg m_dlgAbout{nullptr};
     int m_nProgressLower = 0;
     std::atomic<std::int64_t> m_nLastProgressPos{-1}; // last position sent by a worker
     bool m_bStopEnabled = false;

@@ -47,11 +47,11 @@ CRibbonBarCls::CRibbonBarCls(wxWindow* parent, wxWindowID id)
     // A calm blue scheme in the manner of the desktop office suites.
     GetArtProvider()->SetColourScheme(wxColour(194, 211, 235), wxColour(255, 214, 107),
                                       wxColour(30, 60, 114));
-    Build();
+    InitializeRibbon();
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
 }
 
-void CRibbonBarCls::Build() {
+void CRibbonBarCls::InitializeRibbon() {
     auto* page = new wxRibbonPage(this, wxID_ANY, kCategory);
     for (size_t p = 0; p < 3; ++p) {
         auto* panel = new wxRibbonPanel(

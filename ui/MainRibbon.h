@@ -34,7 +34,8 @@ class CRibbonBarCls : public wxRibbonBar {
     static const ButtonInfo* Buttons(size_t* count);
 
   private:
-    void Build();
+    // The category with its three panels and their nine buttons.
+    void InitializeRibbon();
     // Re-sends a button click as the command event the frame's handlers take.
     void OnButton(wxRibbonButtonBarEvent& event);
 

@@ -1,5 +1,7 @@
 #include "ui/MarrowfieldView.h"
 
+#include "ui/MainFrame.h"
+
 #include <wx/sizer.h>
 
 CMarrowfieldView::CMarrowfieldView(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
@@ -7,6 +9,8 @@ CMarrowfieldView::CMarrowfieldView(wxWindow* parent, wxWindowID id) : wxPanel(pa
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pGrid, 1, wxEXPAND);
     SetSizer(sizer);
+    if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
+        frame->SetGridView(this);
 }
 
 CTessarinGridCtrl* CMarrowfieldView::CreateGrid() {

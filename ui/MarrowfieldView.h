@@ -7,6 +7,7 @@
 
 class CMarrowfieldView : public wxPanel {
   public:
+    // Created inside the main frame, the view hands itself to the frame (SetGridView).
     explicit CMarrowfieldView(wxWindow* parent, wxWindowID id = wxID_ANY);
     CTessarinGridCtrl& GetGrid() { return *m_pGrid; }
 

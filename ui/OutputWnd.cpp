@@ -1,5 +1,7 @@
 #include "ui/OutputWnd.h"
 
+#include "ui/MainFrame.h"
+
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -20,10 +22,6 @@ CTabWnd::CTabWnd(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_CONTEXT_MENU, NoContextMenu);
 }
 
-void COutputWnd::AppendLogLine(const wxString& line) {
-    m_wndLogList->InsertItem(m_wndLogList->GetItemCount(), line);
-}
-
 COutputWnd::COutputWnd(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
     m_wndTabs = new CTabWnd(this, ID_OUTPUT_TABS);
     m_wndLogList = new CTessarinListCtrl(
@@ -35,6 +33,8 @@ COutputWnd::COutputWnd(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
     sizer->Add(m_wndTabs, 1, wxEXPAND);
     SetSizer(sizer);
     Bind(wxEVT_CONTEXT_MENU, NoContextMenu);
+    if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
+        frame->SetOutputWnd(this);
 }
 
 void COutputWnd::SetFileViewer(wxWindow* viewer) {

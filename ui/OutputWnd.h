@@ -20,13 +20,13 @@ class COutputWnd : public wxPanel {
     enum { kTabLog = 0, kTabViewer = 1 };
 
     // `viewer` is created by the caller as a child of the tab window (GetTabWnd()) once the
-    // pane exists; until then the tab shows nothing.
+    // pane exists; until then the tab shows nothing. Created inside the main frame, the pane hands
+    // itself to the frame (SetOutputWnd).
     COutputWnd(wxWindow* parent, wxWindowID id);
 
     CTabWnd* GetTabWnd() const { return m_wndTabs; }
     // The log: one column without a header; lines are only appended, in order of arrival.
     CTessarinListCtrl* GetLogList() const { return m_wndLogList; }
-    void AppendLogLine(const wxString& line);
     wxWindow* GetFileViewer() const { return m_wndFileViewer; }
     // Puts the viewer in the "File Viewer" tab.
     void SetFileViewer(wxWindow* viewer);

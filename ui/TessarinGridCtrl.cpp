@@ -277,10 +277,11 @@ CTessarinGridCtrl::CTessarinGridCtrl(wxWindow* parent, wxWindowID id)
         CallAfter([this] { UpdateFrozenRow(); });
     });
 
-    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &CTessarinGridCtrl::OnCellClick, this);
-    Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CTessarinGridCtrl::OnCellClick, this);
-    Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CTessarinGridCtrl::OnLabelClick, this);
-    Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &CTessarinGridCtrl::OnLabelClick, this);
+    // The grid reports a button pressed on a cell and on a header as events of its own.
+    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &CTessarinGridCtrl::OnLButtonDown, this);
+    Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CTessarinGridCtrl::OnLButtonDown, this);
+    Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CTessarinGridCtrl::OnRButtonDown, this);
+    Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &CTessarinGridCtrl::OnRButtonDown, this);
     // One row at a time, never the filter row: Shift or Ctrl with the keys would otherwise
     // extend the selection. Put right once the grid has made its selection.
     Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& event) {
@@ -415,29 +416,25 @@ void CTessarinGridCtrl::KeepOneSelectedRow() {
     }
 }
 
-void CTessarinGridCtrl::OnCellClick(wxGridEvent& event) {
-    const bool right = event.GetEventType() == wxEVT_GRID_CELL_RIGHT_CLICK;
-    if (event.GetRow() == kFilterRow) {
-        if (!right && CItemGridModel::IsFilterColumn(event.GetCol())) {
-            SetGridCursor(kFilterRow, event.GetCol());
-            EnableCellEditControl();
-        }
-        return;
+void CTessarinGridCtrl::OnLButtonDown(wxGridEvent& event) {
+    const int row = event.GetRow();
+    const int col = event.GetCol();
+    if (row > kFilterRow) {
+        // A cell or the row's header: the row header belongs to its row.
+        SetFocus();
+        ClickRow(row, false);
+    } else if (row < 0 && col >= 0) {
+        ClickHeader(col);
+    } else if (row == kFilterRow && CItemGridModel::IsFilterColumn(col)) {
+        SetGridCursor(kFilterRow, col);
+        EnableCellEditControl();
     }
-    SetFocus();
-    ClickRow(event.GetRow(), right);
 }
 
-void CTessarinGridCtrl::OnLabelClick(wxGridEvent& event) {
-    const bool right = event.GetEventType() == wxEVT_GRID_LABEL_RIGHT_CLICK;
-    if (event.GetRow() < 0 && event.GetCol() >= 0) {
-        if (!right) {
-            ClickHeader(event.GetCol());
-        }
-        return;
-    }
-    if (event.GetCol() < 0 && event.GetRow() > kFilterRow) {
+void CTessarinGridCtrl::OnRButtonDown(wxGridEvent& event) {
+    // Only a row answers the right button: headers and the filter row do nothing.
+    if (event.GetRow() > kFilterRow) {
         SetFocus();
-        ClickRow(event.GetRow(), right); // the row header belongs to its row
+        ClickRow(event.GetRow(), true);
     }
 }

@@ -77,8 +77,8 @@ class CTessarinGridCtrl : public wxGrid {
   private:
     void UpdateFrozenRow();
     void KeepOneSelectedRow();
-    void OnCellClick(wxGridEvent& event);
-    void OnLabelClick(wxGridEvent& event);
+    void OnLButtonDown(wxGridEvent& event);
+    void OnRButtonDown(wxGridEvent& event);
 
     CItemGridModel m_Model;
     CTessarinGridTable* m_pTable = nullptr; // owned by the grid

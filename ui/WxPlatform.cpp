@@ -63,6 +63,10 @@ int ShowWxMessageBox(void* owner, const std::u16string& text, const std::u16stri
 bool OpenWithDesktop(void*, const std::u16string& target) {
     bool done = false;
     RunOnUiThread([&] {
+        // The answer is the only report: wx would log a failed launch as an error, which shows
+        // as a modal box that the exit then waits on ("Failed to open URL ... in default
+        // browser" on a desktop without a browser).
+        const wxLogNull silent;
         const wxString what = ToWx(target);
         if (what.StartsWith("http://") || what.StartsWith("https://") || what.StartsWith("mailto:"))
             done = wxLaunchDefaultBrowser(what);

@@ -43,10 +43,10 @@ CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, long style)
             SetItemState(item, image);
         }
     };
-    Bind(wxEVT_LEFT_DOWN, &CXHtmlTree::OnLeftDown, this);
-    Bind(wxEVT_RIGHT_DOWN, &CXHtmlTree::OnRightDown, this);
+    Bind(wxEVT_LEFT_DOWN, &CXHtmlTree::OnLButtonDown, this);
+    Bind(wxEVT_RIGHT_DOWN, &CXHtmlTree::OnRButtonDown, this);
     Bind(wxEVT_KEY_DOWN, &CXHtmlTree::OnKeyDown, this);
-    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CXHtmlTree::OnGetToolTip, this);
+    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CXHtmlTree::OnLabelTipText, this);
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CXHtmlTree::OnExpandedOrCollapsed, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CXHtmlTree::OnExpandedOrCollapsed, this);
 }
@@ -174,7 +174,7 @@ void CXHtmlTree::DeleteAllItems() {
     SetDropTarget(wxTreeItemId());
     m_hHotCheck.Unset();
     // The model first: deleting the window's items must not find stale records.
-    m_Model.DeleteAllItems();
+    m_Model.FreeItemRecords();
     wxTreeCtrl::DeleteAllItems();
 }
 
@@ -309,7 +309,7 @@ void CXHtmlTree::SelectForClick(const wxTreeItemId& item) {
     SetDropTarget(item);
 }
 
-void CXHtmlTree::OnLeftDown(wxMouseEvent& event) {
+void CXHtmlTree::OnLButtonDown(wxMouseEvent& event) {
     unsigned flags = 0;
     wxTreeItemId item = HitTestFlags(event.GetPosition(), flags);
     SetFocus();
@@ -325,11 +325,11 @@ void CXHtmlTree::OnLeftDown(wxMouseEvent& event) {
     if ((flags & TVHT_ONITEMSTATEICON) != 0) {
         ToggleCheck(item, true);
     } else if (flags == TVHT_ONITEMLABEL) {
-        SendNotify(m_pOwnerWnd, UM_FOLDER_SELECTED, TVHT_ONITEMLABEL, ItemToParam(item));
+        SendNotify(m_hOwnerWnd, UM_FOLDER_SELECTED, TVHT_ONITEMLABEL, ItemToParam(item));
     }
 }
 
-void CXHtmlTree::OnRightDown(wxMouseEvent& event) {
+void CXHtmlTree::OnRButtonDown(wxMouseEvent& event) {
     if (!GetRootItem().IsOk()) {
         return; // an empty tree does nothing at all
     }
@@ -349,7 +349,7 @@ void CXHtmlTree::OnKeyDown(wxKeyEvent& event) {
     event.Skip();
 }
 
-void CXHtmlTree::OnGetToolTip(wxTreeEvent& event) {
+void CXHtmlTree::OnLabelTipText(wxTreeEvent& event) {
     if (!m_bLabelTips) {
         return;
     }

@@ -54,7 +54,7 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void SetSelectOnCheck(bool bSelect) { m_bSelectOnCheck = bSelect; }
 
     // Receivers of the click messages; either may be null (the message then reaches nobody).
-    void SetOwnerWindow(INotifyTarget* owner) { m_pOwnerWnd = owner; }
+    void SetOwnerWindow(INotifyTarget* owner) { m_hOwnerWnd = owner; }
     void SetMainWindow(INotifyTarget* mainWindow) { m_pMainWnd = mainWindow; }
 
     // Adds an item with a fresh unchecked record as the last child of parent (an invalid parent:
@@ -125,16 +125,16 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void SetDropTarget(const wxTreeItemId& item);
     void SelectForClick(const wxTreeItemId& item);
 
-    void OnLeftDown(wxMouseEvent& event);
-    void OnRightDown(wxMouseEvent& event);
+    void OnLButtonDown(wxMouseEvent& event);
+    void OnRButtonDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
-    void OnGetToolTip(wxTreeEvent& event);
+    void OnLabelTipText(wxTreeEvent& event);
     void OnExpandedOrCollapsed(wxTreeEvent& event);
 
     CCheckTreeModel m_Model;
     std::function<void(const wxTreeItemId&)> m_OnItemsRemoved;
     wxImageList m_CheckImages;
-    INotifyTarget* m_pOwnerWnd = nullptr;
+    INotifyTarget* m_hOwnerWnd = nullptr;
     INotifyTarget* m_pMainWnd = nullptr;
     wxTreeItemId m_hHotCheck;
     wxTreeItemId m_hDropTarget;

@@ -86,6 +86,7 @@ int Rows(int argc, char** args) {
     builder.AddFolderEntries(reader.m_ZipReader.m_Entries, always);
 
     std::vector<OlmRowRecord*> records;
+    OlmMailRecord* currentMail = nullptr;
     for (const CFolderTreeList::Folder& folder : tree.m_Folders) {
         if (folder.depth == 0)
             continue;
@@ -93,7 +94,7 @@ int Rows(int argc, char** args) {
             "folder\t" + std::to_string(folder.data) + '\t' + NarrowEntryName(folder.path) + '\n';
         std::fwrite(head.data(), 1, head.size(), stdout);
         CRowPrinter printer(folder.data);
-        CFolderListing listing(reader, records, printer, always);
+        CFolderListing listing(reader, currentMail, records, printer, always);
         listing.ListFolderItems(folder.text, folder.data);
     }
     FreeRowRecords(records);

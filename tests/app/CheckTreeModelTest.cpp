@@ -114,9 +114,9 @@ TEST_F(CheckTreeModelTest, LockedOrWithoutChecksRefusesToggle) {
     EXPECT_FALSE(m_Model.ToggleItem(999)); // unknown item
 }
 
-TEST_F(CheckTreeModelTest, DeleteAllItemsEmptiesEverything) {
+TEST_F(CheckTreeModelTest, FreeItemRecordsEmptiesEverything) {
     m_Model.SetItemChecked(R, true);
-    m_Model.DeleteAllItems();
+    m_Model.FreeItemRecords();
     EXPECT_EQ(m_Model.GetCount(), 0u);
     EXPECT_EQ(m_Model.CountCheckedItems(), 0);
     EXPECT_EQ(m_Model.GetRootItem(), CCheckTreeModel::kNoItem);

@@ -25,6 +25,19 @@ std::string Value(const std::vector<ContactDetailRow>& rows, const char16_t* nam
     return std::string();
 }
 
+// What the preview's Name/Value list holds after filling it from an empty list.
+std::vector<ContactDetailRow> Details(const OlmContactRecord& contact) {
+    std::vector<ContactDetailRow> list;
+    EXPECT_EQ(FillContactDetails(contact, list), 1);
+    return list;
+}
+
+std::vector<ContactDetailRow> Members(const OlmContactRecord& group) {
+    std::vector<ContactDetailRow> list;
+    EXPECT_EQ(FillGroupMembers(group, list), 1);
+    return list;
+}
+
 OlmContactRecord Empty() {
     OlmContactRecord record;
     std::memset(&record, 0, sizeof record);
@@ -37,7 +50,7 @@ TEST(ContactDetailsTest, SixtySixRowsInTheirOrderWhateverIsSet) {
     char last[] = "Lee";
     contact.FirstName = first;
     contact.LastName = last;
-    const auto rows = ContactDetailRows(contact);
+    const auto rows = Details(contact);
     ASSERT_EQ(rows.size(), 66u);
     EXPECT_EQ(rows.front().Name, u"Full Name");
     EXPECT_EQ(rows.front().Value, u"Ann Lee ");
@@ -64,7 +77,7 @@ TEST(ContactDetailsTest, FieldsChosenAndDecoded) {
     contact.NotesPlain = plain;
     contact.MainPhone = phone;
     contact.Age = 42;
-    const auto rows = ContactDetailRows(contact);
+    const auto rows = Details(contact);
     EXPECT_EQ(Value(rows, u"Full Name"), "Dr J\xC3\xB6rg Jr ");
     EXPECT_EQ(Value(rows, u"Note"), "rich");
     EXPECT_EQ(Value(rows, u"Primary Phone Number"), "555");
@@ -73,7 +86,7 @@ TEST(ContactDetailsTest, FieldsChosenAndDecoded) {
     EXPECT_EQ(Value(rows, u"Age"), "42");
     contact.Notes = nullptr;
     contact.Age = -3;
-    const auto again = ContactDetailRows(contact);
+    const auto again = Details(contact);
     EXPECT_EQ(Value(again, u"Note"), "plain");
     EXPECT_EQ(Value(again, u"Age"), "-3");
 }
@@ -110,19 +123,19 @@ TEST(ContactDetailsTest, DateWestOfGreenwichCanShowTheDayBefore) {
 
 TEST(ContactDetailsTest, GroupMembersOnePerRow) {
     OlmContactRecord group = Empty();
-    EXPECT_TRUE(GroupMemberRows(group).empty());
+    EXPECT_TRUE(Members(group).empty());
     std::vector<OlmGroupMember> members(3);
     members[0] = {u"Jane Doe", u"SMTP", u"jane@example.org", u""};
     members[1] = {u"Bart", u"SMTP", u"bart@example.org", u""};
     members[2] = {u"No Type", u"", u"nt@example.org", u""};
     group.GroupMembers = &members;
-    const auto rows = GroupMemberRows(group);
+    const auto rows = Members(group);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Name, u"Jane Doe");
     EXPECT_EQ(rows[0].Value, u"SMTP,jane@example.org");
     EXPECT_EQ(rows[2].Value, u",nt@example.org");
     members.clear();
-    EXPECT_TRUE(GroupMemberRows(group).empty());
+    EXPECT_TRUE(Members(group).empty());
 }
 
 } // namespace

@@ -90,13 +90,15 @@ class FolderListingTest : public ::testing::Test {
         ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), members.size());
     }
     std::size_t List(const std::u16string& name, std::uint64_t index) {
-        CFolderListing listing(m_reader, m_records, m_sink, [this] { return m_bRunning; });
+        CFolderListing listing(m_reader, m_pCurrentMail, m_records, m_sink,
+                               [this] { return m_bRunning; });
         return listing.ListFolderItems(name, index);
     }
     void TearDown() override { FreeRowRecords(m_records); }
 
     CScratchFolder m_folder;
     COlmItemReader m_reader;
+    OlmMailRecord* m_pCurrentMail = nullptr;
     std::vector<OlmRowRecord*> m_records;
     CRecordingListingSink m_sink;
     bool m_bRunning = true;
@@ -317,7 +319,8 @@ TEST_F(FolderListingTest, StopEndsTheListingAfterTheCurrentContact) {
         }
         bool& m_running;
     } sink(m_bRunning);
-    CFolderListing listing(m_reader, m_records, sink, [this] { return m_bRunning; });
+    CFolderListing listing(m_reader, m_pCurrentMail, m_records, sink,
+                           [this] { return m_bRunning; });
     EXPECT_EQ(listing.ListFolderItems(u"Address Book", 10), 2u);
     EXPECT_EQ(sink.Records(), (std::vector<std::string>{"11 0 1", "11 0 2"}));
     EXPECT_EQ(sink.Only("log"),

@@ -33,11 +33,12 @@ TEST(GeneratedArchiveListingTest, SampleExportListsEveryKindOfItem) {
     builder.AddFolderEntries(reader.m_ZipReader.m_Entries, [] { return true; });
 
     std::vector<OlmRowRecord*> records;
+    OlmMailRecord* currentMail = nullptr;
     auto list = [&](const std::string& path) {
         CRecordingListingSink sink;
         for (const auto& item : tree.m_Folders) {
             if (item.depth > 0 && Utf16ToUtf8(item.path) == path) {
-                CFolderListing listing(reader, records, sink, [] { return true; });
+                CFolderListing listing(reader, currentMail, records, sink, [] { return true; });
                 listing.ListFolderItems(item.text, item.data);
             }
         }

@@ -79,7 +79,8 @@ class PreviewItemThreadTest : public ::testing::Test {
         request.Record.EntryIndex = entry;
         request.Record.Kind = kind;
         request.Record.Ordinal = ordinal;
-        CItemPreview preview(m_reader, m_sink, Utf8ToUtf16(QOLM_REAL_OLM), TempPath());
+        CItemPreview preview(m_reader, m_pCurrentMail, m_sink, Utf8ToUtf16(QOLM_REAL_OLM),
+                             TempPath());
         const int result = preview.Run(request);
         m_strMessage = Utf16ToUtf8(preview.MessagePath());
         return result;
@@ -89,6 +90,7 @@ class PreviewItemThreadTest : public ::testing::Test {
 
     CScratchFolder m_temp;
     COlmItemReader m_reader;
+    OlmMailRecord* m_pCurrentMail = nullptr;
     CRecordingPreviewSink m_sink;
     std::string m_strMessage;
 };
@@ -115,6 +117,9 @@ TEST_F(PreviewItemThreadTest, EmailBecomesAMessageFileWithItsAttachmentNames) {
     // The document and the scratch records are left empty for the next job.
     EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
     EXPECT_TRUE(m_reader.m_Attachments.empty());
+    // The frame's current e-mail is the reader's mail record, now freed.
+    EXPECT_EQ(m_pCurrentMail, &m_reader.m_MailRecord);
+    EXPECT_EQ(m_pCurrentMail->Subject, nullptr);
 }
 
 TEST_F(PreviewItemThreadTest, TenPreviewsInARowLeaveOneMessageFile) {

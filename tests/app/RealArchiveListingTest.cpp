@@ -33,7 +33,8 @@ class RealArchiveListingTest : public ::testing::Test {
         CRecordingListingSink sink;
         for (const auto& folder : m_tree.m_Folders) {
             if (folder.depth > 0 && Utf16ToUtf8(folder.path) == path) {
-                CFolderListing listing(m_reader, m_records, sink, [] { return true; });
+                CFolderListing listing(m_reader, m_pCurrentMail, m_records, sink,
+                                       [] { return true; });
                 listing.ListFolderItems(folder.text, folder.data);
                 return sink;
             }
@@ -43,6 +44,7 @@ class RealArchiveListingTest : public ::testing::Test {
     }
 
     COlmItemReader m_reader;
+    OlmMailRecord* m_pCurrentMail = nullptr;
     CRecordingTreeSink m_tree;
     std::vector<OlmRowRecord*> m_records;
 };
@@ -155,7 +157,8 @@ TEST_F(RealArchiveDetailsTest, EveryContactShowsSixtySixRows) {
         ASSERT_NE(contact, nullptr);
         std::memset(&m_reader.m_ContactRecord, 0, sizeof m_reader.m_ContactRecord);
         m_reader.ReadContactItem(contact);
-        const auto rows = ContactDetailRows(m_reader.m_ContactRecord);
+        std::vector<ContactDetailRow> rows;
+        FillContactDetails(m_reader.m_ContactRecord, rows);
         EXPECT_EQ(rows.size(), 66u);
         if (ordinal == 2) {
             // The richest contact of the export.
@@ -183,8 +186,10 @@ TEST_F(RealArchiveDetailsTest, GroupsShowTheirMembers) {
         ASSERT_NE(group, nullptr);
         std::memset(&m_reader.m_ContactRecord, 0, sizeof m_reader.m_ContactRecord);
         m_reader.ReadGroupItem(group);
+        std::vector<ContactDetailRow> members;
+        FillGroupMembers(m_reader.m_ContactRecord, members);
         std::vector<std::string> rows;
-        for (const auto& row : GroupMemberRows(m_reader.m_ContactRecord))
+        for (const auto& row : members)
             rows.push_back(Utf16ToUtf8(row.Name) + " " + Utf16ToUtf8(row.Value));
         EXPECT_EQ(rows, expected[ordinal - 1]) << ordinal;
         m_reader.FreeContactRecord(&m_reader.m_ContactRecord);

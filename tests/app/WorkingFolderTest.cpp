@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -28,9 +29,57 @@ class WorkingFolderTest : public ::testing::Test {
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(m_base, ec);
     }
+    // Each case of a table starts from a new, empty base folder.
+    void FreshBase() {
+        TearDown();
+        SetUp();
+    }
     std::u16string Base() const { return Utf8ToUtf16(m_base.string()); }
     fs::path Working() const { return m_base / "TessarinOLMTOPSTTmpv2"; }
     static void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
+    static void MakeFolder(const fs::path& path, mode_t mode) {
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+        ASSERT_EQ(chmod(path.c_str(), mode), 0) << path; // chmod: the umask does not apply
+    }
+
+    // The folder `GetTempFolderPath(Base())` answers, without its trailing "/".
+    fs::path Answered() const {
+        std::string path = Utf16ToUtf8(qolm::GetTempFolderPath(Base()));
+        EXPECT_EQ(path.back(), '/');
+        path.pop_back();
+        return path;
+    }
+
+    // A working folder fit for our files: a real folder (not a link), ours, that nobody else can
+    // write to or read from.
+    static void ExpectPrivateFolder(const fs::path& folder) {
+        struct stat st;
+        ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+        EXPECT_EQ(st.st_uid, geteuid()) << folder;
+        EXPECT_EQ(st.st_mode & 077, 0u) << folder << " mode " << std::oct << st.st_mode;
+    }
+
+    // What is planted under the working folder's name must be used for nothing: the answer is
+    // another folder, private and the same on every request, and cleaning removes that folder
+    // while the planted one keeps its contents.
+    void ExpectPlantedFolderUnused(const std::string& what) {
+        SCOPED_TRACE(what);
+        const fs::path answered = Answered();
+        EXPECT_NE(answered, Working());
+        ExpectPrivateFolder(answered);
+        EXPECT_EQ(Answered(), answered); // the same folder on every request
+        Touch(answered / "Tmp1.html");
+        qolm::CleanTempFolder(Base());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(answered)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(Working())));
+        if (fs::is_directory(fs::symlink_status(Working()))) {
+            EXPECT_TRUE(fs::exists(Working() / "planted"));
+        }
+        // Cleaned away, the private folder comes back on the next request.
+        ExpectPrivateFolder(Answered());
+        qolm::CleanTempFolder(Base());
+    }
 
     fs::path m_base;
 };
@@ -113,4 +162,102 @@ TEST_F(WorkingFolderTest, UndeletableFileSurvivesWithItsFolders) {
     qolm::CleanTempFolder(Base());
     EXPECT_TRUE(fs::exists(Working() / "locked" / "f"));
     EXPECT_FALSE(fs::exists(Working() / "free"));
+}
+
+// Where the working folder's name is already taken by something another user could have put
+// there or could still change, that folder is left alone and a private one is used instead; a
+// folder of ours that only we can write to keeps the name.
+TEST_F(WorkingFolderTest, FolderOthersCanWriteIsNeverUsed) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& base, const fs::path& working)> plant;
+        bool keepsName;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&, const fs::path&) {}, true},
+        {"ours, 0700", [](const fs::path&, const fs::path& w) { MakeFolder(w, 0700); }, true},
+        {"ours, 0755", [](const fs::path&, const fs::path& w) { MakeFolder(w, 0755); }, true},
+        {"ours, in a shared folder with the sticky bit",
+         [](const fs::path& b, const fs::path& w) {
+             chmod(b.c_str(), 01777);
+             MakeFolder(w, 0700);
+         },
+         true},
+        {"ours, every user can write",
+         [](const fs::path&, const fs::path& w) { MakeFolder(w, 0777); }, false},
+        {"ours, the group can write",
+         [](const fs::path&, const fs::path& w) { MakeFolder(w, 0770); }, false},
+        {"ours, in a shared folder without the sticky bit",
+         [](const fs::path& b, const fs::path& w) {
+             chmod(b.c_str(), 0777);
+             MakeFolder(w, 0700);
+         },
+         false},
+        {"a file", [](const fs::path&, const fs::path& w) { Touch(w); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshBase();
+        c.plant(m_base, Working());
+        if (fs::is_directory(fs::symlink_status(Working())))
+            Touch(Working() / "planted");
+        if (c.keepsName) {
+            EXPECT_EQ(Answered(), Working());
+            ExpectPrivateFolder(Working());
+            continue;
+        }
+        ExpectPlantedFolderUnused(c.what);
+    }
+}
+
+// A link in place of the folder is never followed: where it can be removed, the folder takes its
+// place; where it cannot (here: the base folder is read-only to us), another folder is used.
+TEST_F(WorkingFolderTest, LinkInPlaceOfTheFolderIsNeverFollowed) {
+    fs::create_directories(m_base / "victim");
+    fs::create_directory_symlink(m_base / "victim", Working());
+    EXPECT_EQ(Answered(), Working());
+    ExpectPrivateFolder(Working());
+    EXPECT_TRUE(fs::is_empty(m_base / "victim"));
+
+    if (geteuid() == 0)
+        return; // root removes the link from a read-only folder too
+    qolm::CleanTempFolder(Base());
+    fs::create_directory_symlink(m_base / "victim", Working());
+    chmod(m_base.c_str(), 0555);
+    const fs::path answered = Answered();
+    EXPECT_NE(answered, Working());
+    ExpectPrivateFolder(answered);
+    EXPECT_TRUE(fs::is_empty(m_base / "victim"));
+    qolm::CleanTempFolder(Base());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(answered)));
+    EXPECT_TRUE(fs::is_symlink(Working()));
+}
+
+// A base folder that is gone makes nothing anywhere: the files fail later, as for any folder
+// that cannot be created.
+TEST_F(WorkingFolderTest, MissingBaseFolderCreatesNothing) {
+    const std::u16string gone = Base() + u"/gone";
+    EXPECT_EQ(qolm::GetTempFolderPath(gone), gone + u"/TessarinOLMTOPSTTmpv2/");
+    EXPECT_TRUE(fs::is_empty(m_base));
+    EXPECT_FALSE(fs::exists(m_base / "gone"));
+}
+
+// A folder of that name that belongs to another user (made here by root for user "nobody") is
+// never used and never cleaned, whatever its mode.
+class WorkingFolderOtherUserTest : public WorkingFolderTest {};
+
+TEST_F(WorkingFolderOtherUserTest, OtherUsersFolderIsNeverUsed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a folder that belongs to another user";
+    const uid_t other = 65534;
+    for (const mode_t mode : {0700, 0755, 0777, 01777}) {
+        const std::string what = "mode " + std::to_string(mode);
+        FreshBase();
+        chmod(m_base.c_str(), 01777); // as /tmp is
+        MakeFolder(Working(), mode);
+        Touch(Working() / "planted");
+        ASSERT_EQ(chown(Working().c_str(), other, other), 0);
+        ASSERT_EQ(chown((Working() / "planted").c_str(), other, other), 0);
+        ExpectPlantedFolderUnused(what);
+    }
 }

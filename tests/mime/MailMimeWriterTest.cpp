@@ -161,7 +161,7 @@ TEST_F(MailMimeWriterTest, HeaderValuesTable) {
     }
 }
 
-TEST_F(MailMimeWriterTest, AllAddressFieldsInOrderAndDecodedByTheParser) {
+TEST_F(MailMimeWriterTest, EveryHeaderFieldInItsOrderAndDecodedByTheParser) {
     char from[] = "Fr\xC3\xA9"
                   "d<f@x>";
     char to[] = "T<t@x>";
@@ -173,12 +173,14 @@ TEST_F(MailMimeWriterTest, AllAddressFieldsInOrderAndDecodedByTheParser) {
     m_Record.CCAddresses = cc;
     m_Record.BCCAddresses = bcc;
     m_Record.Subject = subject;
+    FILETIME modified = (1531564200LL + kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
+    m_Record.ModDate = &modified;
     auto message = ComposeAndLoad();
     std::vector<std::string> names;
     for (const CMimeHeaderField& f : message->GetFields())
         names.push_back(f.GetName());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"From", "To", "CC", "BCC", "Subject", "Content-Type"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"From", "To", "CC", "BCC", "Subject", "Date",
+                                               "Content-Type"}));
     EXPECT_STREQ(message->GetFieldValue("From"), from);
     EXPECT_STREQ(message->GetFieldValue("CC"), cc);
     EXPECT_STREQ(message->GetFieldValue("Subject"), subject);
@@ -286,6 +288,57 @@ TEST_F(MailMimeWriterTest, TheHtmlCodePageOfZeroBecomesUtf8) {
     m_Record.HtmlCodePage = 1252;
     message = ComposeAndLoad();
     EXPECT_EQ(Content(*message->GetParts().front()), "<p>\xC3\x83\xC2\xA9</p>");
+}
+
+// Without an XML declaration the parser gives a character reference beyond ASCII as one byte
+// (here E9 for "&#233;"), which is no UTF-8. Every text the message labels UTF-8 is read the way
+// the record's other texts are, so the viewer shows the letter and not a replacement mark.
+TEST_F(MailMimeWriterTest, BodiesAndSubjectFromAFileWithoutDeclarationAreWrittenAsUtf8) {
+    struct Case {
+        const char* element;
+        const char* text;     // the element's text as the file holds it
+        const char* type;     // the body part's Content-Type
+        const char* expected; // the body part's content
+    } cases[] = {
+        {"OPFMessageCopyHTMLBody", "&lt;p&gt;caf&#233;&lt;/p&gt;", "text/html; charset=\"UTF-8\"",
+         "<p>caf\xC3\xA9</p>"},
+        {"OPFMessageCopyBody", "caf&#233;", "text/plain; charset=\"UTF-8\"", "caf\xC3\xA9"},
+        // Text that is UTF-8 already stays as it is.
+        {"OPFMessageCopyHTMLBody", "&lt;p&gt;caf\xC3\xA9 \xE3\x83\x91&lt;/p&gt;",
+         "text/html; charset=\"UTF-8\"", "<p>caf\xC3\xA9 \xE3\x83\x91</p>"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const std::string xml = std::string("<emails><email>") +
+                                "<OPFMessageCopySubject>r&#233;sum&#233;</OPFMessageCopySubject><" +
+                                k.element + ">" + k.text + "</" + k.element + "></email></emails>";
+        char* buffer = new char[xml.size() + 1];
+        std::memcpy(buffer, xml.data(), xml.size());
+        ASSERT_TRUE(m_Reader.ParseBuffer(buffer, static_cast<std::int32_t>(xml.size())));
+        OlmMailRecord& record = *m_Reader.ReadMailItem();
+        ASSERT_STREQ(record.Subject, "r\xE9sum\xE9"); // the bytes as the parser gives them
+        for (bool encode : {true, false}) {
+            m_Reader.SetEncodeHeaders(encode ? 1 : 0);
+            const fs::path out = s_dir / "declarationless.mht";
+            ASSERT_EQ(m_Reader.WriteMailAsMime(&record, Utf8ToUtf16(out.string()), kMailEntry - 1,
+                                               Archive()),
+                      1);
+            const std::string text = ReadAll(out);
+            CMimeBody message;
+            ASSERT_EQ(message.Load(text.data(), text.size()),
+                      static_cast<std::int64_t>(text.size()));
+            // Without header encoding the subject keeps the record's bytes.
+            if (encode) {
+                EXPECT_STREQ(message.GetFieldValue("Subject"), "r\xC3\xA9sum\xC3\xA9");
+            }
+            ASSERT_EQ(message.GetParts().size(), 1u);
+            const CMimeBody& body = *message.GetParts().front();
+            EXPECT_STREQ(body.GetContentType(), k.type);
+            EXPECT_EQ(Content(body), k.expected);
+        }
+        m_Reader.FreeMailRecord(&record);
+        m_Reader.ClearDocument();
+    }
 }
 
 TEST_F(MailMimeWriterTest, AttachmentTable) {

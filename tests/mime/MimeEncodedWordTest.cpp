@@ -133,3 +133,42 @@ TEST(MimeEncodedWord, EncodedLengthIsAnUpperBound) {
         }
     }
 }
+
+// The announced length sizes the buffers of the header: an estimate that falls short cuts the
+// value. Charset names of every length up to far beyond a word's 75 characters, over inputs
+// that fill each word in the least room (every byte escaped) and in the most.
+TEST(MimeEncodedWord, EncodedLengthBoundsTheOutputForEveryCharsetLength) {
+    std::vector<size_t> charsetLengths;
+    for (size_t c = 1; c <= 80; ++c)
+        charsetLengths.push_back(c);
+    for (size_t c : {100u, 128u, 255u, 1000u})
+        charsetLengths.push_back(c);
+    const std::string inputs[] = {
+        std::string(1, '\xE9'),
+        std::string(3, '\xE9'),
+        std::string(50, '\xE9'),
+        std::string(300, '\xE9'),
+        std::string(300, 'a'),
+        std::string(300, '='),
+        "a\xE9" + std::string(40, '\xE9') + "b c_d?e",
+    };
+    for (int letter : {'B', 'Q'}) {
+        for (size_t c : charsetLengths) {
+            const std::string charset(c, 'c');
+            for (const std::string& in : inputs) {
+                CMimeEncodedWord coder;
+                coder.SetEncoding(letter, charset.c_str());
+                coder.SetInput(in.data(), static_cast<int>(in.size()), 1);
+                const int announced = coder.GetOutputLength();
+                // Room to spare, so the coder stops only where its input ends.
+                std::vector<char> out(static_cast<size_t>(announced) + 4 * (c + 16) * in.size());
+                const int written = coder.GetOutput(out.data(), static_cast<int>(out.size()));
+                ASSERT_LE(written, announced) << "letter " << char(letter) << ", charset length "
+                                              << c << ", input length " << in.size();
+                EXPECT_EQ(DecodeWords(std::string(out.data(), static_cast<size_t>(written))).text,
+                          in)
+                    << "letter " << char(letter) << ", charset length " << c;
+            }
+        }
+    }
+}

@@ -39,20 +39,37 @@ TEST(MimeFieldCoderRegistry, FieldNamesGiveTheirCoders) {
         const char* name;
         char kind; // t text, a address, p parameter, b base
     } cases[] = {
+        // Every registered name as it is registered, then in other cases.
         {"Subject", 't'},
-        {"comments", 't'},
+        {"Comments", 't'},
         {"Content-Description", 't'},
         {"From", 'a'},
         {"To", 'a'},
+        {"Resent-To", 'a'},
+        {"Cc", 'a'},
+        {"Resent-Cc", 'a'},
+        {"Bcc", 'a'},
+        {"Resent-Bcc", 'a'},
+        {"Reply-To", 'a'},
+        {"Resent-Reply-To", 'a'},
+        {"Content-Type", 'p'},
+        {"Content-Disposition", 'p'},
+        {"comments", 't'},
         {"CC", 'a'},
         {"BCC", 'a'},
-        {"Resent-Reply-To", 'a'},
-        {"Reply-To", 'a'},
-        {"Content-Type", 'p'},
+        {"RESENT-TO", 'a'},
+        {"resent-cc", 'a'},
+        {"Resent-BCC", 'a'},
         {"content-disposition", 'p'},
+        // Names that are not registered, also where a registered one is part of them.
         {"Date", 'b'},
         {"Content-ID", 'b'},
+        {"Content-Transfer-Encoding", 'b'},
         {"X-Other", 'b'},
+        {"Resent-From", 'b'},
+        {"Resent", 'b'},
+        {"Resent-Tox", 'b'},
+        {"Bc", 'b'},
     };
     for (const Case& k : cases) {
         auto coder = CreateFieldCoder(k.name);
@@ -170,6 +187,27 @@ TEST(MimeHeaderField, ACharsetEncodesWordsWithNonAsciiBytes) {
     }
     EXPECT_EQ(CFieldCodeBase::ChooseEncoding(4, 4), 'B');
     EXPECT_EQ(CFieldCodeBase::ChooseEncoding(10, 1), 'Q');
+}
+
+// The field's announced length sizes its line: with a charset name of 63 characters, the words
+// of a value whose every byte is escaped need more room than a short name's. One value goes in
+// the B form, the other (one byte in five beyond ASCII, the rest blanks) in the Q form.
+TEST(MimeHeaderField, ALongCharsetNameNeverCutsTheValue) {
+    std::string sparse;
+    for (int i = 0; i < 10; ++i)
+        sparse += "\xE9    ";
+    for (size_t c : {5u, 60u, 63u, 64u, 70u, 200u}) {
+        const std::string charset(c, 'c');
+        for (const std::string& value : {std::string(50, '\xE9'), sparse}) {
+            const std::string line = StoreField(Field("Subject", value.c_str(), charset.c_str()));
+            CMimeHeaderField back;
+            ASSERT_EQ(back.Load(line.data(), static_cast<int>(line.size())),
+                      static_cast<int>(line.size()))
+                << "charset length " << c;
+            EXPECT_EQ(back.GetValue(), value) << "charset length " << c;
+            EXPECT_EQ(back.GetCharset(), charset) << "charset length " << c;
+        }
+    }
 }
 
 TEST(MimeHeaderField, LoadTable) {

@@ -12,6 +12,7 @@
 #include "ui/RibbonStatusBar.h"
 #include "ui/TessarinAboutDlg.h"
 #include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinStaticViewer.h"
 #include "ui/XHtmlTree.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST_F(MainFrameTest, StartUpState) {
     EXPECT_EQ(tabs->GetPageText(0), "Log Window");
     EXPECT_EQ(tabs->GetPageText(1), "File Viewer");
     EXPECT_EQ(tabs->GetSelection(), 1);
-    EXPECT_EQ(tabs->GetPage(1), frame->GetFileViewer());
+    EXPECT_EQ(tabs->GetPage(1), static_cast<wxWindow*>(frame->GetFileViewer()));
     CTessarinListCtrl* log = frame->GetLogList();
     EXPECT_EQ(log->GetItemCount(), 0);
     EXPECT_EQ(log->GetColumnCount(), 1);

@@ -229,7 +229,7 @@ TEST_F(MainRoadTest, RealExportOpensListsAndPreviews) {
 
     // An e-mail: its message file in the working folder, its attachment names, "File Viewer".
     ClickRow(1);
-    CTessarinStaticViewer* viewer = frame->GetViewer();
+    CTessarinStaticViewer* viewer = frame->GetFileViewer();
     EXPECT_EQ(frame->GetTabWnd()->GetSelection(), COutputWnd::kTabViewer);
     EXPECT_EQ(viewer->m_strSubject, "What time is party?");
     EXPECT_EQ(viewer->GetAttachmentList().GetItemCount(), 3);

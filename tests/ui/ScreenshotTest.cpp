@@ -46,7 +46,7 @@ TEST_F(ScreenshotTest, StartedWindowAndAboutBox) {
         Pump(300);
         captured = CaptureScreen(about);
         for (wxWindow* w : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<CTessarinAboutDlg*>(w))
+            if (auto* box = dynamic_cast<CTessarinAboutDlg*>(w); box && box->IsModal())
                 box->EndModal(wxID_OK);
     });
     wxCommandEvent command(wxEVT_MENU, 323);

@@ -16,7 +16,8 @@ class XHtmlTreeTest : public ::testing::Test {
         ASSERT_TRUE(EnsureApp());
         m_pFrame = new wxFrame(nullptr, wxID_ANY, "tree", wxDefaultPosition, wxSize(400, 400));
         m_pPane = new CFileView(m_pFrame);
-        m_pPane->SetFrame(&m_Target);
+        m_pPane->GetTreeCtrl().SetOwnerWindow(&m_Target);
+        m_pPane->GetTreeCtrl().SetMainWindow(&m_Target);
         m_pFrame->Show();
         CXHtmlTree& tree = Tree();
         // R with children A (children A1, A2) and B.
