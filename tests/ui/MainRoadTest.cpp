@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/uiaction.h>
 
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -158,6 +161,30 @@ class MainRoadTest : public ShownFrameTest {
         }
         return highlighted;
     }
+
+  public:
+    // Presses the button once, at the first expansion of a folder named Inbox, and handles the
+    // pointer's events alone until the click has been answered with a box.
+    void ClickWhenFoldersComeIn(wxTreeEvent& event) {
+        event.Skip();
+        CXHtmlTree* tree = frame->GetFolderTree();
+        if (m_bClickedDuringBuild || tree->GetItemText(event.GetItem()) != "Inbox")
+            return;
+        m_bClickedDuringBuild = true;
+        m_nFoldersAtClick = tree->GetCount();
+        wxUIActionSimulator().MouseClick();
+        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (platform.boxes.size() == m_nBoxesBefore && std::chrono::steady_clock::now() < end) {
+            loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    bool m_bClickedDuringBuild = false;
+    std::size_t m_nBoxesBefore = 0;
+    unsigned m_nFoldersAtClick = 0;
+
+  protected:
     std::vector<std::string> LogLines() const { return uitest::LogLines(*frame); }
     std::string Cell(int rowId, int column) const {
         const CItemGridModel::Row* row = frame->GetGrid()->FindRowById(rowId);
@@ -409,23 +436,28 @@ TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheO
     ASSERT_TRUE(PumpUntil([&] { return frame->GetGrid()->GetRowCount() == 3; }, 20000));
     ASSERT_TRUE(WaitIdle());
 
-    // An archive of 60,000 folders: its tree takes long enough to build for a click to come in.
+    // An archive of 60,000 folders.
     CScratchFolder scratch;
     const std::string archive = scratch.File("folders.olm");
     const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmgen.py' big '" + archive +
                                 "' --members 60000 --size 16 --folders 60000";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::size_t boxes = platform.boxes.size();
-    // The new root comes where the old one is: the pointer waits there, and the button goes
-    // down as soon as the root is in, while the folders are still coming.
+    // The new root comes where the old one is: the pointer waits there. The button goes down
+    // when the folder that holds the 60,000 opens for its first one: that batch of folders waits
+    // for the click, so the click surely comes while the tree is being built.
     CXHtmlTree* tree = frame->GetFolderTree();
     PointAtLabel(tree->GetRootItem());
+    m_nBoxesBefore = boxes;
+    tree->Bind(wxEVT_TREE_ITEM_EXPANDED, &MainRoadTest::ClickWhenFoldersComeIn, this);
     StartOpen(archive);
-    ASSERT_TRUE(PumpUntil([&] { return tree->GetRootItem().IsOk(); }, 20000));
-    wxUIActionSimulator().MouseClick();
-    ASSERT_TRUE(PumpUntil([&] { return platform.boxes.size() > boxes; }, 20000));
+    const bool clicked = PumpUntil([&] { return m_bClickedDuringBuild; }, 60000);
+    tree->Unbind(wxEVT_TREE_ITEM_EXPANDED, &MainRoadTest::ClickWhenFoldersComeIn, this);
+    ASSERT_TRUE(clicked);
+    ASSERT_GT(platform.boxes.size(), boxes);
     EXPECT_EQ(platform.boxes[boxes].text,
               u"Please stop the running process to continue the process.");
+    EXPECT_LT(m_nFoldersAtClick, 60004u);
     // No folder of this tree was listed yet: the refused click marks no other folder, and the
     // clicked one is the only one highlighted.
     EXPECT_EQ(frame->Controller().m_hListedFolder, 0);
