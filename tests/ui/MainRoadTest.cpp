@@ -458,16 +458,16 @@ TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheO
     EXPECT_EQ(platform.boxes[boxes].text,
               u"Please stop the running process to continue the process.");
     EXPECT_LT(m_nFoldersAtClick, 60004u);
-    // No folder of this tree was listed yet: the refused click marks no other folder, and the
-    // clicked one is the only one highlighted.
+    // No folder of this tree was listed yet: the refused click marks no other folder, and once
+    // the tree shows itself again, the clicked one is the only one highlighted.
     EXPECT_EQ(frame->Controller().m_hListedFolder, 0);
     EXPECT_FALSE(tree->GetDropHighlight().IsOk());
+    ASSERT_TRUE(WaitIdle(120000));
+    EXPECT_EQ(tree->GetCount(), 60004u);
     EXPECT_TRUE(PumpUntil([&] {
         return HighlightedOnScreen() ==
                std::vector<std::string>{tree->GetItemText(tree->GetRootItem()).utf8_string()};
     })) << ::testing::PrintToString(HighlightedOnScreen());
-    ASSERT_TRUE(WaitIdle(120000));
-    EXPECT_EQ(tree->GetCount(), 60004u);
 
     // A folder of the new tree lists (its one member is not an item file).
     const wxTreeItemId folder =
