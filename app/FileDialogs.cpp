@@ -9,6 +9,8 @@
 namespace qolm {
 
 const char16_t kReplaceQuestion[] = u" already exists.\nDo you want to replace it?";
+const char16_t kOpenDialogTitle[] = u"Open";
+const char16_t kSaveDialogTitle[] = u"Save As";
 
 namespace {
 
@@ -48,6 +50,12 @@ bool AskFilePath(const FileDialogRequest& request, std::u16string& chosen) {
     const bool completes =
         request.kind == FileDialogRequest::Kind::SaveFile && !request.defaultExtension.empty();
     FileDialogRequest shown = request;
+    // A dialog asked for without a title gets the one the system's own dialogs carry then;
+    // without any, a window manager shows "Untitled".
+    if (shown.title.empty() && request.kind == FileDialogRequest::Kind::OpenFile)
+        shown.title = kOpenDialogTitle;
+    if (shown.title.empty() && request.kind == FileDialogRequest::Kind::SaveFile)
+        shown.title = kSaveDialogTitle;
     for (;;) {
         if (!handler(shown, chosen))
             return false;

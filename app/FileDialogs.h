@@ -11,8 +11,8 @@ namespace qolm {
 struct FileDialogRequest {
     enum class Kind { OpenFile, SaveFile, Folder };
     Kind kind = Kind::OpenFile;
-    void* owner = nullptr; // opaque window of the window layer, or null
-    std::u16string title;
+    void* owner = nullptr;       // opaque window of the window layer, or null
+    std::u16string title;        // empty: "Open" or "Save As", as the kind says
     std::u16string initialPath;  // folder, or file for the save dialog
     std::u16string filter;       // "Description (*.ext)|*.ext|..."; unused for folders
     bool overwritePrompt = true; // save dialog only
@@ -39,5 +39,9 @@ std::u16string WithDefaultExtension(const std::u16string& path, const std::u16st
 
 // The replace question: the file's name, then this text.
 extern const char16_t kReplaceQuestion[];
+
+// The titles of an open-file and a save-file dialog asked for without one.
+extern const char16_t kOpenDialogTitle[];
+extern const char16_t kSaveDialogTitle[];
 
 } // namespace qolm

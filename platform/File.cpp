@@ -1,5 +1,6 @@
 #include "platform/File.h"
 
+#include "platform/NativeName.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ CFile::~CFile() {
 }
 
 bool CFile::Open(const std::u16string& path, unsigned flags, CFileException* error) {
-    return Open(Utf16ToUtf8(path), flags, error);
+    // A path may keep bytes of a name that is not UTF-8 (a file found on disk): open that file.
+    return Open(Utf16ToNativeName(path), flags, error);
 }
 
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error) {

@@ -7,6 +7,11 @@
 #include <wx/strconv.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -63,6 +68,8 @@ const char kContentPolicy[] =
     "img-src data:; style-src 'unsafe-inline'; font-src data:\">"
     "<meta charset=\"utf-8\">";
 
+const char kEmptyPage[] = "<html><head><title></title></head><body></body></html>";
+
 wxString NoticePage(const wxString& text) {
     return wxString("<html><head>") + kContentPolicy +
            "</head><body style=\"font-family:sans-serif;color:#555\"><p>" + EscapeHtml(text) +
@@ -104,13 +111,60 @@ void CQuillmornWebBrowser::Navigate(const wxString& pathOrUrl) {
         ShowMessageFile(pathOrUrl);
         return;
     }
-    if (pathOrUrl.Lower().StartsWith("about:") || pathOrUrl.Lower().StartsWith("file:")) {
-        m_bShowingMessage = false;
+    m_bShowingMessage = false;
+    if (pathOrUrl.Lower().StartsWith("about:")) {
         m_pWebView->LoadURL(pathOrUrl);
         return;
     }
-    m_bShowingMessage = false;
-    m_pWebView->LoadURL(wxFileName::FileNameToURL(wxFileName(pathOrUrl)));
+    // A local page is read here and handed to the browser as text. Left to the browser, the file
+    // would be read later, on its own schedule: the preview deletes its blank page right after
+    // showing it, and WebKit's late failure on the vanished file then put its error page in
+    // place of the message page that had been shown after it.
+    const wxString path = pathOrUrl.Lower().StartsWith("file:")
+                              ? wxFileName::URLToFileName(pathOrUrl).GetFullPath()
+                              : pathOrUrl;
+    wxString html;
+    if (!ReadLocalPage(path, html)) {
+        html = kEmptyPage; // a missing blank page still empties the browser
+    }
+    m_pWebView->SetPage(html, wxFileName::FileNameToURL(wxFileName(path)));
+}
+
+bool CQuillmornWebBrowser::ReadLocalPage(const wxString& path, wxString& html) {
+    // Without blocking, and only a regular file: a FIFO put in the page's place would otherwise
+    // hold the interface thread for ever.
+    const int fd = open(path.utf8_string().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > kMaxLocalPageSize) {
+        close(fd);
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    bytes.resize(done);
+    // Our blank pages are UTF-16LE with a byte-order mark; other pages UTF-8 or by their mark.
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        html = wxString(bytes.data() + 2, wxMBConvUTF16LE(), bytes.size() - 2);
+    } else if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        html = wxString(bytes.data() + 2, wxMBConvUTF16BE(), bytes.size() - 2);
+    } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        html = DecodeText(bytes.substr(3), "utf-8");
+    } else {
+        html = DecodeText(bytes, std::string());
+    }
+    return true;
 }
 
 CQuillmornWebBrowser::PreparedPage CQuillmornWebBrowser::PrepareMessagePage(const wxString& path) {
@@ -199,14 +253,22 @@ wxString CQuillmornWebBrowser::BuildMessageHtml(const CViewerMessagePage& page) 
                "</head><body><pre style=\"white-space:pre-wrap;font-family:sans-serif\">" +
                EscapeHtml(text) + "</pre></body></html>";
     }
-    // The policy goes into the page's head, before anything that could run.
-    const wxString lower = text.Lower();
-    int head = lower.Find("<head");
-    if (head != wxNOT_FOUND) {
-        const size_t close = lower.find('>', static_cast<size_t>(head));
+    // The policy opens a head of our own, before any of the message's markup: the message's own
+    // head may be missing, or what looks like one may sit in a comment or be a "<header>". The
+    // parser keeps ours as the document's head; a later "<head>" of the message is dropped and
+    // what it holds (styles, title) is taken into ours after the policy.
+    size_t start = 0;
+    while (start < text.length() && (wxIsspace(text[start]) || text[start] == wxUniChar(0xFEFF))) {
+        ++start;
+    }
+    wxString doctype;
+    if (text.substr(start, 9).Lower() == "<!doctype") {
+        // A doctype counts only in front: kept there, the message keeps its rendering mode.
+        const size_t close = text.find('>', start);
         if (close != wxString::npos) {
-            return text.substr(0, close + 1) + kContentPolicy + text.substr(close + 1);
+            doctype = text.substr(start, close + 1 - start);
+            start = close + 1;
         }
     }
-    return wxString("<head>") + kContentPolicy + "</head>" + text;
+    return doctype + "<html><head>" + kContentPolicy + "</head>" + text.substr(start);
 }

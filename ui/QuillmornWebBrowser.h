@@ -1,5 +1,5 @@
-// The preview pane's browser. Local HTML pages are opened directly; message files (".mht") are
-// parsed with the MIME library and their text part shown as a page of its own, because the web
+// The preview pane's browser. Local HTML pages are read and shown as text; message files (".mht")
+// are parsed with the MIME library and their text part shown as a page of its own, because the web
 // view cannot render our multipart files. The message's parts that the page refers to by "cid:"
 // are put into the page as "data:" addresses: WebKitGTK lets a URI scheme be registered only once
 // per process and wx binds that registration to the first web view, so a scheme handler would
@@ -22,8 +22,14 @@ class CQuillmornWebBrowser : public wxPanel {
     CQuillmornWebBrowser(wxWindow* parent, wxWindowID id = wxID_ANY);
 
     // Opens a local file path (or a "file:" / "about:" address). A path ending ".mht" is shown
-    // through the message rendering.
+    // through the message rendering; another local page is read at once and shown from memory
+    // (an empty page when it cannot be read), so the browser ends on the last page asked for
+    // whatever becomes of the files afterwards.
     void Navigate(const wxString& pathOrUrl);
+    // Local pages larger than this are not shown.
+    static constexpr size_t kMaxLocalPageSize = 16u * 1024u * 1024u;
+    // Reads a local page, decoded by its byte-order mark (UTF-8 or Windows-1252 without one).
+    static bool ReadLocalPage(const wxString& path, wxString& html);
     // Shows a message file; false (and a short notice page) when it cannot be read. A page
     // prepared for the same path is shown instead of reading the file again.
     bool ShowMessageFile(const wxString& path);
@@ -49,7 +55,8 @@ class CQuillmornWebBrowser : public wxPanel {
     static bool IsAllowedUrl(const wxString& url);
     // The page shown for a message: its text part decoded by its charset (a missing charset
     // means UTF-8 when the bytes are valid UTF-8, else Windows-1252), plain text escaped, and a
-    // content policy that forbids scripts and every source but the message's own parts.
+    // content policy that forbids scripts and every source but the message's own parts, in a
+    // head that comes before all of the message's markup.
     static wxString BuildMessageHtml(const CViewerMessagePage& page);
     static wxString DecodeText(const std::string& bytes, const std::string& charset);
 

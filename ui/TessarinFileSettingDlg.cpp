@@ -31,7 +31,6 @@ CTessarinFileSettingDlg::CTessarinFileSettingDlg(wxWindow* parent, std::u16strin
     auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
     SetClientSize(size(387, 86));
 
-    new wxStaticBox(this, wxID_ANY, "Select required files:", at(5, 6), size(377, 54));
     new wxStaticText(this, wxID_ANY, "Select OLM File:", at(10, 21), size(62, 10));
     m_editOlmPath =
         new wxTextCtrl(this, IDC_OLM_PATH, wxString(), at(75, 18), size(242, 15), wxTE_READONLY);
@@ -45,6 +44,10 @@ CTessarinFileSettingDlg::CTessarinFileSettingDlg(wxWindow* parent, std::u16strin
     auto* ok = new wxButton(this, IDC_SETTING_OK, "OK", at(139, 66), size(55, 16));
     ok->SetDefault();
     new wxButton(this, IDC_SETTING_CANCEL, "Cancel", at(199, 66), size(55, 16));
+    // The group box is made after the controls it frames: the toolkit finds the window under the
+    // pointer among siblings in the order they were made, and a box made first took every hover
+    // inside it, so the search button never showed its tooltip.
+    new wxStaticBox(this, wxID_ANY, "Select required files:", at(5, 6), size(377, 54));
 
     // The temporary folder always starts as the system's, whatever was chosen before.
     m_editTempPath->ChangeValue(ToWx(qolm::SystemTempPath()));
@@ -64,22 +67,26 @@ void CTessarinFileSettingDlg::Message(const char16_t* text) {
                    MB_OK | MB_ICONINFORMATION);
 }
 
+void CTessarinFileSettingDlg::SetOlmPathField(const std::u16string& path) {
+    m_strOlmField = path;
+    m_editOlmPath->ChangeValue(ToWx(path));
+}
+
 void CTessarinFileSettingDlg::OnBrowseOlmFile() {
     wxBusyCursor wait;
     qolm::FileDialogRequest request;
     request.kind = qolm::FileDialogRequest::Kind::OpenFile;
     request.owner = static_cast<wxWindow*>(this);
-    request.title = u"Open";
     request.filter = u".olm Files (*.olm)|*olm";
     std::u16string chosen;
     if (qolm::AskFilePath(request, chosen))
-        m_editOlmPath->ChangeValue(ToWx(chosen));
+        SetOlmPathField(chosen);
 }
 
 void CTessarinFileSettingDlg::OnSearchOlmFile() {
     if (m_dlgSearch.ShowModal() != wxID_OK)
         return;
-    m_editOlmPath->ChangeValue(ToWx(m_strOlmPath));
+    SetOlmPathField(m_strOlmPath);
     if (!qolm::PathExists(m_strOlmPath))
         Message(u"Please select valid file path to continue the process.");
 }
@@ -101,7 +108,8 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
 }
 
 void CTessarinFileSettingDlg::OnBnClickedOk() {
-    const std::u16string olmPath = FromWx(m_editOlmPath->GetValue());
+    const wxString shown = m_editOlmPath->GetValue();
+    const std::u16string olmPath = shown == ToWx(m_strOlmField) ? m_strOlmField : FromWx(shown);
     // ".olm" anywhere in the path, in any letter case, as the open dialog's filter allows.
     if (UpperAscii(olmPath).find(u".OLM") == std::u16string::npos || !qolm::PathExists(olmPath)) {
         Message(u"Please select valid OLM file path to continue the process.");

@@ -43,6 +43,11 @@ class CTessarinFileSettingDlg : public wxDialog {
 
   private:
     void Message(const char16_t* text);
+    // Shows `path` in the OLM path edit and keeps it beside the shown text: a name that is not
+    // UTF-8 shows with replacement characters, and OK must take the file itself.
+    void SetOlmPathField(const std::u16string& path);
+
+    std::u16string m_strOlmField;
 
     std::u16string& m_strOlmPath;
     std::u16string& m_strTempPath;

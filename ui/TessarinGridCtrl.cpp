@@ -4,6 +4,7 @@
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
 #include "ui/ControlImages.h"
+#include "ui/OneLineText.h"
 
 #include <wx/control.h>
 #include <wx/dc.h>
@@ -151,8 +152,8 @@ class CTessarinCellRenderer : public wxGridCellRenderer {
         }
         dc.SetFont(grid.GetDefaultCellFont());
         dc.SetTextForeground(fore);
-        const wxString text = wxControl::Ellipsize(ToWx(cell.text), dc, wxELLIPSIZE_END,
-                                                   inner.width, wxELLIPSIZE_FLAGS_NONE);
+        const wxString text = wxControl::Ellipsize(
+            OneLineText(ToWx(cell.text)), dc, wxELLIPSIZE_END, inner.width, wxELLIPSIZE_FLAGS_NONE);
         const int align = kColumns[col].centred ? wxALIGN_CENTRE : wxALIGN_LEFT;
         dc.DrawLabel(text, inner, align | wxALIGN_CENTRE_VERTICAL);
     }
@@ -184,8 +185,9 @@ class CTessarinCellRenderer : public wxGridCellRenderer {
             dc.DrawLabel(CTessarinGridCtrl::kFilterPrompt, box, wxALIGN_CENTRE);
         } else {
             dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-            dc.DrawLabel(wxControl::Ellipsize(ToWx(filter), dc, wxELLIPSIZE_END, box.width - 4),
-                         box, wxALIGN_CENTRE);
+            dc.DrawLabel(
+                wxControl::Ellipsize(OneLineText(ToWx(filter)), dc, wxELLIPSIZE_END, box.width - 4),
+                box, wxALIGN_CENTRE);
         }
     }
 };

@@ -4,6 +4,7 @@
 #include "app/JobRunner.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
+#include "platform/NativeName.h"
 #include "ui/WxText.h"
 
 #include <wx/artprov.h>
@@ -22,11 +23,11 @@ int Inform(wxWindow* owner, const char16_t* text, unsigned type = MB_OK | MB_ICO
     return ShowMessageBox(static_cast<void*>(owner), text, kApplicationTitle, type);
 }
 
-char16_t FoldCase(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-bool EqualsIgnoringCase(const std::u16string& a, const std::u16string& b) {
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -104,14 +105,14 @@ bool IsExistingDirectory(const std::u16string& path) {
     if (path.empty())
         return false;
     std::error_code error;
-    return fs::is_directory(fs::u8path(Utf16ToUtf8(path)), error);
+    return fs::is_directory(fs::path(Utf16ToNativeName(path)), error);
 }
 
 bool PathExists(const std::u16string& path) {
     if (path.empty())
         return false;
     std::error_code error;
-    return fs::exists(fs::u8path(Utf16ToUtf8(path)), error);
+    return fs::exists(fs::path(Utf16ToNativeName(path)), error);
 }
 
 } // namespace qolm
@@ -180,8 +181,12 @@ CTessarinSearchPSTFileDlg::~CTessarinSearchPSTFileDlg() {
 }
 
 void CTessarinSearchPSTFileDlg::OnInitDialog(wxInitDialogEvent& event) {
-    // Every showing starts afresh: an empty list and the hint in the status line.
+    // Every showing starts afresh: an empty folder field, an empty list and the hint in the
+    // status line.
+    m_editFolder->ChangeValue(wxString());
     m_listFiles->DeleteAllItems();
+    m_FoundPaths.clear();
+    m_FoundSet.clear();
     m_staticStatus->SetLabelText(ToWx(kSearchHint));
     m_staticStatus->Wrap(m_staticStatus->GetSize().GetWidth());
     m_progress->SetValue(0);
@@ -251,7 +256,10 @@ void CTessarinSearchPSTFileDlg::OnBnClickedOk() {
         Inform(this, u"Please select OLM file to continue the process.");
         return;
     }
-    m_strOlmPath = FromWx(m_listFiles->GetItemText(row));
+    const wxUIntPtr found = m_listFiles->GetItemData(row);
+    m_strOlmPath = found > 0 && found <= m_FoundPaths.size()
+                       ? NativeNameToUtf16(m_FoundPaths[found - 1])
+                       : FromWx(m_listFiles->GetItemText(row));
     EndModal(wxID_OK);
 }
 
@@ -311,7 +319,9 @@ void CTessarinSearchPSTFileDlg::SearchThreadProc(std::u16string folder) {
     if (qolm::IsExistingDirectory(folder)) {
         m_runner.SetRunning(1);
         qolm::RunOnUiThread([this] { SetSearchControls(true); });
+        m_LastListing = {};
         SearchFolderRecursive(folder, u"olm");
+        ListGatheredFinds();
         m_runner.SetRunning(0);
     }
     // The last call into the dialog: once it has run, the dialog may end at any time.
@@ -332,19 +342,23 @@ void CTessarinSearchPSTFileDlg::SearchThreadProc(std::u16string folder) {
 
 void CTessarinSearchPSTFileDlg::SearchFolderRecursive(const std::u16string& folder,
                                                       const std::u16string& extension) {
+    // Names are taken as the file system holds them; only what is shown is text.
+    const std::string folderBytes = Utf16ToNativeName(folder);
+    const std::string extensionBytes = Utf16ToNativeName(extension);
     std::error_code error;
-    fs::directory_iterator it(fs::u8path(Utf16ToUtf8(folder)), error);
+    fs::directory_iterator it(fs::path(folderBytes), error);
     if (error)
         return; // a folder that cannot be read has no entries
     for (; it != fs::directory_iterator() && m_runner.IsRunning() != 0; it.increment(error)) {
         if (error)
             return;
-        const std::u16string name = Utf8ToUtf16(it->path().filename().u8string());
-        const std::u16string path =
-            (!folder.empty() && folder.back() == u'/') ? folder + name : folder + u"/" + name;
+        const std::string name = it->path().filename().native();
+        const std::string path = (!folderBytes.empty() && folderBytes.back() == '/')
+                                     ? folderBytes + name
+                                     : folderBytes + "/" + name;
         {
             std::lock_guard<std::mutex> lock(m_visitMutex);
-            m_strVisiting = path;
+            m_strVisiting = NativeNameToUtf16(path);
             m_bVisitChanged = true;
         }
         // A link to a folder is not followed: a link back up the tree would never end the walk.
@@ -353,36 +367,53 @@ void CTessarinSearchPSTFileDlg::SearchFolderRecursive(const std::u16string& fold
         if (statusError)
             continue;
         if (fs::is_directory(linkStatus)) {
-            SearchFolderRecursive(path, extension);
+            SearchFolderRecursive(NativeNameToUtf16(path), extension);
             continue;
         }
         if (fs::is_symlink(linkStatus) && it->is_directory(statusError))
             continue;
-        const auto dot = name.rfind(u'.');
-        if (dot == std::u16string::npos)
+        const auto dot = name.rfind('.');
+        if (dot == std::string::npos)
             continue;
-        if (EqualsIgnoringCase(name.substr(dot + 1), extension))
+        if (EqualsIgnoringCase(std::string_view(name).substr(dot + 1), extensionBytes))
             OfferFoundFile(path);
     }
 }
 
-void CTessarinSearchPSTFileDlg::OfferFoundFile(const std::u16string& path) {
-    qolm::RunOnUiThread([this, &path] {
-        if (IsNotInFoundList(path))
-            m_listFiles->InsertItem(m_listFiles->GetItemCount(), ToWx(path));
-        if (m_listFiles->GetItemCount() > 0)
-            m_listFiles->EnsureVisible(m_listFiles->GetItemCount() - 1);
-        m_staticStatus->SetLabelText(ToWx(path));
-    });
+void CTessarinSearchPSTFileDlg::OfferFoundFile(const std::string& path) {
+    // A batch is listed when it is full, or when the last listing is a moment ago: the first
+    // find shows at once, and later ones at least ten times a second.
+    constexpr std::size_t kBatch = 500;
+    constexpr auto kMoment = std::chrono::milliseconds(100);
+    m_GatheredFinds.push_back(path);
+    if (m_GatheredFinds.size() >= kBatch ||
+        std::chrono::steady_clock::now() - m_LastListing >= kMoment)
+        ListGatheredFinds();
 }
 
-bool CTessarinSearchPSTFileDlg::IsNotInFoundList(const std::u16string& path) const {
-    // Exact comparison: on this system's file systems two names that differ only in letter case
-    // are two files.
-    const wxString candidate = ToWx(path);
-    for (int row = 0; row < m_listFiles->GetItemCount(); ++row) {
-        if (m_listFiles->GetItemText(row) == candidate)
-            return false;
-    }
-    return true;
+void CTessarinSearchPSTFileDlg::ListGatheredFinds() {
+    if (m_GatheredFinds.empty())
+        return;
+    qolm::RunOnUiThread([this] {
+        for (const std::string& path : m_GatheredFinds) {
+            if (!IsNotInFoundList(path))
+                continue;
+            m_FoundSet.insert(path);
+            m_FoundPaths.push_back(path);
+            const long row =
+                m_listFiles->InsertItem(m_listFiles->GetItemCount(), ToWx(NativeNameToUtf16(path)));
+            m_listFiles->SetItemPtrData(row, m_FoundPaths.size());
+        }
+        if (m_listFiles->GetItemCount() > 0)
+            m_listFiles->EnsureVisible(m_listFiles->GetItemCount() - 1);
+        m_staticStatus->SetLabelText(ToWx(NativeNameToUtf16(m_GatheredFinds.back())));
+    });
+    m_GatheredFinds.clear();
+    m_LastListing = std::chrono::steady_clock::now();
+}
+
+bool CTessarinSearchPSTFileDlg::IsNotInFoundList(const std::string& path) const {
+    // Exact comparison of the names' bytes: on this system's file systems two names that differ
+    // only in letter case are two files, and so are two names that read alike.
+    return m_FoundSet.count(path) == 0;
 }

@@ -12,11 +12,14 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 class CJobRunner;
 
@@ -94,13 +97,27 @@ class CTessarinSearchPSTFileDlg : public wxDialog {
 
     void SearchThreadProc(std::u16string folder);
     void SearchFolderRecursive(const std::u16string& folder, const std::u16string& extension);
-    void OfferFoundFile(const std::u16string& path);
-    bool IsNotInFoundList(const std::u16string& path) const;
+    // path: as the file system names it (bytes, not necessarily UTF-8). The worker gathers its
+    // finds and lists them in batches: one call to the interface thread per find made a search
+    // of 20,000 finds last seconds where the walk takes a few hundredths.
+    void OfferFoundFile(const std::string& path);
+    void ListGatheredFinds();
+    bool IsNotInFoundList(const std::string& path) const;
     void SetSearchControls(bool searching);
     long SelectionMark() const;
 
     std::u16string& m_strOlmPath;
     CJobRunner& m_runner;
+    // The listed files as the file system names them, in row order: a row's item data is its
+    // index here plus one. The shown text of a name that is not UTF-8 has lost bytes; this keeps
+    // them, so OK takes the very file listed.
+    std::vector<std::string> m_FoundPaths;
+    // The same paths for the duplicate test, which a search makes once per find.
+    std::unordered_set<std::string> m_FoundSet;
+    // The worker's finds not listed yet, and when it last listed; the worker's alone, read by
+    // the interface thread only while the worker waits for it.
+    std::vector<std::string> m_GatheredFinds;
+    std::chrono::steady_clock::time_point m_LastListing;
     wxTimer m_timer;
     // Set on the interface thread from Search until the worker's last call back to the dialog;
     // the dialog cannot end in between.

@@ -1,6 +1,7 @@
 #include "ui/TessarinStaticViewer.h"
 
 #include "ui/ControlImages.h"
+#include "ui/OneLineText.h"
 #include "ui/UseShGetFileInfo.h"
 
 #include <wx/dcbuffer.h>
@@ -36,6 +37,7 @@ CTessarinStaticViewer::CTessarinStaticViewer(wxWindow* parent, wxWindowID id)
                                              wxBORDER_THEME);
     m_wndDetails->AppendColumn("Name", wxLIST_FORMAT_LEFT, 200);
     m_wndDetails->AppendColumn("Value", wxLIST_FORMAT_LEFT, 200);
+    m_wndDetails->EnableInfoTips(); // a long value can be read whole
     m_wndDetails->Hide();
 
     m_wndText =
@@ -153,15 +155,17 @@ void CTessarinStaticViewer::OnPaint(wxPaintEvent&) {
         wxDCClipper clip(dc, m_rcHeader);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        // Each header text is one line of the band, whatever line ends a subject carries.
         dc.SetFont(m_fontBold);
-        dc.DrawText(m_strSubject, l + 9, t + 4);
-        dc.DrawText(m_strFrom, l + 9, t + 23);
+        dc.DrawText(OneLineText(m_strSubject), l + 9, t + 4);
+        dc.DrawText(OneLineText(m_strFrom), l + 9, t + 23);
         dc.SetFont(m_fontNormal);
-        dc.DrawText(m_strTo, l + 10, t + 45);
+        dc.DrawText(OneLineText(m_strTo), l + 10, t + 45);
         // 130 pixels from the band's right edge, or further left when this font's date text is
         // wider than that, so the time is never cut off.
-        const int dateWidth = dc.GetTextExtent(m_strDate).x;
-        dc.DrawText(m_strDate, std::min(r + 1 - 130, r - 8 - dateWidth), t + 45);
+        const wxString date = OneLineText(m_strDate);
+        const int dateWidth = dc.GetTextExtent(date).x;
+        dc.DrawText(date, std::min(r + 1 - 130, r - 8 - dateWidth), t + 45);
     }
     DrawGradientFrame(dc, client, kFrameWidth, kFrameOuter, kFrameInner);
 }

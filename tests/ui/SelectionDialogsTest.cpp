@@ -1,10 +1,12 @@
 // The "Select OLM file" and "Search OLM files" dialogs, pressed as a user presses them; the file
 // and folder dialogs are answered through the replaceable dialog function.
+#include "ScreenProbe.h"
 #include "UiTestSupport.h"
 
 #include "app/FileDialogs.h"
 #include "app/JobRunner.h"
 #include "app/WorkingFolder.h"
+#include "platform/File.h"
 #include "platform/TextConv.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinSearchPSTFileDlg.h"
@@ -84,6 +86,42 @@ TEST_F(SelectionDialogsTest, FileSettingLayoutAndStartValues) {
     EXPECT_EQ(dialog.m_dlgSearch.GetTitle(), "Search OLM files");
 }
 
+// A user rests the pointer on each search button and reads its tooltip on screen.
+TEST_F(SelectionDialogsTest, SearchButtonsShowTheirTooltipUnderThePointer) {
+    CTessarinFileSettingDlg settings(nullptr, olmPath, tempPath, runner);
+    struct Case {
+        const char* name;
+        std::function<wxWindow*()> button;
+    };
+    const Case cases[] = {
+        {"file setting", [&] { return static_cast<wxWindow*>(settings.m_btnSearch); }},
+        {"search dialog", [&] { return static_cast<wxWindow*>(settings.m_dlgSearch.m_btnSearch); }},
+    };
+    std::vector<std::string> shown[2];
+    // Rests the pointer on the case's button and keeps the tooltip texts then on screen.
+    auto hover = [&](int i) {
+        screenprobe::HoverUntilTooltip(
+            cases[i].button()->GetScreenRect().GetPosition() + wxPoint(8, 8), "Search file(s)...");
+        shown[i] = screenprobe::ShownTooltipTexts();
+        screenprobe::HoverAt(wxPoint(2, 2));
+        screenprobe::WaitForNoTooltip();
+    };
+    RunModal(settings, [&] {
+        PumpUntil([&] { return settings.IsShownOnScreen(); });
+        hover(0);
+        WhenShown<CTessarinSearchPSTFileDlg>([&](CTessarinSearchPSTFileDlg& search) {
+            PumpUntil([&] { return search.IsShownOnScreen(); });
+            hover(1);
+            search.OnBnClickedCancel();
+        });
+        settings.OnSearchOlmFile();
+        settings.OnBnClickedCancel();
+    });
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(shown[i], std::vector<std::string>{"Search file(s)..."}) << cases[i].name;
+    }
+}
+
 TEST_F(SelectionDialogsTest, OkChecksTheOlmPathThenTheTemporaryFolder) {
     const fs::path root = temp.Path();
     Touch(root / "mail.olm.bak" / "notes.txt"); // ".olm" only in a folder name
@@ -143,6 +181,7 @@ TEST_F(SelectionDialogsTest, BrowseButtonsFillTheFieldsOrComplain) {
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].kind, qolm::FileDialogRequest::Kind::OpenFile);
     EXPECT_EQ(dialogs.requests[0].filter, u".olm Files (*.olm)|*olm");
+    EXPECT_EQ(dialogs.requests[0].title, u"Open");
 
     // A folder (blanks around it trimmed) fills the edit without a word.
     dialogs.answer = u"  " + Utf8ToUtf16(temp.Path()) + u" ";
@@ -296,8 +335,10 @@ TEST_F(SearchDialogTest, OkTakesTheMarkedRowCancelEmptiesThePath) {
         EXPECT_EQ(platform.boxes[0].text, u"Please search OLM file to continue the process.");
         EXPECT_EQ(platform.boxes[1].text, u"Please select OLM file to continue the process.");
         EXPECT_EQ(olmPath, u"/x/second.olm");
-        // The next showing starts with an empty list and the hint.
+        // The next showing starts with an empty folder field, an empty list and the hint.
+        dialog.m_editFolder->ChangeValue(wxString::FromUTF8(temp.Path()));
         RunModal(dialog, [&] {
+            EXPECT_TRUE(dialog.m_editFolder->GetValue().empty());
             EXPECT_EQ(dialog.m_listFiles->GetItemCount(), 0);
             EXPECT_TRUE(dialog.m_staticStatus->GetLabel().StartsWith("Click Browse button"));
             dialog.OnBnClickedCancel();
@@ -319,6 +360,45 @@ TEST_F(SearchDialogTest, OkTakesTheMarkedRowCancelEmptiesThePath) {
     });
     EXPECT_EQ(settings.m_editOlmPath->GetValue().utf8_string(), found);
     EXPECT_EQ(olmPath, Utf8ToUtf16(found));
+}
+
+// Two files whose names read alike: one named with the byte E9 (Latin-1, not UTF-8), one with
+// U+FFFD itself. Both are listed, and the row the user takes is the file that opens.
+TEST_F(SelectionDialogsTest, AFileNamedInAnotherEncodingIsListedAndOpensItself) {
+    const fs::path root = fs::path(temp.Path()) / "names";
+    fs::create_directories(root);
+    std::ofstream(root / "caf\xE9.olm") << "latin";
+    std::ofstream(root / "caf\xEF\xBF\xBD.olm") << "lookalike";
+    std::set<std::string> opened;
+    for (int row = 0; row < 2; ++row) {
+        CTessarinFileSettingDlg settings(nullptr, olmPath, tempPath, runner);
+        int listed = 0;
+        const int result = RunModal(settings, [&] {
+            WhenShown<CTessarinSearchPSTFileDlg>([&](CTessarinSearchPSTFileDlg& search) {
+                search.m_editFolder->ChangeValue(wxString::FromUTF8(root.string()));
+                search.OnSearch();
+                PumpUntil([&] { return !search.IsSearching(); }, 10000);
+                listed = search.m_listFiles->GetItemCount();
+                search.m_listFiles->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                search.OnBnClickedOk();
+            });
+            settings.OnSearchOlmFile();
+            settings.m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
+            settings.OnBnClickedOk();
+            if (settings.IsModal())
+                settings.OnBnClickedCancel();
+        });
+        ASSERT_TRUE(runner.WaitUntilIdle(std::chrono::seconds(5)));
+        EXPECT_EQ(listed, 2) << row;
+        EXPECT_EQ(result, wxID_OK) << row;
+        EXPECT_TRUE(platform.boxes.empty()) << Utf16ToUtf8(platform.boxes.back().text);
+        CFile file;
+        ASSERT_TRUE(file.Open(olmPath, CFile::modeRead)) << Utf16ToUtf8(olmPath);
+        std::string content(16, '\0');
+        content.resize(file.Read(content.data(), content.size()));
+        opened.insert(content);
+    }
+    EXPECT_EQ(opened, (std::set<std::string>{"latin", "lookalike"}));
 }
 
 TEST_F(SearchDialogTest, BrowseFillsTheFolderAndTheStatusLine) {

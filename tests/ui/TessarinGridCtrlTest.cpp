@@ -1,6 +1,7 @@
 #include "ui/MarrowfieldView.h"
 
 #include "ControlsTestSupport.h"
+#include "ScreenProbe.h"
 #include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,54 @@ TEST_F(TessarinGridCtrlTest, FilterRowClicksSendNothingAndCommittedFiltersHideRo
 
     Grid().SetFilterText(CItemGridModel::kColFrom, "");
     EXPECT_EQ(Grid().GetNumberRows(), 11);
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+}
+
+// Whether the picture holds any pixel much darker than its first one (text on a plain ground).
+bool HasInk(const wxImage& image) {
+    const unsigned char* rgb = image.GetData();
+    const int ground = rgb[0] + rgb[1] + rgb[2];
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i) {
+        if (rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2] < ground - 200)
+            return true;
+    }
+    return false;
+}
+
+// A subject with line ends or a tab in it reads on one line in its row, as with blanks.
+TEST_F(TessarinGridCtrlTest, CellTextIsDrawnOnOneLine) {
+    const std::u16string subjects[] = {u"first second", u"first\nsecond", u"first\r\nsecond",
+                                       u"first\tsecond", u"first\u2028second"};
+    constexpr int kCount = 5;
+    // The rows lie in the scrolling window, below the frozen filter row.
+    wxWindow* window = Grid().GetGridWindow();
+    auto cell = [&](int gridRow) {
+        const wxGridCellCoords at(gridRow, CItemGridModel::kColSubject);
+        const wxRect rect = Grid().BlockToDeviceRect(at, at);
+        return screenprobe::Capture(
+            wxRect(window->ClientToScreen(rect.GetPosition()), rect.GetSize()).Deflate(1));
+    };
+    wxImage before[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        before[i] = cell(1 + i);
+    }
+    Grid().RemoveAll();
+    for (const std::u16string& subject : subjects) {
+        Grid().AddRow(MakeRow(1, u"x", subject, u"d"));
+    }
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(PumpUntil([&] { return !SamePixels(cell(1 + i), before[i]); }, 3000))
+            << "row " << i << " was not painted again";
+    }
+    const wxImage oneLine = cell(1);
+    EXPECT_TRUE(HasInk(oneLine));
+    for (int i = 1; i < kCount; ++i) {
+        EXPECT_TRUE(SamePixels(cell(1 + i), oneLine)) << "subject " << i;
+    }
 }
 
 TEST_F(TessarinGridCtrlTest, RemoveAllEmptiesTheGridAndRestartsRowIds) {

@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
 using namespace controls_test;
 
 namespace {
@@ -26,6 +32,12 @@ class TessarinStaticViewerTest : public ::testing::Test {
             m_strLoaded = event.GetURL();
             event.Skip();
         });
+        // Bound after the browser's own handler, so this one runs first: it sees every
+        // navigation, also those the browser then refuses.
+        view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) {
+            m_Navigations.push_back(event.GetURL());
+            event.Skip();
+        });
         Pump(100);
     }
     void TearDown() override {
@@ -35,16 +47,33 @@ class TessarinStaticViewerTest : public ::testing::Test {
 
     // Opens a file and waits until its page has loaded (a message: until its own page has).
     bool ShowAndWait(const wxString& path, const wxString& loadedUrl) {
-        // The start page may still be loading: wait for it first.
-        PumpUntil([&] { return !m_strLoaded.empty(); }, 15000);
+        // The start page (or the page before) may still be loading: wait for it first.
+        wxWebView* view = m_pViewer->GetBrowser().GetWebView();
+        PumpUntil([&] { return !m_strLoaded.empty() && !view->IsBusy(); }, 15000);
         m_strLoaded.clear();
         m_pViewer->ShowFile(path);
         return PumpUntil([&] { return m_strLoaded.EndsWith(loadedUrl); }, 15000);
     }
 
+    // A navigation the program did not ask for: waits until the browser has answered it (it is
+    // no longer busy with it); true when it was refused and the page stayed.
+    bool Refuses(const wxString& url) {
+        wxWebView* view = m_pViewer->GetBrowser().GetWebView();
+        const wxString before = view->GetCurrentURL();
+        m_Navigations.clear();
+        view->LoadURL(url);
+        const bool answered = PumpUntil(
+            [&] {
+                return !m_Navigations.empty() && m_Navigations.back() == url && !view->IsBusy();
+            },
+            15000);
+        return answered && view->GetCurrentURL() == before;
+    }
+
     wxFrame* m_pFrame = nullptr;
     CTessarinStaticViewer* m_pViewer = nullptr;
     wxString m_strLoaded;
+    std::vector<wxString> m_Navigations;
 };
 
 TEST_F(TessarinStaticViewerTest, StartPageFillsThePaneUntilTheFirstClearView) {
@@ -98,21 +127,23 @@ TEST_F(TessarinStaticViewerTest, HtmlPageIsOpenedDirectly) {
 TEST_F(TessarinStaticViewerTest, MessageFileIsRenderedDecodedWithItsPartsAndNoScripts) {
     ASSERT_TRUE(ShowAndWait(DataPath("html_with_cid.mht"), "about:blank"));
     wxWebView* view = m_pViewer->GetBrowser().GetWebView();
+    // The page's source can lag the load notice, above all on a busy machine.
+    const wxString greeting = wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
+                                                 "e aus K\xC3\xB6ln");
+    ASSERT_TRUE(
+        PumpUntil([&] { return view->GetPageSource().Find(greeting) != wxNOT_FOUND; }, 15000))
+        << view->GetPageSource();
     const wxString source = view->GetPageSource();
-    EXPECT_NE(source.Find(wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
-                                             "e aus K\xC3\xB6ln")),
-              wxNOT_FOUND)
-        << source;
     EXPECT_NE(source.Find("Content-Security-Policy"), wxNOT_FOUND);
     // The image part is in the page; the remote image stays a remote address the policy blocks.
     EXPECT_NE(source.Find("src=\"data:image/png;base64,iVBORw0KGgo"), wxNOT_FOUND);
     EXPECT_EQ(source.Find("cid:logo@example.com"), wxNOT_FOUND);
-    // The page's script did not run: it would have renamed the page.
-    Pump(200);
-    EXPECT_EQ(view->GetCurrentTitle(), "t");
+    // The page's script did not run: it would have renamed the page while it was read, before
+    // the page's own title reached the browser.
+    EXPECT_TRUE(PumpUntil([&] { return view->GetCurrentTitle() == "t"; }, 15000))
+        << view->GetCurrentTitle();
     // A link in the message (a navigation the program did not ask for) goes nowhere.
-    view->LoadURL(wxFileName::FileNameToURL(wxFileName(DataPath("blank.html"))));
-    Pump(500);
+    EXPECT_TRUE(Refuses(wxFileName::FileNameToURL(wxFileName(DataPath("blank.html")))));
     EXPECT_EQ(view->GetPageSource().Find("blank page marker"), wxNOT_FOUND);
     // The program's own next page still opens.
     ASSERT_TRUE(ShowAndWait(DataPath("blank.html"), "blank.html"));
@@ -131,8 +162,7 @@ TEST_F(TessarinStaticViewerTest, NetworkAddressesAreRefused) {
         EXPECT_EQ(CQuillmornWebBrowser::IsAllowedUrl(c.url), c.allowed) << c.url;
     }
     ASSERT_TRUE(ShowAndWait(DataPath("blank.html"), "blank.html"));
-    m_pViewer->GetBrowser().GetWebView()->LoadURL("http://example.com/");
-    Pump(500);
+    EXPECT_TRUE(Refuses("http://example.com/"));
     EXPECT_TRUE(m_pViewer->GetBrowser().GetWebView()->GetCurrentURL().StartsWith("file://"));
 }
 
@@ -183,12 +213,60 @@ TEST(ViewerText, PlainTextIsEscapedAndThePolicyGoesIntoTheHead) {
     const wxString plainHtml = CQuillmornWebBrowser::BuildMessageHtml(plain);
     EXPECT_NE(plainHtml.Find("&lt;b&gt;not bold&lt;/b&gt; &amp; more"), wxNOT_FOUND);
 
-    CViewerMessagePage html;
-    html.isHtml = true;
-    html.body = "<html><HEAD class=\"x\"><script>x()</script></head><body>hi</body></html>";
-    const wxString page = CQuillmornWebBrowser::BuildMessageHtml(html);
-    EXPECT_LT(page.Find("Content-Security-Policy"), page.Find("<script>"));
-    EXPECT_GT(page.Find("Content-Security-Policy"), page.Find("<HEAD"));
+    // The policy heads the page, before anything of the message, whatever its markup.
+    const wxString policyHead =
+        wxString("<html><head><meta http-equiv=\"Content-Security-Policy\"");
+    struct Case {
+        const char* body;
+        const char* prefix; // what stands before our head
+    } cases[] = {
+        {"<html><HEAD class=\"x\"><script>x()</script></head><body>hi</body></html>", ""},
+        {"<html><body><header>hi</header></body></html>", ""},
+        {"<!-- <head> --><html><head></head><body>hi</body></html>", ""},
+        {"<p>hi</p>", ""},
+        {"\r\n <!DOCTYPE html><html><head></head><body>hi</body></html>", "<!DOCTYPE html>"},
+        {"<p>hi</p><!DOCTYPE html>", ""},
+    };
+    for (const Case& c : cases) {
+        CViewerMessagePage html;
+        html.isHtml = true;
+        html.body = c.body;
+        const wxString page = CQuillmornWebBrowser::BuildMessageHtml(html);
+        EXPECT_TRUE(page.StartsWith(wxString(c.prefix) + policyHead)) << page;
+        EXPECT_TRUE(page.EndsWith("</head>" + wxString(c.body).Trim(false).Mid(strlen(c.prefix))))
+            << page;
+    }
+}
+
+TEST(ViewerText, LocalPagesAreReadByTheirByteOrderMark) {
+    char pattern[] = "/tmp/qolm-page-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    struct Case {
+        std::string bytes;
+        const char* expectedUtf8;
+    } cases[] = {
+        {std::string("\xFF\xFE<\0p\0>\0\xE9\0", 10), "<p>\xC3\xA9"}, // our blank pages
+        {std::string("\xFE\xFF\0<\0p\0>\0\xE9", 10), "<p>\xC3\xA9"},
+        {"\xEF\xBB\xBF<p>\xC3\xA9", "<p>\xC3\xA9"},
+        {"<p>\xC3\xA9", "<p>\xC3\xA9"},
+        {"<p>\xE9", "<p>\xC3\xA9"}, // not UTF-8: Windows-1252
+        {"", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + std::to_string(n++) + ".html";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        wxString html;
+        ASSERT_TRUE(CQuillmornWebBrowser::ReadLocalPage(path, html)) << n;
+        EXPECT_EQ(html.utf8_string(), c.expectedUtf8) << n;
+    }
+    wxString html;
+    EXPECT_FALSE(CQuillmornWebBrowser::ReadLocalPage(folder + "/missing.html", html));
+    EXPECT_FALSE(CQuillmornWebBrowser::ReadLocalPage(folder, html));
+    ASSERT_EQ(mkfifo((folder + "/fifo.html").c_str(), 0600), 0);
+    EXPECT_FALSE(CQuillmornWebBrowser::ReadLocalPage(folder + "/fifo.html", html)); // at once
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 TEST(AttachmentIcons, FollowTheExtensionOnly) {

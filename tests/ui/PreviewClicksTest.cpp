@@ -1,0 +1,211 @@
+// Previews clicked one after another with the mouse, as a user reads a folder: every preview must
+// end on its own e-mail in the rendered page, whatever the browser was still loading when the
+// next row was clicked.
+#include "UiTestSupport.h"
+
+#include "app/FileDialogs.h"
+#include "app/OpenCommand.h"
+#include "platform/TextConv.h"
+#include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/TessarinFileSettingDlg.h"
+#include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinStaticViewer.h"
+#include "ui/XHtmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace uitest;
+
+namespace {
+
+class FileDialogAnswer {
+  public:
+    explicit FileDialogAnswer(std::u16string path) {
+        m_previous = qolm::SetFileDialogHandler(
+            [path](const qolm::FileDialogRequest&, std::u16string& chosen) {
+                chosen = path;
+                return true;
+            });
+    }
+    ~FileDialogAnswer() { qolm::SetFileDialogHandler(m_previous); }
+
+  private:
+    qolm::FileDialogHandler m_previous;
+};
+
+// A line of each Drafts e-mail's body, by its subject.
+const std::map<std::string, std::string> kDraftsBodies = {
+    {"\xE3\x83\x91\xE3\x83\xBC\xE3\x83\x86\xE3\x82\xA3\xE3\x83\xBC\xE3\x81\xAF\xE4\xBD\x95\xE6\x99"
+     "\x82\xE3\x81\xA7\xE3\x81\x99\xE3\x81\x8B\xEF\xBC\x9F",
+     "\xE3\x83\xAF\xE3\x82\xA4\xE3\x83\xB3"},                    // ... ワイン？
+    {"What time is party?", "\xD0\x92\xD0\xB8\xD0\xBD\xD0\xBE"}, // ... Вино?
+    {"\xD7\x91\xD7\x90\xD7\x99\xD7\x96\xD7\x94 \xD7\xA9\xD7\xA2\xD7\x94 \xD7\x94\xD7\x9E\xD7\xA1"
+     "\xD7\x99\xD7\x91\xD7\x94?",
+     "\xD7\x9C\xD7\x9E\xD7\xA1\xD7\x99\xD7\x91\xD7\x94"}, // ... למסיבה
+};
+
+class PreviewClicksTest : public ShownFrameTest {
+  protected:
+    void SetUp() override {
+        ShownFrameTest::SetUp();
+        InstallArchiveJobs(*frame);
+        // Counted as they start: a preview of this export can end before the next event pump.
+        std::function<void()> preview = frame->Jobs().previewItem;
+        frame->Jobs().previewItem = [this, preview] {
+            ++m_Started;
+            preview();
+        };
+        wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
+        view->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+            m_Loaded.push_back(event.GetURL());
+            event.Skip();
+        });
+    }
+    bool WaitIdle(int timeoutMs = 20000) {
+        return PumpUntil([this] { return app.m_Jobs.MayStartJob(); }, timeoutMs);
+    }
+    void Open(const std::string& archive) {
+        FileDialogAnswer answer(Utf8ToUtf16(archive));
+        const std::u16string folder = Utf8ToUtf16(temp.Path());
+        WhenShown<CTessarinFileSettingDlg>([folder](CTessarinFileSettingDlg& dialog) {
+            dialog.OnBrowseOlmFile();
+            {
+                FileDialogAnswer inner(folder);
+                dialog.OnBrowseTempFolder();
+            }
+            dialog.OnBnClickedOk();
+        });
+        wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
+        frame->GetEventHandler()->ProcessEvent(command);
+        ASSERT_TRUE(WaitIdle());
+    }
+    void MouseClickAt(const wxPoint& screen) {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(screen);
+        PumpUntil([&] { return wxGetMousePosition() == screen; }, 2000);
+        mouse.MouseClick();
+    }
+    void ClickFolder(const std::vector<wxString>& path) {
+        CXHtmlTree* tree = frame->GetFolderTree();
+        const wxTreeItemId item = FindTreeFolder(*tree, path);
+        ASSERT_TRUE(item.IsOk());
+        tree->EnsureVisible(item);
+        Pump(20);
+        wxRect label;
+        ASSERT_TRUE(tree->GetBoundingRect(item, label, true));
+        MouseClickAt(tree->ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2)));
+        ASSERT_TRUE(PumpUntil([&] { return frame->GetGrid()->GetRowCount() > 0; }, 20000));
+        ASSERT_TRUE(WaitIdle());
+    }
+    // The middle of the row's Subject cell on the screen.
+    wxPoint RowPoint(int rowId) {
+        CTessarinGridCtrl* grid = frame->GetGrid();
+        const int gridRow = grid->RowIdToGridRow(rowId);
+        const wxRect cell = grid->CellToRect(gridRow, CItemGridModel::kColSubject);
+        int frozen = 0;
+        for (int row = 0; row < grid->GetNumberFrozenRows(); ++row)
+            frozen += grid->GetRowSize(row);
+        int x = 0, y = 0;
+        grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2 - frozen, &x,
+                                   &y);
+        return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
+    }
+    // Whether the rendered page shows the text: the browser's find-in-page, which searches what is
+    // laid out, not the source. The letter-case flag alternates so that every call is a new
+    // search rather than a step to the next match of the last one.
+    bool PageShows(const wxString& text) {
+        m_bMatchCase = !m_bMatchCase;
+        return frame->GetFileViewer()->GetBrowser().GetWebView()->Find(
+                   text, m_bMatchCase ? wxWEBVIEW_FIND_MATCH_CASE : wxWEBVIEW_FIND_DEFAULT) > 0;
+    }
+    wxString PageSource() {
+        return frame->GetFileViewer()->GetBrowser().GetWebView()->GetPageSource().Left(300);
+    }
+    // The viewer ends on the message page of the row's e-mail: the job is over, the browser's last
+    // load was the message page and the rendered text holds the e-mail's body.
+    bool EndsOn(const std::string& body, int timeoutMs = 20000) {
+        wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
+        const wxString expected = wxString::FromUTF8(body);
+        return PumpUntil(
+            [&] {
+                return app.m_Jobs.MayStartJob() && !view->IsBusy() && !m_Loaded.empty() &&
+                       m_Loaded.back() == "about:blank" && PageShows(expected);
+            },
+            timeoutMs);
+    }
+
+    // Clicks the row and waits until its preview has started.
+    void ClickRow(int rowId) {
+        const int started = m_Started;
+        MouseClickAt(RowPoint(rowId));
+        ASSERT_TRUE(PumpUntil([&] { return m_Started > started; }, 5000)) << "row " << rowId;
+    }
+
+    std::vector<wxString> m_Loaded;
+    std::atomic<int> m_Started{0};
+    bool m_bMatchCase = false;
+};
+
+TEST_F(PreviewClicksTest, EveryClickedPreviewEndsOnItsEMail) {
+    Open(QOLM_REAL_OLM);
+    ClickFolder({"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"});
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 3u);
+    std::vector<std::string> bodies;
+    for (int id = 0; id < 3; ++id) {
+        const auto found = kDraftsBodies.find(
+            Utf16ToUtf8(grid->FindRowById(id)->cells[CItemGridModel::kColSubject].text));
+        ASSERT_NE(found, kDraftsBodies.end());
+        bodies.push_back(found->second);
+    }
+    const std::size_t boxes = platform.boxes.size();
+
+    // Rows one after another and back, and every fourth time a second row clicked right after
+    // the first preview's job ended (0.3 s after the first click at the earliest), while the
+    // browser is still busy with the first.
+    const int order[] = {0, 1, 2, 1, 0, 2};
+    int checked = 0;
+    int lastRow = -1;
+    std::size_t settled = std::string::npos; // loads seen when the last preview was checked
+    for (int step = 0; checked < 60; ++step) {
+        // The last preview ended on its e-mail and nothing replaced it afterwards.
+        for (std::size_t i = settled; settled != std::string::npos && i < m_Loaded.size(); ++i)
+            ASSERT_EQ(m_Loaded[i].utf8_string(), "about:blank")
+                << "step " << step << ": " << PageSource();
+        const int row = order[step % 6];
+        if (step % 4 == 3) {
+            // Neither the row clicked last nor the next one: two clicks on one place would be a
+            // double click.
+            const int first = 3 - lastRow - row;
+            const auto firstClick = std::chrono::steady_clock::now();
+            ASSERT_NO_FATAL_FAILURE(ClickRow(first));
+            ASSERT_TRUE(WaitIdle());
+            std::this_thread::sleep_until(firstClick + std::chrono::milliseconds(300));
+        }
+        ASSERT_NO_FATAL_FAILURE(ClickRow(row));
+        lastRow = row;
+        ASSERT_TRUE(EndsOn(bodies[row]))
+            << "step " << step << " row " << row << ", last loads "
+            << (m_Loaded.empty() ? std::string() : m_Loaded.back().utf8_string()) << ": "
+            << PageSource().Left(300);
+        ++checked;
+        settled = m_Loaded.size();
+    }
+    // Whatever was still under way has ended; the last e-mail is still there.
+    ASSERT_TRUE(EndsOn(bodies[lastRow]));
+    EXPECT_EQ(platform.boxes.size(), boxes); // no click was refused
+}
+
+} // namespace

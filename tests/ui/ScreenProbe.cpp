@@ -1,0 +1,194 @@
+#include "ScreenProbe.h"
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <functional>
+
+#include <dlfcn.h>
+
+namespace screenprobe {
+
+namespace {
+
+// The few GTK and GObject calls needed to find tooltip windows, looked up in the toolkit that wx
+// has loaded already (the development headers of GTK are not needed for anything else).
+struct GListNode {
+    void* data;
+    GListNode* next;
+    GListNode* prev;
+};
+using GType = unsigned long;
+
+struct Gtk {
+    GListNode* (*listToplevels)();
+    void (*listFree)(GListNode*);
+    int (*isMapped)(void*);
+    int (*typeHint)(void*);
+    GType (*containerType)();
+    GType (*labelType)();
+    int (*isA)(void*, GType);
+    void (*forall)(void*, void (*)(void*, void*), void*);
+    const char* (*labelText)(void*);
+    bool ok = false;
+};
+
+template <typename F> void Lookup(F& function, const char* name, bool& ok) {
+    function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    ok = ok && function != nullptr;
+}
+
+const Gtk& Toolkit() {
+    static const Gtk gtk = [] {
+        Gtk g{};
+        bool ok = true;
+        Lookup(g.listToplevels, "gtk_window_list_toplevels", ok);
+        Lookup(g.listFree, "g_list_free", ok);
+        Lookup(g.isMapped, "gtk_widget_get_mapped", ok);
+        Lookup(g.typeHint, "gtk_window_get_type_hint", ok);
+        Lookup(g.containerType, "gtk_container_get_type", ok);
+        Lookup(g.labelType, "gtk_label_get_type", ok);
+        Lookup(g.isA, "g_type_check_instance_is_a", ok);
+        Lookup(g.forall, "gtk_container_forall", ok);
+        Lookup(g.labelText, "gtk_label_get_text", ok);
+        g.ok = ok;
+        return g;
+    }();
+    return gtk;
+}
+
+constexpr int kTooltipTypeHint = 10; // GDK_WINDOW_TYPE_HINT_TOOLTIP
+
+struct LabelWalk {
+    const Gtk* gtk;
+    std::string text;
+};
+
+void CollectLabels(void* widget, void* data) {
+    auto* walk = static_cast<LabelWalk*>(data);
+    const Gtk& gtk = *walk->gtk;
+    if (!gtk.isMapped(widget))
+        return;
+    if (gtk.isA(widget, gtk.labelType())) {
+        const char* text = gtk.labelText(widget);
+        walk->text += text ? text : "";
+        return;
+    }
+    if (gtk.isA(widget, gtk.containerType()))
+        gtk.forall(widget, CollectLabels, data);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return done();
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+wxImage Capture(const wxRect& screenRect) {
+    // Read from the root window each time: wxScreenDC kept showing what an earlier paint left.
+    using RootFn = void* (*)();
+    using GrabFn = void* (*)(void*, int, int, int, int);
+    using PixelsFn = unsigned char* (*)(void*);
+    using IntFn = int (*)(void*);
+    using UnrefFn = void (*)(void*);
+    static const auto root =
+        reinterpret_cast<RootFn>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+    static const auto grab =
+        reinterpret_cast<GrabFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    static const auto pixels =
+        reinterpret_cast<PixelsFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
+    static const auto stride =
+        reinterpret_cast<IntFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
+    static const auto channels =
+        reinterpret_cast<IntFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
+    static const auto unref = reinterpret_cast<UnrefFn>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    if (!root || !grab || !pixels || !stride || !channels || !unref || screenRect.IsEmpty())
+        return wxImage();
+    void* pixbuf = grab(root(), screenRect.x, screenRect.y, screenRect.width, screenRect.height);
+    if (pixbuf == nullptr)
+        return wxImage();
+    wxImage image(screenRect.width, screenRect.height);
+    const unsigned char* from = pixels(pixbuf);
+    const int rowBytes = stride(pixbuf);
+    const int step = channels(pixbuf);
+    unsigned char* to = image.GetData();
+    for (int y = 0; y < screenRect.height; ++y) {
+        for (int x = 0; x < screenRect.width; ++x) {
+            const unsigned char* pixel = from + y * rowBytes + x * step;
+            *to++ = pixel[0];
+            *to++ = pixel[1];
+            *to++ = pixel[2];
+        }
+    }
+    unref(pixbuf);
+    return image;
+}
+
+std::vector<std::string> ShownTooltipTexts() {
+    std::vector<std::string> texts;
+    const Gtk& gtk = Toolkit();
+    if (!gtk.ok)
+        return texts;
+    GListNode* windows = gtk.listToplevels();
+    for (GListNode* node = windows; node != nullptr; node = node->next) {
+        if (!gtk.isMapped(node->data) || gtk.typeHint(node->data) != kTooltipTypeHint)
+            continue;
+        LabelWalk walk{&gtk, {}};
+        gtk.forall(node->data, CollectLabels, &walk);
+        texts.push_back(walk.text);
+    }
+    gtk.listFree(windows);
+    return texts;
+}
+
+void HoverAt(const wxPoint& screenPoint) {
+    wxUIActionSimulator pointer;
+    const wxRect area = wxDisplay(0u).GetGeometry();
+    pointer.MouseMove(area.GetRight() - 1, area.GetBottom() - 1);
+    PumpUntil([] { return false; }, 100);
+    // Two steps inside, as a hand's movement gives the toolkit more than one motion event.
+    pointer.MouseMove(screenPoint - wxPoint(2, 1));
+    PumpUntil([] { return false; }, 30);
+    pointer.MouseMove(screenPoint);
+}
+
+bool WaitForTooltip(const std::string& text, int timeoutMs) {
+    return PumpUntil(
+        [&] {
+            for (const std::string& shown : ShownTooltipTexts()) {
+                if (shown == text)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+bool HoverUntilTooltip(const wxPoint& screenPoint, const std::string& text, int timeoutMs) {
+    HoverAt(screenPoint);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    wxUIActionSimulator pointer;
+    for (int step = 1;; ++step) {
+        if (WaitForTooltip(text, 1000))
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        pointer.MouseMove(screenPoint + wxPoint(step % 2, 0));
+    }
+}
+
+bool WaitForNoTooltip(int timeoutMs) {
+    return PumpUntil([] { return ShownTooltipTexts().empty(); }, timeoutMs);
+}
+
+} // namespace screenprobe
