@@ -12,8 +12,10 @@ bool CJobRunner::StartWorker(std::function<void()> work) {
                 work();
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "worker ended by an exception: %s\n", e.what());
+                SetRunning(0);
             } catch (...) {
                 std::fprintf(stderr, "worker ended by an exception\n");
+                SetRunning(0);
             }
             WorkerEnded();
         }).detach();

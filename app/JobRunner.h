@@ -28,8 +28,10 @@ class CJobRunner {
     bool MayStartJob() const { return IsRunning() == 0 && AliveWorkers() == 0; }
     int AliveWorkers() const { return m_nAlive.load(); }
 
-    // Runs `work` on a new thread of its own, counted as alive until `work` returns (also by an
-    // exception, which ends the worker quietly). Returns false when the thread cannot be created.
+    // Runs `work` on a new thread of its own, counted as alive until `work` returns. A worker
+    // ended by an exception (out of memory, most likely) also ends its job: the flag is cleared,
+    // or the program would refuse every command until it is killed. Returns false when the
+    // thread cannot be created.
     bool StartWorker(std::function<void()> work);
 
     // For tests and shutdown checks off the interface thread: waits until no worker is alive or

@@ -14,6 +14,8 @@
 
 namespace {
 
+std::function<void(std::size_t)> g_rowHookForTest;
+
 // The listing's effects on the frame's windows; runs on the interface thread.
 // Rows go into the grid's model as they come and the grid is brought in line once at the end of
 // each batch (Settle). Nothing is painted while a batch runs, so the window still shows every
@@ -26,6 +28,8 @@ class CFrameListingSink : public IListingSink {
         m_Frame.ClearGrid();
     }
     void AddRow(CItemGridModel::Row row) override {
+        if (g_rowHookForTest)
+            g_rowHookForTest(m_Frame.GetGrid()->GetRowCount());
         m_Frame.GetGrid()->AddRowUnsynced(std::move(row));
         m_bRowsPending = true;
     }
@@ -52,21 +56,27 @@ class CFrameListingSink : public IListingSink {
 
 } // namespace
 
+void SetListingRowHookForTest(std::function<void(std::size_t)> hook) {
+    g_rowHookForTest = std::move(hook);
+}
+
 int ListFolderItemsThreadProc(CMainFrame* frame) {
     CAppShared& app = frame->App();
-    std::u16string name;
-    std::uint64_t index = 0;
-    qolm::RunOnUiThread([frame, &name, &index] {
-        CXHtmlTree* tree = frame->GetFolderTree();
-        const wxTreeItemId item = CXHtmlTree::ItemFromParam(frame->Controller().m_hListedFolder);
-        name = FromWx(tree->GetItemText(item));
-        index = tree->GetEntryIndex(item);
-    });
-
     CFrameListingSink windows(*frame);
-    {
+    try {
+        std::u16string name;
+        std::uint64_t index = 0;
+        qolm::RunOnUiThread([frame, &name, &index] {
+            CXHtmlTree* tree = frame->GetFolderTree();
+            const wxTreeItemId item =
+                CXHtmlTree::ItemFromParam(frame->Controller().m_hListedFolder);
+            name = FromWx(tree->GetItemText(item));
+            index = tree->GetEntryIndex(item);
+        });
         // Full batches of rows are posted without waiting: the worker reads the next items while
-        // the grid takes the last ones. The final flush waits until every row is in.
+        // the grid takes the last ones. The final flush waits until every row is in. Should the
+        // listing throw, the sink drops what is still queued and waits for what was posted
+        // before it goes: those calls refer to it.
         CUiCallBatch batch(
             [](const std::function<void()>& call) { qolm::RunOnUiThread(call); },
             [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
@@ -76,6 +86,12 @@ int ListFolderItemsThreadProc(CMainFrame* frame) {
                                [&app] { return app.IsRunning() != 0; });
         listing.ListFolderItems(name, index);
         batch.Flush();
+    } catch (...) {
+        app.SetRunning(0);
+        frame->m_OlmReader.ClearDocument(); // the next job reads its items alone
+        qolm::RunOnUiThread([&windows] { windows.Settle(); });
+        frame->ShowProgressBar(false);
+        throw;
     }
     app.SetRunning(0);
     return 1;

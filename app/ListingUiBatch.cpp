@@ -14,7 +14,39 @@ CUiCallBatch::CUiCallBatch(Runner runOnUi, Poster post, std::size_t maxCalls,
 }
 
 CUiCallBatch::~CUiCallBatch() {
-    Flush();
+    EndOfScope(m_nUncaught);
+}
+
+void CUiCallBatch::EndOfScope(int uncaughtBefore) noexcept {
+    if (std::uncaught_exceptions() > uncaughtBefore) {
+        Abandon();
+        return;
+    }
+    try {
+        Flush();
+    } catch (...) {
+        Abandon();
+    }
+}
+
+void CUiCallBatch::Abandon() noexcept {
+    m_Calls.clear();
+    WaitForPosted();
+}
+
+void CUiCallBatch::WaitForPosted() {
+    std::unique_lock<std::mutex> lock(m_pInFlight->mutex);
+    m_pInFlight->done.wait(lock, [this] { return m_pInFlight->count == 0; });
+}
+
+void CUiCallBatch::RethrowPostedError() {
+    std::exception_ptr error;
+    {
+        std::lock_guard<std::mutex> lock(m_pInFlight->mutex);
+        error = m_pInFlight->error;
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void CUiCallBatch::Call(std::function<void()> call) {
@@ -36,39 +68,82 @@ void CUiCallBatch::HandOver() {
     {
         std::unique_lock<std::mutex> lock(m_pInFlight->mutex);
         m_pInFlight->done.wait(lock, [this] { return m_pInFlight->count < kMaxBatchesInFlight; });
+        if (m_pInFlight->error) {
+            lock.unlock();
+            RethrowPostedError();
+        }
         ++m_pInFlight->count;
     }
     auto calls = std::make_shared<std::vector<std::function<void()>>>();
     calls->swap(m_Calls);
     ++m_nCrossings;
-    m_post([calls, after = m_afterEach, inFlight = m_pInFlight] {
-        for (const auto& call : *calls)
-            call();
-        if (after)
-            after();
+    auto inFlight = m_pInFlight;
+    auto ended = [inFlight](std::exception_ptr error) {
         std::lock_guard<std::mutex> lock(inFlight->mutex);
+        if (error && !inFlight->error)
+            inFlight->error = error;
         --inFlight->count;
         inFlight->done.notify_all();
-    });
+    };
+    try {
+        m_post([calls, after = m_afterEach, inFlight, ended] {
+            // Once a call has failed, later batches would build on what it did not do: they are
+            // dropped. The after-call still runs, to bring the window in line with what did run.
+            bool failedBefore;
+            {
+                std::lock_guard<std::mutex> lock(inFlight->mutex);
+                failedBefore = inFlight->error != nullptr;
+            }
+            std::exception_ptr error;
+            try {
+                if (!failedBefore) {
+                    for (const auto& call : *calls)
+                        call();
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+            try {
+                if (after)
+                    after();
+            } catch (...) {
+                if (!error)
+                    error = std::current_exception();
+            }
+            ended(error);
+        });
+    } catch (...) {
+        ended(nullptr);
+        throw;
+    }
 }
 
 void CUiCallBatch::Flush() {
     if (m_Calls.empty()) {
         // Nothing left to hand over, but batches posted earlier may not have run yet: their
         // calls refer to the caller's objects, which must outlive them.
-        std::unique_lock<std::mutex> lock(m_pInFlight->mutex);
-        m_pInFlight->done.wait(lock, [this] { return m_pInFlight->count == 0; });
+        WaitForPosted();
+        RethrowPostedError();
         return;
     }
     std::vector<std::function<void()>> calls;
     calls.swap(m_Calls);
     ++m_nCrossings;
     m_runOnUi([this, &calls] {
-        for (const auto& call : calls)
-            call();
+        bool failedBefore;
+        {
+            std::lock_guard<std::mutex> lock(m_pInFlight->mutex);
+            failedBefore = m_pInFlight->error != nullptr;
+        }
+        if (!failedBefore) {
+            for (const auto& call : calls)
+                call();
+        }
         if (m_afterEach)
             m_afterEach();
     });
+    // The posted batches ran before these calls; one of them may have failed.
+    RethrowPostedError();
 }
 
 namespace {
@@ -87,7 +162,7 @@ CDeferredTreeSink::CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batc
     : m_Target(target), m_Batch(batch) {}
 
 CDeferredTreeSink::~CDeferredTreeSink() {
-    m_Batch.Flush(); // the queued calls use this sink's table
+    m_Batch.EndOfScope(m_nUncaught); // the queued calls use this sink's table
 }
 
 IFolderTreeSink::Item CDeferredTreeSink::InsertRoot(const std::u16string& text) {
@@ -133,6 +208,10 @@ IFolderTreeSink::Item CDeferredTreeSink::RealItem(std::size_t handle) const {
 
 CDeferredListingSink::CDeferredListingSink(IListingSink& target, CUiCallBatch& batch)
     : m_Target(target), m_Batch(batch) {}
+
+CDeferredListingSink::~CDeferredListingSink() {
+    m_Batch.EndOfScope(m_nUncaught);
+}
 
 void CDeferredListingSink::ClearRows() {
     m_Batch.Call([this] { m_Target.ClearRows(); });

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,16 @@ class CUiCallBatch {
     // enough.
     void Call(std::function<void()> call);
     // Hands over what is queued and waits until it, and every batch posted before, has run.
+    // A call of a posted batch that threw on the interface thread is rethrown here (or by the
+    // next Call that hands a batch over); the calls after it were dropped.
     void Flush();
+    // For a worker that ends by an exception: drops the calls not handed over yet and waits
+    // until the posted batches have run, so that nothing runs later against the worker's objects.
+    void Abandon() noexcept;
+    // For destructors of the batch's users: Flush, or Abandon when an exception thrown since
+    // `uncaughtBefore` (std::uncaught_exceptions() when the user was made) is unwinding the
+    // worker, or when the flush itself fails: a destructor has nobody left to tell.
+    void EndOfScope(int uncaughtBefore) noexcept;
     std::size_t Crossings() const { return m_nCrossings; }
     // A call run on the interface thread after the calls of each batch (posted or flushed), e.g.
     // to bring a window in line with everything the batch added at once.
@@ -53,8 +63,11 @@ class CUiCallBatch {
         std::mutex mutex;
         std::condition_variable done;
         int count = 0;
+        std::exception_ptr error; // the first call of a posted batch that threw
     };
     void HandOver();
+    void WaitForPosted();
+    void RethrowPostedError();
 
     Runner m_runOnUi;
     Poster m_post;
@@ -65,6 +78,7 @@ class CUiCallBatch {
     std::vector<std::function<void()>> m_Calls;
     std::chrono::steady_clock::time_point m_firstQueued;
     std::size_t m_nCrossings = 0;
+    int m_nUncaught = std::uncaught_exceptions(); // at construction: tells unwinding apart
 };
 
 // A tree sink for a worker: insertions are queued on a batch and made in the target tree on the
@@ -75,7 +89,8 @@ class CUiCallBatch {
 class CDeferredTreeSink : public IFolderTreeSink {
   public:
     CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batch);
-    // Waits until the queued calls have run.
+    // Waits until the queued calls have run; when an exception ends the worker, the calls not
+    // handed over yet are dropped instead.
     ~CDeferredTreeSink() override;
     CDeferredTreeSink(const CDeferredTreeSink&) = delete;
     CDeferredTreeSink& operator=(const CDeferredTreeSink&) = delete;
@@ -99,6 +114,7 @@ class CDeferredTreeSink : public IFolderTreeSink {
     std::vector<bool> m_Expanded;
     IFolderTreeSink& m_Target;
     CUiCallBatch& m_Batch;
+    int m_nUncaught = std::uncaught_exceptions();
 };
 
 // A listing sink for a worker: every call is queued on a batch and made on the target on the
@@ -108,6 +124,10 @@ class CDeferredTreeSink : public IFolderTreeSink {
 class CDeferredListingSink : public IListingSink {
   public:
     CDeferredListingSink(IListingSink& target, CUiCallBatch& batch);
+    // The queued calls refer to this sink: as the tree sink's destructor.
+    ~CDeferredListingSink() override;
+    CDeferredListingSink(const CDeferredListingSink&) = delete;
+    CDeferredListingSink& operator=(const CDeferredListingSink&) = delete;
     void ClearRows() override;
     void AddRow(CItemGridModel::Row row) override;
     void ShowProgress(bool show) override;
@@ -119,4 +139,5 @@ class CDeferredListingSink : public IListingSink {
   private:
     IListingSink& m_Target;
     CUiCallBatch& m_Batch;
+    int m_nUncaught = std::uncaught_exceptions();
 };

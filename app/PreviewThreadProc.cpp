@@ -104,7 +104,14 @@ int PreviewItemThreadProc(CMainFrame* frame) {
     CViewerPreviewSink sink(*frame);
     CItemPreview preview(frame->m_OlmReader, frame->m_pCurrentMail, sink, app.m_strOlmPath,
                          app.m_strTempPath);
-    const int result = preview.Run(request);
+    int result = 0;
+    try {
+        result = preview.Run(request);
+    } catch (...) {
+        // Out of memory while the item was read or shown: told as a member that cannot be read.
+        frame->m_OlmReader.ClearDocument();
+        sink.ShowMessage(u"Exception Thrown");
+    }
     // Whatever the preview posted to the viewer is shown before the next job may clear it.
     qolm::RunOnUiThread([] {});
     app.SetRunning(0);

@@ -71,8 +71,20 @@ void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
         afterRoot();
     }
     batch.Call([tree] { tree->Freeze(); });
-    builder.AddFolderEntries(frame->m_OlmReader.m_ZipReader.m_Entries,
-                             [&app] { return app.IsRunning() != 0; });
+    try {
+        builder.AddFolderEntries(frame->m_OlmReader.m_ZipReader.m_Entries,
+                                 [&app] { return app.IsRunning() != 0; });
+    } catch (...) {
+        // The folders already in stay; the tree must not stay frozen (the freeze may not have
+        // reached it).
+        batch.Abandon();
+        qolm::RunOnUiThread([tree] {
+            if (tree->IsFrozen())
+                tree->Thaw();
+            tree->Refresh(true);
+        });
+        throw;
+    }
     batch.Call([tree] {
         tree->Thaw();
         tree->Refresh(true);
@@ -80,7 +92,9 @@ void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
     batch.Flush();
 }
 
-int ScanThreadProc(CMainFrame* frame) {
+namespace {
+
+int ScanAndBuildTree(CMainFrame* frame) {
     CAppShared& app = frame->App();
     const std::u16string path = app.m_strOlmPath;
     COlmItemReader& reader = frame->m_OlmReader;
@@ -113,4 +127,18 @@ int ScanThreadProc(CMainFrame* frame) {
         u"Scanning process completed for selected olm file, click on folder to see email items.",
         kApplicationTitle, MB_OK | MB_ICONINFORMATION);
     return 1;
+}
+
+} // namespace
+
+int ScanThreadProc(CMainFrame* frame) {
+    try {
+        return ScanAndBuildTree(frame);
+    } catch (...) {
+        // Out of memory on the way, most likely: the job ends as a failed scan does.
+        frame->m_OlmReader.m_ZipReader.m_hNotifyWnd = frame;
+        frame->App().SetRunning(0);
+        frame->ShowProgressBar(false);
+        throw;
+    }
 }

@@ -85,9 +85,9 @@ int SaveSnapshotThreadProc(CMainFrame* frame) {
                             qolm::WriteInto(file));
         file.Flush();
         file.Close();
-    } catch (const CFileException&) {
-        // A full disk or a failing device: a cut snapshot would only fail to load later, so it
-        // goes, and the user hears why the save did not happen.
+    } catch (const std::exception&) {
+        // A full disk or a failing device (or no memory left): a cut snapshot would only fail to
+        // load later, so it goes, and the user hears why the save did not happen.
         file.Close();
         ::unlink(Utf16ToUtf8(path).c_str());
         app.SetRunning(0);
@@ -148,9 +148,7 @@ int EndDamagedLoad(CMainFrame* frame, qolm::CSnapshotReader::Failure failure) {
     return 0;
 }
 
-} // namespace
-
-int LoadSnapshotThreadProc(CMainFrame* frame) {
+int LoadSnapshot(CMainFrame* frame, bool& reset) {
     CAppShared& app = frame->App();
     qolm::FileDialogRequest request;
     request.kind = qolm::FileDialogRequest::Kind::OpenFile;
@@ -161,6 +159,7 @@ int LoadSnapshotThreadProc(CMainFrame* frame) {
         return 0;
 
     app.SetRunning(1);
+    reset = true;
     ResetWorkspace(frame);
 
     // Opened for reading and writing, as a snapshot the user may not change is refused.
@@ -213,4 +212,22 @@ int LoadSnapshotThreadProc(CMainFrame* frame) {
     frame->SendLogLine(kMsgLoaded);
     qolm::InformUser(*frame, kMsgLoaded);
     return 1;
+}
+
+} // namespace
+
+int LoadSnapshotThreadProc(CMainFrame* frame) {
+    bool reset = false;
+    try {
+        return LoadSnapshot(frame, reset);
+    } catch (...) {
+        if (!reset)
+            throw; // nothing was changed yet
+        // Out of memory while the entries or the tree were made: nothing of the snapshot stays.
+        qolm::RunOnUiThread([frame] {
+            if (CXHtmlTree* tree = frame->GetFolderTree())
+                tree->DeleteAllItems();
+        });
+        return EndDamagedLoad(frame, qolm::CSnapshotReader::Failure::ReadError);
+    }
 }

@@ -28,6 +28,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <cstdio>
+
 namespace {
 
 enum {
@@ -77,6 +79,13 @@ CMainFrame::CMainFrame(CAppShared& app)
     m_wndCaptionBar->Bind(wxEVT_PAINT, &CMainFrame::OnPaintOnce, this);
 
     m_Controller.Jobs().freeRowRecords = [this] { FreeRowRecords(m_RowRecords); };
+    // Open and the snapshot load empty the tree: a folder of the old tree must not be selected
+    // again when a click is refused while the new one is built.
+    m_pFolderTree->SetItemsRemovedHandler([this](const wxTreeItemId& top) {
+        const wxTreeItemId listed = CXHtmlTree::ItemFromParam(m_Controller.m_hListedFolder);
+        if (!top.IsOk() || m_pFolderTree->IsWithin(listed, top))
+            m_Controller.m_hListedFolder = 0;
+    });
 
     m_Controller.m_strCaptionText = qolm::kProductName;
     SendMessage(UM_SET_CAPTION, 0, 0);
@@ -284,11 +293,15 @@ void CMainFrame::ClearGrid() {
 
 void CMainFrame::RestoreListedFolder(std::intptr_t item) {
     CXHtmlTree* tree = m_pFolderTree;
-    const wxTreeItemId id = CXHtmlTree::ItemFromParam(item);
-    if (tree == nullptr || !id.IsOk())
+    if (tree == nullptr)
         return;
-    tree->SelectItem(id);
-    tree->SetItemDropHighlight(id);
+    // The tree's own mark moves from the refused folder to the listed one, so that one folder
+    // shows highlighted. With no folder listed in this tree, the mark goes and the selection
+    // stays where the click put it.
+    const wxTreeItemId id = CXHtmlTree::ItemFromParam(item);
+    if (id.IsOk())
+        tree->SelectItem(id);
+    tree->SelectDropTarget(id);
 }
 
 std::u16string CMainFrame::GetFolderText(std::intptr_t item) {
@@ -305,9 +318,18 @@ void CMainFrame::PumpMessages() {
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
     CFrameJobs& jobs = m_Controller.Jobs();
-    auto run = [](const std::function<void()>& command) {
-        if (command)
+    auto run = [this, &event](const std::function<void()>& command) {
+        if (!command)
+            return;
+        try {
             command();
+        } catch (...) {
+            // Export and Log write on this thread; out of memory there ends the command, and the
+            // flag it set goes with it unless a worker it started still runs and will clear it.
+            std::fprintf(stderr, "command %d ended by an exception\n", event.GetId());
+            if (m_App.m_Jobs.AliveWorkers() == 0)
+                m_App.SetRunning(0);
+        }
     };
     switch (event.GetId()) {
     case ID_OLM_OPEN:

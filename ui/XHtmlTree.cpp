@@ -55,6 +55,7 @@ CXHtmlTree::~CXHtmlTree() {
     // The base control deletes its items after this object's members are gone; the model must
     // not be told about them then.
     m_Model.m_OnImageChanged = nullptr;
+    m_OnItemsRemoved = nullptr;
 }
 
 CXHtmlTree& CXHtmlTree::SetupTree(bool bShowChecks, bool bLabelTips) {
@@ -167,6 +168,9 @@ wxTreeItemId CXHtmlTree::InsertItem(const wxString& text, int image, int selecte
 }
 
 void CXHtmlTree::DeleteAllItems() {
+    if (m_OnItemsRemoved) {
+        m_OnItemsRemoved(wxTreeItemId());
+    }
     SetDropTarget(wxTreeItemId());
     m_hHotCheck.Unset();
     // The model first: deleting the window's items must not find stale records.
@@ -178,17 +182,26 @@ void CXHtmlTree::Delete(const wxTreeItemId& item) {
     if (!item.IsOk()) {
         return;
     }
+    if (m_OnItemsRemoved) {
+        m_OnItemsRemoved(item);
+    }
     // The marks go if they lie in the removed subtree.
     for (wxTreeItemId* mark : {&m_hDropTarget, &m_hHotCheck}) {
-        for (wxTreeItemId up = *mark; up.IsOk(); up = GetItemParent(up)) {
-            if (up == item) {
-                mark->Unset();
-                break;
-            }
+        if (IsWithin(*mark, item)) {
+            mark->Unset();
         }
     }
     m_Model.DeleteItem(ToHandle(item));
     wxTreeCtrl::Delete(item);
+}
+
+bool CXHtmlTree::IsWithin(const wxTreeItemId& item, const wxTreeItemId& top) const {
+    for (wxTreeItemId up = item; up.IsOk(); up = GetItemParent(up)) {
+        if (up == top) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CXHtmlTree::DeleteChildren(const wxTreeItemId& item) {

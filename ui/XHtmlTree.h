@@ -19,6 +19,7 @@
 #include <wx/treectrl.h>
 
 #include <cstdint>
+#include <functional>
 
 class INotifyTarget;
 
@@ -90,6 +91,13 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     wxTreeItemId GetDropHighlight() const { return m_hDropTarget; }
     // Marks the item as the last clicked one (an invalid item: no mark), as a click does.
     void SelectDropTarget(const wxTreeItemId& item) { SetDropTarget(item); }
+    // True when item is top or lies below it.
+    bool IsWithin(const wxTreeItemId& item, const wxTreeItemId& top) const;
+    // Told before items go: `top` is the first item of the subtree that is removed, or an invalid
+    // item when every item goes. Whoever keeps an item of the tree forgets it there.
+    void SetItemsRemovedHandler(std::function<void(const wxTreeItemId& top)> handler) {
+        m_OnItemsRemoved = std::move(handler);
+    }
 
     // Draws the theme's expanders once, off screen, so that their first paint in the tree costs
     // no more than later ones. For idle time before a large tree is built.
@@ -124,6 +132,7 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void OnExpandedOrCollapsed(wxTreeEvent& event);
 
     CCheckTreeModel m_Model;
+    std::function<void(const wxTreeItemId&)> m_OnItemsRemoved;
     wxImageList m_CheckImages;
     INotifyTarget* m_hOwnerWnd = nullptr;
     INotifyTarget* m_pMainWnd = nullptr;

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "app/FileDialogs.h"
+#include "app/ListingThread.h"
 #include "app/OpenCommand.h"
 #include "app/WorkingFolder.h"
 #include "platform/TextConv.h"
@@ -20,11 +21,19 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
+#include <wx/uiaction.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace uitest;
@@ -89,6 +98,93 @@ class MainRoadTest : public ShownFrameTest {
         ASSERT_TRUE(WaitIdle());
         Pump(50);
     }
+    // Open as above, without waiting for the scan to end.
+    void StartOpen(const std::string& archive) {
+        FileDialogAnswer answer(Utf8ToUtf16(archive));
+        WhenShown<CTessarinFileSettingDlg>([this](CTessarinFileSettingDlg& dialog) {
+            dialog.OnBrowseOlmFile();
+            dialog.m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
+            dialog.OnBnClickedOk();
+        });
+        wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
+        frame->GetEventHandler()->ProcessEvent(command);
+    }
+    // The real pointer over the folder's label.
+    void PointAtLabel(const wxTreeItemId& item) {
+        CXHtmlTree* tree = frame->GetFolderTree();
+        wxRect label;
+        ASSERT_TRUE(tree->GetBoundingRect(item, label, true));
+        const wxPoint target =
+            tree->ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(target);
+        ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == target; }, 3000));
+    }
+    // The real pointer pressed and released on the folder's label.
+    void ClickLabel(const wxTreeItemId& item) {
+        PointAtLabel(item);
+        wxUIActionSimulator().MouseClick();
+    }
+    // The folders that show highlighted on screen: the label's background is not the tree's.
+    std::vector<std::string> HighlightedOnScreen() {
+        CXHtmlTree* tree = frame->GetFolderTree();
+        tree->Update();
+        const wxRect client(tree->ClientToScreen(wxPoint(0, 0)), tree->GetClientSize());
+        // What the X server shows: wx's screen context can answer with an older picture.
+        const std::string file = temp.Path() + "/tree.png";
+        const std::string command = "import -window root -crop " + std::to_string(client.width) +
+                                    "x" + std::to_string(client.height) + "+" +
+                                    std::to_string(client.x) + "+" + std::to_string(client.y) +
+                                    " '" + file + "'";
+        wxImage image;
+        if (std::system(command.c_str()) != 0 || !image.LoadFile(file, wxBITMAP_TYPE_PNG) ||
+            image.GetSize() != client.GetSize()) {
+            ADD_FAILURE() << "no picture of the screen: " << command;
+            return {};
+        }
+        const wxColour back = tree->GetBackgroundColour();
+        std::vector<std::string> highlighted;
+        for (wxTreeItemId item = tree->GetFirstVisibleItem(); item.IsOk();
+             item = tree->GetNextVisible(item)) {
+            wxRect label;
+            if (!tree->GetBoundingRect(item, label, true))
+                continue;
+            label.Intersect(wxRect(client.GetSize()));
+            long plain = 0;
+            for (int y = label.y; y < label.GetBottom(); ++y)
+                for (int x = label.x; x < label.GetRight(); ++x)
+                    plain += image.GetRed(x, y) == back.Red() &&
+                             image.GetGreen(x, y) == back.Green() &&
+                             image.GetBlue(x, y) == back.Blue();
+            if (label.width > 0 && label.height > 0 && plain * 2 < long(label.width) * label.height)
+                highlighted.push_back(tree->GetItemText(item).utf8_string());
+        }
+        return highlighted;
+    }
+
+  public:
+    // Presses the button once, at the first expansion of a folder named Inbox, and handles the
+    // pointer's events alone until the click has been answered with a box.
+    void ClickWhenFoldersComeIn(wxTreeEvent& event) {
+        event.Skip();
+        CXHtmlTree* tree = frame->GetFolderTree();
+        if (m_bClickedDuringBuild || tree->GetItemText(event.GetItem()) != "Inbox")
+            return;
+        m_bClickedDuringBuild = true;
+        m_nFoldersAtClick = tree->GetCount();
+        wxUIActionSimulator().MouseClick();
+        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (platform.boxes.size() == m_nBoxesBefore && std::chrono::steady_clock::now() < end) {
+            loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    bool m_bClickedDuringBuild = false;
+    std::size_t m_nBoxesBefore = 0;
+    unsigned m_nFoldersAtClick = 0;
+
+  protected:
     std::vector<std::string> LogLines() const { return uitest::LogLines(*frame); }
     std::string Cell(int rowId, int column) const {
         const CItemGridModel::Row* row = frame->GetGrid()->FindRowById(rowId);
@@ -328,6 +424,167 @@ TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
               "Scanning process completed for selected file, click on folder to see email items.");
     EXPECT_EQ(platform.boxes.back().text, u"Scanning process completed for selected olm file, "
                                           u"click on folder to see email items.");
+}
+
+TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheOldTree) {
+    Open(QOLM_REAL_OLM);
+    const wxTreeItemId drafts =
+        FindFolder({"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"});
+    ASSERT_TRUE(drafts.IsOk());
+    frame->GetFolderTree()->EnsureVisible(drafts);
+    ClickLabel(drafts);
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetGrid()->GetRowCount() == 3; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+
+    // An archive of 60,000 folders.
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("folders.olm");
+    const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmgen.py' big '" + archive +
+                                "' --members 60000 --size 16 --folders 60000";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::size_t boxes = platform.boxes.size();
+    // The new root comes where the old one is: the pointer waits there. The button goes down
+    // when the folder that holds the 60,000 opens for its first one: that batch of folders waits
+    // for the click, so the click surely comes while the tree is being built.
+    CXHtmlTree* tree = frame->GetFolderTree();
+    PointAtLabel(tree->GetRootItem());
+    m_nBoxesBefore = boxes;
+    tree->Bind(wxEVT_TREE_ITEM_EXPANDED, &MainRoadTest::ClickWhenFoldersComeIn, this);
+    StartOpen(archive);
+    const bool clicked = PumpUntil([&] { return m_bClickedDuringBuild; }, 60000);
+    tree->Unbind(wxEVT_TREE_ITEM_EXPANDED, &MainRoadTest::ClickWhenFoldersComeIn, this);
+    ASSERT_TRUE(clicked);
+    ASSERT_GT(platform.boxes.size(), boxes);
+    EXPECT_EQ(platform.boxes[boxes].text,
+              u"Please stop the running process to continue the process.");
+    EXPECT_LT(m_nFoldersAtClick, 60004u);
+    // No folder of this tree was listed yet: the refused click marks no other folder, and once
+    // the tree shows itself again, the clicked one is the only one highlighted.
+    EXPECT_EQ(frame->Controller().m_hListedFolder, 0);
+    EXPECT_FALSE(tree->GetDropHighlight().IsOk());
+    ASSERT_TRUE(WaitIdle(120000));
+    EXPECT_EQ(tree->GetCount(), 60004u);
+    EXPECT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() ==
+               std::vector<std::string>{tree->GetItemText(tree->GetRootItem()).utf8_string()};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+
+    // A folder of the new tree lists (its one member is not an item file).
+    const wxTreeItemId folder =
+        FindFolder({"Local", "com.microsoft.__Messages", "Inbox", "Folder 000"});
+    ASSERT_TRUE(folder.IsOk());
+    tree->EnsureVisible(folder);
+    ClickLabel(folder);
+    ASSERT_TRUE(PumpUntil([&] {
+        return app.m_Jobs.AliveWorkers() == 0 && !LogLines().empty() &&
+               LogLines().back() == "Select another folder to recover items.";
+    }));
+    EXPECT_EQ(frame->Controller().m_hListedFolder, CXHtmlTree::ItemToParam(folder));
+}
+
+TEST_F(MainRoadTest, ARefusedFolderClickLeavesOneFolderHighlightedOnScreen) {
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("folders.olm");
+    ASSERT_TRUE(WriteStoredZip(
+        archive,
+        {{"Local/", ""}, {"Local/Inbox/", ""}, {"Local/Drafts/", ""}, {"Local/Sent Items/", ""}}));
+    Open(archive);
+    // A listing that runs until the test lets it end.
+    std::atomic<bool> release{false};
+    frame->Jobs().listFolderItems = [&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        app.SetRunning(0);
+    };
+    const wxTreeItemId inbox = FindFolder({"Local", "Inbox"});
+    const wxTreeItemId drafts = FindFolder({"Local", "Drafts"});
+    const wxTreeItemId sent = FindFolder({"Local", "Sent Items"});
+    ClickLabel(inbox);
+    ASSERT_TRUE(PumpUntil([&] { return app.m_Jobs.AliveWorkers() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() == std::vector<std::string>{"Inbox"};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+
+    const std::size_t boxes = platform.boxes.size();
+    ClickLabel(drafts);
+    ASSERT_TRUE(PumpUntil([&] { return platform.boxes.size() > boxes; }));
+    EXPECT_EQ(platform.boxes.back().text,
+              u"Please stop the running process to continue the process.");
+    EXPECT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() == std::vector<std::string>{"Inbox"};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+
+    // Once the listing has ended, the next folder listed is the only one highlighted.
+    release = true;
+    ASSERT_TRUE(WaitIdle());
+    ClickLabel(sent);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return frame->Controller().m_hListedFolder == CXHtmlTree::ItemToParam(sent); }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() == std::vector<std::string>{"Sent Items"};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+}
+
+TEST_F(MainRoadTest, AListingThatRunsOutOfMemoryEndsAndTheNextOneWorks) {
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("inbox.olm");
+    std::vector<ZipMember> members{{"Local/", ""}, {"Local/Inbox/", ""}};
+    const std::string mail =
+        "<emails><email><OPFMessageCopySubject>s</OPFMessageCopySubject></email></emails>";
+    for (int i = 0; i < 600; ++i)
+        members.push_back({"Local/Inbox/message_" + std::to_string(i) + ".xml", mail});
+    ASSERT_TRUE(WriteStoredZip(archive, members));
+    Open(archive);
+    const std::size_t boxes = platform.boxes.size();
+
+    // The grid cannot take its 301st row: the batch that holds it fails on the interface thread.
+    struct HookReset {
+        ~HookReset() { SetListingRowHookForTest(nullptr); }
+    } reset;
+    SetListingRowHookForTest([](std::size_t rowsBefore) {
+        if (rowsBefore == 300)
+            throw std::bad_alloc();
+    });
+    const wxTreeItemId inbox = FindFolder({"Local", "Inbox"});
+    ClickLabel(inbox);
+    ASSERT_TRUE(PumpUntil([&] { return frame->Controller().m_hListedFolder != 0; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(app.IsRunning(), 0);
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 300u);
+    EXPECT_EQ(frame->GetGrid()->GetNumberRows(), 1 + 300); // the filter row and the rows listed
+    EXPECT_FALSE(frame->GetProgress()->IsShown());
+    EXPECT_EQ(platform.boxes.size(), boxes); // a listing shows no box
+
+    SetListingRowHookForTest(nullptr);
+    // Another folder first: a second press on the same spot would make a double click.
+    ClickLabel(FindFolder({"Local"}));
+    ASSERT_TRUE(PumpUntil([&] {
+        return app.m_Jobs.MayStartJob() &&
+               LogLines().back() == "Select another folder to recover items.";
+    }));
+    ClickLabel(inbox);
+    ASSERT_TRUE(PumpUntil([&] {
+        return app.m_Jobs.MayStartJob() &&
+               LogLines().back() ==
+                   "Inbox [600] Items found. Click on emails items to see preview.";
+    }));
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 600u);
+}
+
+TEST_F(MainRoadTest, ACommandThatThrowsOnTheInterfaceThreadEndsItsJob) {
+    // Export and Log write on the interface thread, with the flag set while they write.
+    for (int command : {ID_OLM_EXPORT, ID_OLM_LOG}) {
+        std::function<void()> failing = [this] {
+            app.SetRunning(1);
+            throw std::bad_alloc();
+        };
+        (command == ID_OLM_EXPORT ? frame->Jobs().exportHtml : frame->Jobs().saveLog) = failing;
+        wxCommandEvent event(wxEVT_MENU, command);
+        frame->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(app.IsRunning(), 0) << command;
+        EXPECT_TRUE(app.m_Jobs.MayStartJob()) << command;
+    }
 }
 
 } // namespace

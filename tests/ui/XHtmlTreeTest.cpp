@@ -183,6 +183,23 @@ TEST_F(XHtmlTreeTest, DeletingItemsKeepsTheCountsOfTheWindow) {
     EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImageUnchecked);
 }
 
+TEST_F(XHtmlTreeTest, WhoeverKeepsAnItemHearsBeforeItGoes) {
+    // What a holder of each item concludes from the notices: its item is gone or not.
+    std::vector<wxTreeItemId> kept{m_R, m_A, m_A1, m_A2, m_B};
+    std::vector<bool> gone(kept.size(), false);
+    Tree().SetItemsRemovedHandler([&](const wxTreeItemId& top) {
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            gone[i] = gone[i] || !top.IsOk() || Tree().IsWithin(kept[i], top);
+    });
+    Tree().Delete(m_A2);
+    EXPECT_EQ(gone, (std::vector<bool>{false, false, false, true, false}));
+    Tree().DeleteChildren(m_A);
+    EXPECT_EQ(gone, (std::vector<bool>{false, false, true, true, false}));
+    Tree().DeleteAllItems();
+    EXPECT_EQ(gone, (std::vector<bool>{true, true, true, true, true}));
+    Tree().SetItemsRemovedHandler(nullptr);
+}
+
 TEST_F(XHtmlTreeTest, LabelTipOnlyForCutOffLabels) {
     const wxTreeItemId longItem = Tree().InsertItem(wxString('x', 300), 10, 10, m_B);
     Tree().Expand(m_B);
