@@ -2,6 +2,8 @@
 // clicks, row clicks and the previews, on the real export and on generated archives.
 #include "UiTestSupport.h"
 
+#include "ScreenProbe.h"
+
 #include "app/FileDialogs.h"
 #include "app/ListingThread.h"
 #include "app/OpenCommand.h"
@@ -126,8 +128,17 @@ class MainRoadTest : public ShownFrameTest {
         wxUIActionSimulator().MouseClick();
     }
     // The folders that show highlighted on screen: the label's background is not the tree's.
+    // The pointer is taken off the tree first: resting on a cut label, it brings up the label's
+    // tip, which covers the rows below it.
     std::vector<std::string> HighlightedOnScreen() {
         CXHtmlTree* tree = frame->GetFolderTree();
+        if (tree->GetScreenRect().Contains(wxGetMousePosition())) {
+            const wxRect grid = frame->GetGrid()->GetScreenRect();
+            const wxPoint away(grid.x + grid.width / 2, grid.y + grid.height / 2);
+            wxUIActionSimulator().MouseMove(away);
+            PumpUntil([&] { return wxGetMousePosition() == away; }, 3000);
+            screenprobe::WaitForNoTooltip();
+        }
         tree->Update();
         const wxRect client(tree->ClientToScreen(wxPoint(0, 0)), tree->GetClientSize());
         // What the X server shows: wx's screen context can answer with an older picture.
