@@ -1,5 +1,7 @@
 #include "ui/QuillmornWebBrowser.h"
 
+#include "platform/File.h"
+
 #include <wx/filename.h>
 #include <wx/base64.h>
 #include <wx/uri.h>
@@ -7,11 +9,6 @@
 #include <wx/strconv.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdint>
 
 namespace {
 
@@ -131,29 +128,20 @@ void CQuillmornWebBrowser::Navigate(const wxString& pathOrUrl) {
 }
 
 bool CQuillmornWebBrowser::ReadLocalPage(const wxString& path, wxString& html) {
-    // Without blocking, and only a regular file: a FIFO put in the page's place would otherwise
-    // hold the interface thread for ever.
-    const int fd = open(path.utf8_string().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxLocalPageSize) {
-        close(fd);
-        return false;
-    }
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-        if (got <= 0) {
-            break;
+    // The file class opens without blocking and only a regular file: a FIFO put in the page's
+    // place would otherwise hold the interface thread for ever.
+    CFile file;
+    std::string bytes;
+    try {
+        if (!file.Open(path.utf8_string(), CFile::modeRead | CFile::shareDenyNone) ||
+            file.GetLengthAtOpen() > kMaxLocalPageSize) {
+            return false;
         }
-        done += static_cast<size_t>(got);
+        bytes.resize(static_cast<size_t>(file.GetLengthAtOpen()));
+        bytes.resize(file.Read(bytes.data(), bytes.size()));
+    } catch (const CFileException&) {
+        return false;
     }
-    close(fd);
-    bytes.resize(done);
     // Our blank pages are UTF-16LE with a byte-order mark; other pages UTF-8 or by their mark.
     if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
         html = wxString(bytes.data() + 2, wxMBConvUTF16LE(), bytes.size() - 2);

@@ -24,31 +24,12 @@ using namespace uitest;
 
 namespace {
 
-// Answers every file dialog with one path.
-class FileDialogAnswer {
-  public:
-    explicit FileDialogAnswer(std::u16string path) {
-        m_previous = qolm::SetFileDialogHandler(
-            [path](const qolm::FileDialogRequest&, std::u16string& chosen) {
-                chosen = path;
-                return true;
-            });
-    }
-    ~FileDialogAnswer() { qolm::SetFileDialogHandler(m_previous); }
-
-  private:
-    qolm::FileDialogHandler m_previous;
-};
-
 class FifoPathTest : public ShownFrameTest {
   protected:
     void SetUp() override {
         ShownFrameTest::SetUp();
         InstallArchiveJobs(*frame);
         InstallSaveCommands(*frame);
-    }
-    bool WaitIdle(int timeoutMs = 15000) {
-        return PumpUntil([this] { return app.m_Jobs.MayStartJob(); }, timeoutMs);
     }
     void Command(int id) {
         wxCommandEvent command(wxEVT_MENU, id);
@@ -59,20 +40,8 @@ class FifoPathTest : public ShownFrameTest {
 TEST_F(FifoPathTest, OpenOnAFifoIsRefusedAsAFileThatCannotBeOpened) {
     fifotest::RescuedFifo fifo(temp.Path() + "/mail.olm");
     ASSERT_TRUE(fifo.Made());
-    {
-        FileDialogAnswer answer(Utf8ToUtf16(fifo.Path()));
-        const std::u16string folder = Utf8ToUtf16(temp.Path());
-        WhenShown<CTessarinFileSettingDlg>([folder](CTessarinFileSettingDlg& dialog) {
-            dialog.OnBrowseOlmFile();
-            {
-                FileDialogAnswer inner(folder);
-                dialog.OnBrowseTempFolder();
-            }
-            dialog.OnBnClickedOk();
-        });
-        Command(ID_OLM_OPEN);
-        EXPECT_TRUE(WaitIdle());
-    }
+    OpenThroughDialog(fifo.Path());
+    EXPECT_TRUE(WaitIdle(15000));
     EXPECT_FALSE(fifo.Rescued());
     ASSERT_FALSE(platform.boxes.empty());
     EXPECT_EQ(platform.boxes.back().text, u"cant open source file.......");
@@ -95,7 +64,7 @@ TEST_F(FifoPathTest, SnapshotWhoseArchiveIsAFifoEndsLikeAMissingArchive) {
     {
         FileDialogAnswer answer(Utf8ToUtf16(snapshot));
         Command(ID_SNAPSHOT_LOAD);
-        EXPECT_TRUE(WaitIdle());
+        EXPECT_TRUE(WaitIdle(15000));
     }
     EXPECT_FALSE(fifo.Rescued());
     EXPECT_TRUE(platform.boxes.empty());

@@ -29,16 +29,6 @@ using namespace uitest;
 
 namespace {
 
-wxTreeItemId Child(CXHtmlTree* tree, const wxTreeItemId& parent, const wxString& text) {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
-         child = tree->GetNextChild(parent, cookie)) {
-        if (tree->GetItemText(child) == text)
-            return child;
-    }
-    return wxTreeItemId();
-}
-
 class HangulScreenshotTest : public ShownFrameTest {};
 
 TEST_F(HangulScreenshotTest, KoreanMailIsDrawnInHangul) {
@@ -50,28 +40,12 @@ TEST_F(HangulScreenshotTest, KoreanMailIsDrawnInHangul) {
     if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
         GTEST_SKIP() << "no display or no ImageMagick import";
     InstallArchiveJobs(*frame);
-    auto previous =
-        qolm::SetFileDialogHandler([](const qolm::FileDialogRequest&, std::u16string& chosen) {
-            chosen = Utf8ToUtf16(QOLM_REAL_OLM);
-            return true;
-        });
-    WhenShown<CTessarinFileSettingDlg>([this](CTessarinFileSettingDlg& settings) {
-        settings.OnBrowseOlmFile();
-        settings.m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
-        settings.OnBnClickedOk();
-    });
-    wxCommandEvent open(wxEVT_MENU, ID_OLM_OPEN);
-    frame->GetEventHandler()->ProcessEvent(open);
-    ASSERT_TRUE(PumpUntil([&] { return app.m_Jobs.MayStartJob(); }, 20000));
-    qolm::SetFileDialogHandler(previous);
+    OpenThroughDialog(QOLM_REAL_OLM);
+    ASSERT_TRUE(WaitIdle());
 
     CXHtmlTree* tree = frame->GetFolderTree();
-    const wxTreeItemId inbox = Child(
-        tree,
-        Child(tree,
-              Child(tree, Child(tree, tree->GetRootItem(), "Local"), "com.microsoft.__Messages"),
-              "Outlook PST"),
-        "Inbox");
+    const wxTreeItemId inbox =
+        FindTreeFolder(*tree, {"Local", "com.microsoft.__Messages", "Outlook PST", "Inbox"});
     ASSERT_TRUE(inbox.IsOk());
     tree->SelectItem(inbox);
     frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(inbox));
@@ -92,9 +66,7 @@ TEST_F(HangulScreenshotTest, KoreanMailIsDrawnInHangul) {
         WaitUntilPageShows(*frame->GetFileViewer()->GetBrowser().GetWebView(), {"Tips & Trick"}));
     frame->Update();
 
-    const std::string file = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/preview-hangul.png";
-    std::filesystem::remove(file);
-    EXPECT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
+    EXPECT_TRUE(CaptureScreen("preview-hangul.png"));
 }
 
 } // namespace

@@ -26,14 +26,6 @@ using namespace uitest;
 
 namespace {
 
-bool CaptureScreen(const std::string& name) {
-    if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
-        return false;
-    const std::string file = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/" + name;
-    std::filesystem::remove(file);
-    return std::system(("import -window root '" + file + "'").c_str()) == 0;
-}
-
 wxTreeItemId Child(CXHtmlTree* tree, const wxTreeItemId& parent, const wxString& text) {
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();

@@ -43,47 +43,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Answers every file or folder dialog with a fixed path.
-class FileDialogAnswer {
-  public:
-    explicit FileDialogAnswer(std::u16string path) {
-        m_previous = qolm::SetFileDialogHandler(
-            [path](const qolm::FileDialogRequest&, std::u16string& chosen) {
-                chosen = path;
-                return true;
-            });
-    }
-    ~FileDialogAnswer() { qolm::SetFileDialogHandler(m_previous); }
-
-  private:
-    qolm::FileDialogHandler m_previous;
-};
-
 class MainRoadTest : public ShownFrameTest {
   protected:
     void SetUp() override {
         ShownFrameTest::SetUp();
         InstallArchiveJobs(*frame);
     }
-    bool WaitIdle(int timeoutMs = 20000) {
-        return PumpUntil([this] { return app.m_Jobs.MayStartJob(); }, timeoutMs);
-    }
-    // Open as the user does it: the OLM file's "..." button answers with the archive, the
-    // temporary folder's with the test's own folder (the system's one is shared with other test
-    // processes), then OK.
     void Open(const std::string& archive) {
-        FileDialogAnswer answer(Utf8ToUtf16(archive));
-        const std::u16string folder = Utf8ToUtf16(temp.Path());
-        WhenShown<CTessarinFileSettingDlg>([folder](CTessarinFileSettingDlg& dialog) {
-            dialog.OnBrowseOlmFile();
-            {
-                FileDialogAnswer inner(folder);
-                dialog.OnBrowseTempFolder();
-            }
-            dialog.OnBnClickedOk();
-        });
-        wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
-        frame->GetEventHandler()->ProcessEvent(command);
+        OpenThroughDialog(archive);
         ASSERT_TRUE(WaitIdle());
     }
     wxTreeItemId FindFolder(const std::vector<wxString>& path) {
@@ -99,17 +66,6 @@ class MainRoadTest : public ShownFrameTest {
         EXPECT_EQ(frame->SendMessage(UM_PREVIEW_ITEM, rowId, 0), 1);
         ASSERT_TRUE(WaitIdle());
         Pump(50);
-    }
-    // Open as above, without waiting for the scan to end.
-    void StartOpen(const std::string& archive) {
-        FileDialogAnswer answer(Utf8ToUtf16(archive));
-        WhenShown<CTessarinFileSettingDlg>([this](CTessarinFileSettingDlg& dialog) {
-            dialog.OnBrowseOlmFile();
-            dialog.m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
-            dialog.OnBnClickedOk();
-        });
-        wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
-        frame->GetEventHandler()->ProcessEvent(command);
     }
     // The real pointer over the folder's label.
     void PointAtLabel(const wxTreeItemId& item) {
@@ -461,7 +417,7 @@ TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheO
     PointAtLabel(tree->GetRootItem());
     m_nBoxesBefore = boxes;
     tree->Bind(wxEVT_TREE_ITEM_EXPANDED, &MainRoadTest::ClickWhenFoldersComeIn, this);
-    StartOpen(archive);
+    OpenThroughDialog(archive);
     const bool clicked = PumpUntil([&] { return m_bClickedDuringBuild; }, 60000);
     tree->Unbind(wxEVT_TREE_ITEM_EXPANDED, &MainRoadTest::ClickWhenFoldersComeIn, this);
     ASSERT_TRUE(clicked);

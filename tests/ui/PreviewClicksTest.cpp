@@ -30,21 +30,6 @@ using namespace uitest;
 
 namespace {
 
-class FileDialogAnswer {
-  public:
-    explicit FileDialogAnswer(std::u16string path) {
-        m_previous = qolm::SetFileDialogHandler(
-            [path](const qolm::FileDialogRequest&, std::u16string& chosen) {
-                chosen = path;
-                return true;
-            });
-    }
-    ~FileDialogAnswer() { qolm::SetFileDialogHandler(m_previous); }
-
-  private:
-    qolm::FileDialogHandler m_previous;
-};
-
 // A line of each Drafts e-mail's body, by its subject.
 const std::map<std::string, std::string> kDraftsBodies = {
     {"\xE3\x83\x91\xE3\x83\xBC\xE3\x83\x86\xE3\x82\xA3\xE3\x83\xBC\xE3\x81\xAF\xE4\xBD\x95\xE6\x99"
@@ -73,22 +58,8 @@ class PreviewClicksTest : public ShownFrameTest {
             event.Skip();
         });
     }
-    bool WaitIdle(int timeoutMs = 20000) {
-        return PumpUntil([this] { return app.m_Jobs.MayStartJob(); }, timeoutMs);
-    }
     void Open(const std::string& archive) {
-        FileDialogAnswer answer(Utf8ToUtf16(archive));
-        const std::u16string folder = Utf8ToUtf16(temp.Path());
-        WhenShown<CTessarinFileSettingDlg>([folder](CTessarinFileSettingDlg& dialog) {
-            dialog.OnBrowseOlmFile();
-            {
-                FileDialogAnswer inner(folder);
-                dialog.OnBrowseTempFolder();
-            }
-            dialog.OnBnClickedOk();
-        });
-        wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
-        frame->GetEventHandler()->ProcessEvent(command);
+        OpenThroughDialog(archive);
         ASSERT_TRUE(WaitIdle());
     }
     void MouseClickAt(const wxPoint& screen) {

@@ -23,14 +23,6 @@ using namespace uitest;
 
 namespace {
 
-bool CaptureScreen(const std::string& file) {
-    if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
-        return false;
-    std::filesystem::remove(file);
-    const std::string command = "import -window root '" + file + "'";
-    return std::system(command.c_str()) == 0;
-}
-
 class ScreenshotTest : public ShownFrameTest {};
 
 } // namespace
@@ -41,16 +33,14 @@ TEST_F(ScreenshotTest, StartedWindowAndAboutBox) {
     EXPECT_TRUE(PumpUntil([view] { return !view->IsBusy(); }, 20000));
     frame->Update();
 
-    const std::string main = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/main-window.png";
-    if (!CaptureScreen(main))
+    if (!CaptureScreen("main-window.png"))
         GTEST_SKIP() << "no display or no ImageMagick import";
-    EXPECT_GT(std::filesystem::file_size(main), 10000u);
+    EXPECT_GT(std::filesystem::file_size(ScreenshotFile("main-window.png")), 10000u);
 
-    const std::string about = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/about-box.png";
     bool captured = false;
     wxTheApp->CallAfter([&] {
         Pump(300);
-        captured = CaptureScreen(about);
+        captured = CaptureScreen("about-box.png");
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* box = dynamic_cast<CTessarinAboutDlg*>(w); box && box->IsModal())
                 box->EndModal(wxID_OK);
@@ -100,8 +90,7 @@ TEST_F(ScreenshotTest, WindowWithFoldersRowsAndLog) {
     frame->SendMessage(UM_PROGRESS_POS, 6, 0);
     Pump(500);
 
-    const std::string file = std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/main-window-filled.png";
-    if (!CaptureScreen(file))
+    if (!CaptureScreen("main-window-filled.png"))
         GTEST_SKIP() << "no display or no ImageMagick import";
-    EXPECT_GT(std::filesystem::file_size(file), 10000u);
+    EXPECT_GT(std::filesystem::file_size(ScreenshotFile("main-window-filled.png")), 10000u);
 }

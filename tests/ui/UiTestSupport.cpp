@@ -4,6 +4,8 @@
 
 #include "platform/TextConv.h"
 #include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinListCtrl.h"
 #include "ui/XHtmlTree.h"
 
@@ -12,6 +14,7 @@
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -79,6 +82,37 @@ CMainFrame* CreateShownFrame(CAppShared& app) {
 void DestroyFrame(CMainFrame* frame) {
     frame->Destroy();
     Pump(50);
+}
+
+FileDialogAnswer::FileDialogAnswer(std::u16string path) {
+    m_previous =
+        qolm::SetFileDialogHandler([path](const qolm::FileDialogRequest&, std::u16string& chosen) {
+            chosen = path;
+            return true;
+        });
+}
+
+FileDialogAnswer::~FileDialogAnswer() {
+    qolm::SetFileDialogHandler(m_previous);
+}
+
+bool ShownFrameTest::WaitIdle(int timeoutMs) {
+    return PumpUntil([this] { return app.m_Jobs.MayStartJob(); }, timeoutMs);
+}
+
+void ShownFrameTest::OpenThroughDialog(const std::string& archive) {
+    FileDialogAnswer answer(Utf8ToUtf16(archive));
+    const std::u16string folder = Utf8ToUtf16(temp.Path());
+    WhenShown<CTessarinFileSettingDlg>([folder](CTessarinFileSettingDlg& dialog) {
+        dialog.OnBrowseOlmFile();
+        {
+            FileDialogAnswer inner(folder);
+            dialog.OnBrowseTempFolder();
+        }
+        dialog.OnBnClickedOk();
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
+    frame->GetEventHandler()->ProcessEvent(command);
 }
 
 void ShownFrameTest::SetUp() {
@@ -149,6 +183,18 @@ bool WaitUntilPageShows(wxWebView& view, const std::vector<wxString>& texts, int
             return found && ScreenShowsText(view);
         },
         timeoutMs);
+}
+
+std::string ScreenshotFile(const std::string& name) {
+    return std::string(QOLM_UI_TEST_OUTPUT_DIR) + "/" + name;
+}
+
+bool CaptureScreen(const std::string& name) {
+    if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
+        return false;
+    const std::string file = ScreenshotFile(name);
+    std::filesystem::remove(file);
+    return std::system(("import -window root '" + file + "'").c_str()) == 0;
 }
 
 } // namespace uitest

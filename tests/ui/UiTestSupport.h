@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/AppShared.h"
+#include "app/FileDialogs.h"
 #include "app/ShellOpen.h"
 #include "platform/MessageBox.h"
 
@@ -60,6 +61,16 @@ class TempFolder {
     std::string m_path;
 };
 
+// Answers every file or folder dialog with one path for the life of the object.
+class FileDialogAnswer {
+  public:
+    explicit FileDialogAnswer(std::u16string path);
+    ~FileDialogAnswer();
+
+  private:
+    qolm::FileDialogHandler m_previous;
+};
+
 // The main frame, shown at the display's work area.
 CMainFrame* CreateShownFrame(CAppShared& app);
 void DestroyFrame(CMainFrame* frame);
@@ -70,6 +81,12 @@ class ShownFrameTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // Handles events until no job runs (or `timeoutMs` passes).
+    bool WaitIdle(int timeoutMs = 20000);
+    // Open as the user does it: the OLM file's "..." button answers with the archive, the
+    // temporary folder's with the test's own folder (the system's one is shared with other test
+    // processes), then OK. Returns once Open has started; its scan may still run.
+    void OpenThroughDialog(const std::string& archive);
 
     TempFolder temp;
     RecordingPlatform platform;
@@ -99,6 +116,11 @@ bool PageShows(wxWebView& view, const wxString& text);
 // Handles events until the web view is idle, its rendered page holds one of `texts` and the screen
 // shows text drawn in it.
 bool WaitUntilPageShows(wxWebView& view, const std::vector<wxString>& texts, int timeoutMs = 20000);
+
+// Where the window tests leave their screenshots: `name` in the test output folder.
+std::string ScreenshotFile(const std::string& name);
+// Writes what the display shows to ScreenshotFile(name); false without a display or ImageMagick.
+bool CaptureScreen(const std::string& name);
 
 // The log list's lines, first to last.
 std::vector<std::string> LogLines(CMainFrame& frame);
