@@ -2,27 +2,24 @@
 
 #include "app/FileDialogs.h"
 #include "platform/File.h"
+#include "app/MainFrameBase.h"
 #include "platform/MessageBox.h"
-#include "ui/MainFrame.h"
-#include "ui/XHtmlTree.h"
 
 namespace qolm {
 
-bool FolderTreeIsEmpty(CMainFrame& frame) {
-    CXHtmlTree* tree = frame.GetFolderTree();
-    return tree == nullptr || tree->GetCount() == 0;
+bool FolderTreeIsEmpty(CMainFrameBase& frame) {
+    return frame.FolderTreeIsEmpty();
 }
 
-int InformUser(CMainFrame& frame, const std::u16string& text) {
-    return ShowMessageBox(static_cast<wxWindow*>(&frame), text, kApplicationTitle,
-                          MB_OK | MB_ICONINFORMATION);
+int InformUser(CMainFrameBase& frame, const std::u16string& text) {
+    return ShowMessageBox(frame.OwnerWindow(), text, kApplicationTitle, MB_OK | MB_ICONINFORMATION);
 }
 
-bool AskSavePath(CMainFrame& frame, const char16_t* filter, const char16_t* extension,
+bool AskSavePath(CMainFrameBase& frame, const char16_t* filter, const char16_t* extension,
                  std::u16string& path) {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::SaveFile;
-    request.owner = static_cast<wxWindow*>(&frame);
+    request.owner = frame.OwnerWindow();
     request.filter = filter;
     request.overwritePrompt = true;
     request.defaultExtension = extension;

@@ -9,19 +9,19 @@
 
 class CFile;
 class CFileException;
-class CMainFrame;
+class CMainFrameBase;
 
 namespace qolm {
 
 // True when the folder tree holds no item at all (the root alone is enough to pass).
-bool FolderTreeIsEmpty(CMainFrame& frame);
+bool FolderTreeIsEmpty(CMainFrameBase& frame);
 
 // A box owned by the main window, with the application title and the information icon.
-int InformUser(CMainFrame& frame, const std::u16string& text);
+int InformUser(CMainFrameBase& frame, const std::u16string& text);
 
 // The save dialog owned by the main window, with its filter and default extension; replacing an
 // existing file is confirmed. False on Cancel.
-bool AskSavePath(CMainFrame& frame, const char16_t* filter, const char16_t* extension,
+bool AskSavePath(CMainFrameBase& frame, const char16_t* filter, const char16_t* extension,
                  std::u16string& path);
 
 // Creates the file, or truncates it, for reading and writing without sharing.

@@ -2,7 +2,7 @@
 // the window side is reached through IFrameView, so the effects can be checked headless.
 //
 // All entry points run on the interface thread. Workers reach them through the frame's
-// blocking send (CMainFrame::SendMessage), which marshals the call here and waits.
+// blocking send (CMainFrameBase::SendMessage), which marshals the call here and waits.
 #pragma once
 
 #include "app/AppShared.h"
@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+// The output pane's tabs, by the index UM_SELECT_OUTPUT_TAB carries.
+enum { kOutputTabLog = 0, kOutputTabViewer = 1 };
 
 // The frame's windows as the controller needs them.
 class IFrameView {

@@ -2,15 +2,9 @@
 
 #include "app/FolderListing.h"
 #include "app/ListingUiBatch.h"
+#include "app/MainFrameBase.h"
 #include "app/UiDispatch.h"
 #include "platform/WindowMessages.h"
-#include "ui/MainFrame.h"
-#include "ui/TessarinGridCtrl.h"
-#include "ui/WxText.h"
-#include "ui/XHtmlTree.h"
-
-#include <wx/app.h>
-#include <wx/gauge.h>
 
 namespace {
 
@@ -22,15 +16,15 @@ std::function<void(std::size_t)> g_rowHookForTest;
 // caption, log line and progress step together with the rows listed before it.
 class CFrameListingSink : public IListingSink {
   public:
-    explicit CFrameListingSink(CMainFrame& frame) : m_Frame(frame) {}
+    explicit CFrameListingSink(CMainFrameBase& frame) : m_Frame(frame) {}
     void ClearRows() override {
         m_bRowsPending = false;
         m_Frame.ClearGrid();
     }
     void AddRow(CItemGridModel::Row row) override {
         if (g_rowHookForTest)
-            g_rowHookForTest(m_Frame.GetGrid()->GetRowCount());
-        m_Frame.GetGrid()->AddRowUnsynced(std::move(row));
+            g_rowHookForTest(m_Frame.GridModel().GetRowCount());
+        m_Frame.AddGridRowUnsynced(std::move(row));
         m_bRowsPending = true;
     }
     void ShowProgress(bool show) override { m_Frame.ShowProgressBar(show); }
@@ -45,12 +39,12 @@ class CFrameListingSink : public IListingSink {
     void Settle() {
         if (m_bRowsPending) {
             m_bRowsPending = false;
-            m_Frame.GetGrid()->SyncRows();
+            m_Frame.SyncGridRows();
         }
     }
 
   private:
-    CMainFrame& m_Frame;
+    CMainFrameBase& m_Frame;
     bool m_bRowsPending = false; // interface thread only
 };
 
@@ -60,18 +54,16 @@ void SetListingRowHookForTest(std::function<void(std::size_t)> hook) {
     g_rowHookForTest = std::move(hook);
 }
 
-int ListFolderItemsThreadProc(CMainFrame* frame) {
+int ListFolderItemsThreadProc(CMainFrameBase* frame) {
     CAppShared& app = frame->App();
     CFrameListingSink windows(*frame);
     try {
         std::u16string name;
         std::uint64_t index = 0;
         qolm::RunOnUiThread([frame, &name, &index] {
-            CXHtmlTree* tree = frame->GetFolderTree();
-            const wxTreeItemId item =
-                CXHtmlTree::ItemFromParam(frame->Controller().m_hListedFolder);
-            name = FromWx(tree->GetItemText(item));
-            index = tree->GetEntryIndex(item);
+            const std::intptr_t item = frame->Controller().m_hListedFolder;
+            name = frame->GetFolderText(item);
+            index = frame->GetFolderEntryIndex(item);
         });
         // Full batches of rows are posted without waiting: the worker reads the next items while
         // the grid takes the last ones. The final flush waits until every row is in. Should the
@@ -79,7 +71,7 @@ int ListFolderItemsThreadProc(CMainFrame* frame) {
         // before it goes: those calls refer to it.
         CUiCallBatch batch(
             [](const std::function<void()>& call) { qolm::RunOnUiThread(call); },
-            [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
+            [](std::function<void()> call) { qolm::PostToUiThread(std::move(call)); });
         batch.SetAfterEachBatch([&windows] { windows.Settle(); });
         CDeferredListingSink sink(windows, batch);
         CFolderListing listing(frame->m_OlmReader, frame->m_pCurrentMail, frame->m_RowRecords, sink,

@@ -1,6 +1,7 @@
 #include "app/OpenCommand.h"
 
 #include "app/ListingThread.h"
+#include "app/MainFrameBase.h"
 #include "app/PreviewItemThread.h"
 #include "app/PreviewThreadProc.h"
 #include "app/ScanThread.h"
@@ -9,14 +10,6 @@
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
-#include "ui/MainFrame.h"
-#include "ui/OutputWnd.h"
-#include "ui/TessarinFileSettingDlg.h"
-#include "ui/TessarinGridCtrl.h"
-#include "ui/TessarinListCtrl.h"
-#include "ui/XHtmlTree.h"
-
-#include <wx/gauge.h>
 
 #include <sys/stat.h>
 
@@ -26,9 +19,9 @@ std::u16string JobTimeStamp() {
     return Utf8ToUtf16(FormatSystemTime(now, "%b-%d-%Y(%I-%M-%S-%p)"));
 }
 
-void InstallArchiveJobs(CMainFrame& frame) {
+void InstallArchiveJobs(CMainFrameBase& frame) {
     CFrameJobs& jobs = frame.Jobs();
-    CMainFrame* window = &frame;
+    CMainFrameBase* window = &frame;
     jobs.openOlm = [window] { OnOpenOlm(*window); };
     jobs.listFolderItems = [window] { ListFolderItemsThreadProc(window); };
     jobs.previewItem = [window] { PreviewItemThreadProc(window); };
@@ -37,34 +30,28 @@ void InstallArchiveJobs(CMainFrame& frame) {
     };
 }
 
-void OnOpenOlm(CMainFrame& frame) {
+void OnOpenOlm(CMainFrameBase& frame) {
     CFrameController& controller = frame.Controller();
     CAppShared& app = frame.App();
     // Refused while a job runs, and while a stopped worker has not ended yet: it still uses the
     // reader and the windows that Open resets.
     if (controller.RefuseIfBusy())
         return;
-    {
-        CTessarinFileSettingDlg dialog(nullptr, app.m_strOlmPath, app.m_strTempPath, app.m_Jobs);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-    }
+    if (!frame.AskOpenSettings())
+        return;
     const std::u16string path = app.m_strOlmPath;
     struct stat st;
     if (path.empty() || stat(Utf16ToUtf8(path).c_str(), &st) != 0) {
-        ShowMessageBox(static_cast<wxWindow*>(&frame),
-                       u"Please select valid file path to start process.", kApplicationTitle,
-                       MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(frame.OwnerWindow(), u"Please select valid file path to start process.",
+                       kApplicationTitle, MB_OK | MB_ICONINFORMATION);
         return;
     }
     frame.m_strOpenedPath = path;
     app.SetRunning(1);
 
     frame.ClearViewer();
-    if (CTessarinListCtrl* log = frame.GetLogList())
-        log->DeleteAllItems();
-    if (CXHtmlTree* tree = frame.GetFolderTree())
-        tree->DeleteAllItems();
+    frame.ClearLog();
+    frame.ClearFolderTree();
     frame.ClearGrid();
     qolm::CleanTempFolder(app.m_strTempPath);
 
@@ -75,14 +62,14 @@ void OnOpenOlm(CMainFrame& frame) {
     FreeRowRecords(frame.m_RowRecords);
     frame.m_OlmReader.m_ZipReader.m_Entries.clear();
 
-    frame.GetProgress()->SetValue(0);
+    frame.ResetProgressBar();
     frame.ShowProgressBar(true);
 
-    CMainFrame* window = &frame;
+    CMainFrameBase* window = &frame;
     controller.StartJobWorker([window] { ScanThreadProc(window); });
     // Bringing the log tab up hides the web view, which takes GTK and WebKit a good ten
     // milliseconds; the worker spends them reading the archive's directory. Its calls into the
     // window wait for the event loop, so none of them can come before the log tab, the caption
     // and the two log lines.
-    frame.SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+    frame.SendMessage(UM_SELECT_OUTPUT_TAB, kOutputTabLog, 0);
 }

@@ -5,13 +5,13 @@
 
 #include <string>
 
-class CMainFrame;
+class CMainFrameBase;
 
 // Gives the frame's jobs their Open command, folder listing, preview and blank page.
-void InstallArchiveJobs(CMainFrame& frame);
+void InstallArchiveJobs(CMainFrameBase& frame);
 
 // "Open" (command 313), on the interface thread.
-void OnOpenOlm(CMainFrame& frame);
+void OnOpenOlm(CMainFrameBase& frame);
 
 // The local time stamp that job start and end lines carry: "%b-%d-%Y(%I-%M-%S-%p)".
 std::u16string JobTimeStamp();

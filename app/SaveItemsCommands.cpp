@@ -3,20 +3,13 @@
 #include "app/FileCommandSupport.h"
 #include "app/HtmlReport.h"
 #include "app/LogFile.h"
+#include "app/MainFrameBase.h"
 #include "app/SaveFilePrompt.h"
 #include "app/ShellOpen.h"
 #include "app/SnapshotCommands.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
-#include "ui/MainFrame.h"
-#include "ui/OutputWnd.h"
-#include "ui/TessarinGridCtrl.h"
-#include "ui/TessarinListCtrl.h"
-#include "ui/WxText.h"
-#include "ui/XHtmlTree.h"
-
-#include <wx/utils.h>
 
 namespace {
 
@@ -38,9 +31,9 @@ constexpr char16_t kMsgSelectFolders[] = u"Please select folder(s) to save.";
 
 } // namespace
 
-void InstallSaveCommands(CMainFrame& frame) {
+void InstallSaveCommands(CMainFrameBase& frame) {
     CFrameJobs& jobs = frame.Jobs();
-    CMainFrame* window = &frame;
+    CMainFrameBase* window = &frame;
     jobs.saveItems = [window] { OnSaveItems(*window); };
     jobs.exportHtml = [window] { OnExportHtml(*window); };
     jobs.saveLog = [window] { OnSaveLog(*window); };
@@ -48,16 +41,15 @@ void InstallSaveCommands(CMainFrame& frame) {
     jobs.saveSnapshot = [window] { OnSaveSnapshot(*window); };
 }
 
-void OnExportHtml(CMainFrame& frame) {
+void OnExportHtml(CMainFrameBase& frame) {
     CAppShared& app = frame.App();
     if (frame.Controller().RefuseIfBusy())
         return;
-    CTessarinGridCtrl* grid = frame.GetGrid();
-    if (grid == nullptr || grid->GetRowCount() == 0) {
+    if (frame.GridModel().GetRowCount() == 0) {
         qolm::InformUser(frame, kMsgNoRows);
         return;
     }
-    wxBusyCursor wait;
+    CBusyCursorScope wait(frame);
 
     std::u16string path;
     if (!qolm::AskSavePath(frame, kHtmlFilter, kHtmlExtension, path)) {
@@ -67,7 +59,7 @@ void OnExportHtml(CMainFrame& frame) {
     }
 
     app.SetRunning(1);
-    frame.SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+    frame.SendMessage(UM_SELECT_OUTPUT_TAB, kOutputTabLog, 0);
 
     CFile file;
     if (!qolm::CreateTargetFile(file, path)) {
@@ -75,11 +67,8 @@ void OnExportHtml(CMainFrame& frame) {
         qolm::InformUser(frame, kMsgHtmlCreateFailed);
         return;
     }
-    std::vector<std::u16string> titles;
-    for (int column = 0; column < grid->GetColumnCount(); ++column)
-        titles.push_back(FromWx(CTessarinGridCtrl::ColumnTitle(column)));
     try {
-        qolm::WriteHtmlReport(qolm::BuildHtmlReport(titles, grid->GetModel()),
+        qolm::WriteHtmlReport(qolm::BuildHtmlReport(frame.GridColumnTitles(), frame.GridModel()),
                               qolm::WriteInto(file));
         file.Close();
     } catch (const CFileException&) {
@@ -92,10 +81,10 @@ void OnExportHtml(CMainFrame& frame) {
     app.SetRunning(0);
     qolm::InformUser(frame, kMsgHtmlSaved);
     // The report opens in whatever the desktop uses for HTML; a failure there is not ours.
-    qolm::ShellOpen(static_cast<wxWindow*>(&frame), path);
+    qolm::ShellOpen(frame.OwnerWindow(), path);
 }
 
-void OnSaveLog(CMainFrame& frame) {
+void OnSaveLog(CMainFrameBase& frame) {
     CAppShared& app = frame.App();
     if (frame.Controller().RefuseIfBusy())
         return;
@@ -118,11 +107,7 @@ void OnSaveLog(CMainFrame& frame) {
         return;
     }
 
-    std::vector<std::u16string> lines;
-    if (CTessarinListCtrl* log = frame.GetLogList()) {
-        for (int row = 0; row < log->GetItemCount(); ++row)
-            lines.push_back(FromWx(log->GetItemText(row)));
-    }
+    const std::vector<std::u16string> lines = frame.LogLines();
     try {
         qolm::WriteLogFile(lines, qolm::WriteInto(file));
     } catch (const CFileException&) {
@@ -138,14 +123,14 @@ void OnSaveLog(CMainFrame& frame) {
     file.Close();
 }
 
-void OnSaveItems(CMainFrame& frame) {
+void OnSaveItems(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
     if (qolm::FolderTreeIsEmpty(frame)) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
-    if (frame.GetFolderTree()->CountCheckedItems() == 0) {
+    if (frame.CountCheckedFolders() == 0) {
         qolm::InformUser(frame, kMsgSelectFolders);
         return;
     }

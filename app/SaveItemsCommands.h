@@ -3,11 +3,11 @@
 // folders chosen for a PST file). All run on the interface thread.
 #pragma once
 
-class CMainFrame;
+class CMainFrameBase;
 
 // Gives the frame's ribbon its Save, Export, Log and snapshot Load/Save commands.
-void InstallSaveCommands(CMainFrame& frame);
+void InstallSaveCommands(CMainFrameBase& frame);
 
-void OnExportHtml(CMainFrame& frame); // command 343
-void OnSaveLog(CMainFrame& frame);    // command 317
-void OnSaveItems(CMainFrame& frame);  // command 315
+void OnExportHtml(CMainFrameBase& frame); // command 343
+void OnSaveLog(CMainFrameBase& frame);    // command 317
+void OnSaveItems(CMainFrameBase& frame);  // command 315

@@ -2,14 +2,10 @@
 
 #include "app/FolderTreeBuilder.h"
 #include "app/ListingUiBatch.h"
+#include "app/MainFrameBase.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
-#include "ui/MainFrame.h"
-#include "ui/XHtmlTree.h"
-
-#include <wx/app.h>
-#include <wx/gauge.h>
 
 #include <chrono>
 
@@ -26,7 +22,7 @@ class CProgressThrottle : public INotifyTarget {
   public:
     static constexpr std::chrono::milliseconds kProgressInterval{40};
 
-    explicit CProgressThrottle(CMainFrame& frame) : m_Frame(frame) {}
+    explicit CProgressThrottle(CMainFrameBase& frame) : m_Frame(frame) {}
     std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override {
         if (message == UM_PROGRESS_RANGE) {
@@ -39,38 +35,37 @@ class CProgressThrottle : public INotifyTarget {
         } else {
             return m_Frame.SendMessage(message, wParam, lParam);
         }
-        CMainFrame* frame = &m_Frame;
-        wxTheApp->CallAfter(
+        CMainFrameBase* frame = &m_Frame;
+        qolm::PostToUiThread(
             [frame, message, wParam, lParam] { frame->SendMessage(message, wParam, lParam); });
         return 1;
     }
 
   private:
-    CMainFrame& m_Frame;
+    CMainFrameBase& m_Frame;
     std::uintptr_t m_nUpper = 0;
     std::chrono::steady_clock::time_point m_lastPassed{};
 };
 
 } // namespace
 
-void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
+void BuildFolderTree(CMainFrameBase* frame, const std::u16string& rootText,
                      const std::function<void()>& afterRoot) {
     CAppShared& app = frame->App();
     // Full batches are posted without waiting, so the worker walks the next entries while the
     // window takes the last folders; the final flush waits until every folder is in. The tree is
     // frozen from the first folder to the last: it lays itself out and paints once, not after
     // every batch, while the interface thread still handles events between the batches.
-    CXHtmlTree* tree = frame->GetFolderTree();
     CUiCallBatch batch([](const std::function<void()>& call) { qolm::RunOnUiThread(call); },
-                       [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
-    CDeferredTreeSink sink(*tree, batch);
+                       [](std::function<void()> call) { qolm::PostToUiThread(std::move(call)); });
+    CDeferredTreeSink sink(frame->FolderTreeSink(), batch);
     CFolderTreeBuilder builder(sink);
     builder.AddRoot(rootText);
     if (afterRoot) {
         batch.Flush();
         afterRoot();
     }
-    batch.Call([tree] { tree->Freeze(); });
+    batch.Call([frame] { frame->FreezeFolderTree(); });
     try {
         builder.AddFolderEntries(frame->m_OlmReader.m_ZipReader.m_Entries,
                                  [&app] { return app.IsRunning() != 0; });
@@ -78,23 +73,16 @@ void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
         // The folders already in stay; the tree must not stay frozen (the freeze may not have
         // reached it).
         batch.Abandon();
-        qolm::RunOnUiThread([tree] {
-            if (tree->IsFrozen())
-                tree->Thaw();
-            tree->Refresh(true);
-        });
+        qolm::RunOnUiThread([frame] { frame->ThawFolderTree(); });
         throw;
     }
-    batch.Call([tree] {
-        tree->Thaw();
-        tree->Refresh(true);
-    });
+    batch.Call([frame] { frame->ThawFolderTree(); });
     batch.Flush();
 }
 
 namespace {
 
-int ScanAndBuildTree(CMainFrame* frame) {
+int ScanAndBuildTree(CMainFrameBase* frame) {
     CAppShared& app = frame->App();
     const std::u16string path = app.m_strOlmPath;
     COlmItemReader& reader = frame->m_OlmReader;
@@ -102,8 +90,7 @@ int ScanAndBuildTree(CMainFrame* frame) {
     reader.m_ZipReader.m_hNotifyWnd = &progress;
     reader.SetEncodeHeaders(1);
     // The interface thread waits for the scan: it can prepare the tree's drawing meanwhile.
-    CXHtmlTree* tree = frame->GetFolderTree();
-    wxTheApp->CallAfter([tree] { tree->WarmUpRenderer(); });
+    qolm::PostToUiThread([frame] { frame->WarmUpFolderTree(); });
 
     const bool scanned = reader.m_ZipReader.ScanArchive(path);
     // The throttle lives on this thread only; the frame itself receives what comes later.
@@ -123,7 +110,7 @@ int ScanAndBuildTree(CMainFrame* frame) {
     frame->SendLogLine(
         u"Scanning process completed for selected file, click on folder to see email items.");
     ShowMessageBox(
-        static_cast<wxWindow*>(frame),
+        frame->OwnerWindow(),
         u"Scanning process completed for selected olm file, click on folder to see email items.",
         kApplicationTitle, MB_OK | MB_ICONINFORMATION);
     return 1;
@@ -131,7 +118,7 @@ int ScanAndBuildTree(CMainFrame* frame) {
 
 } // namespace
 
-int ScanThreadProc(CMainFrame* frame) {
+int ScanThreadProc(CMainFrameBase* frame) {
     try {
         return ScanAndBuildTree(frame);
     } catch (...) {

@@ -4,13 +4,13 @@
 #include <functional>
 #include <string>
 
-class CMainFrame;
+class CMainFrameBase;
 
 // From a worker: the folder tree of the frame's entry list below a root item with rootText, added
 // while the running flag stays set. afterRoot, when given, runs once the root item is in the tree.
 // The scan and the snapshot load build their trees with it.
-void BuildFolderTree(CMainFrame* frame, const std::u16string& rootText,
+void BuildFolderTree(CMainFrameBase* frame, const std::u16string& rootText,
                      const std::function<void()>& afterRoot = {});
 
 // Returns 1 after the tree was built (also when stopped), 0 when the scan failed.
-int ScanThreadProc(CMainFrame* frame);
+int ScanThreadProc(CMainFrameBase* frame);

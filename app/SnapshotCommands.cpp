@@ -3,6 +3,7 @@
 #include "app/FileCommandSupport.h"
 #include "app/FileDialogs.h"
 #include "app/FrameTexts.h"
+#include "app/MainFrameBase.h"
 #include "app/OpenCommand.h"
 #include "app/SaveFilePrompt.h"
 #include "app/ScanThread.h"
@@ -12,9 +13,6 @@
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
-#include "ui/MainFrame.h"
-#include "ui/OutputWnd.h"
-#include "ui/XHtmlTree.h"
 
 #include <unistd.h>
 
@@ -43,25 +41,25 @@ constexpr char16_t kMsgReadFailed[] =
 
 } // namespace
 
-void OnSaveSnapshot(CMainFrame& frame) {
+void OnSaveSnapshot(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
     if (qolm::FolderTreeIsEmpty(frame)) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
-    CMainFrame* window = &frame;
+    CMainFrameBase* window = &frame;
     frame.Controller().StartJobWorker([window] { SaveSnapshotThreadProc(window); });
 }
 
-void OnLoadSnapshot(CMainFrame& frame) {
+void OnLoadSnapshot(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
-    CMainFrame* window = &frame;
+    CMainFrameBase* window = &frame;
     frame.Controller().StartJobWorker([window] { LoadSnapshotThreadProc(window); });
 }
 
-int SaveSnapshotThreadProc(CMainFrame* frame) {
+int SaveSnapshotThreadProc(CMainFrameBase* frame) {
     CAppShared& app = frame->App();
     app.SetRunning(1);
 
@@ -73,7 +71,7 @@ int SaveSnapshotThreadProc(CMainFrame* frame) {
     }
 
     frame->SendLogLine(path + kLogSaving + JobTimeStamp());
-    frame->SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+    frame->SendMessage(UM_SELECT_OUTPUT_TAB, kOutputTabLog, 0);
 
     CFile file;
     if (!qolm::CreateTargetFile(file, path)) {
@@ -98,10 +96,7 @@ int SaveSnapshotThreadProc(CMainFrame* frame) {
 
     app.SetRunning(0);
     frame->SendLogLine(std::u16string(kMsgSaved) + u"    " + JobTimeStamp());
-    qolm::RunOnUiThread([frame] {
-        if (CTessarinListCtrl* log = frame->GetLogList(); log && log->GetItemCount() > 0)
-            log->EnsureVisible(log->GetItemCount() - 1);
-    });
+    qolm::RunOnUiThread([frame] { frame->ShowLastLogLine(); });
     qolm::InformUser(*frame, kMsgSaved);
     return 1;
 }
@@ -110,10 +105,9 @@ namespace {
 
 // Everything that belonged to the archive shown before: tree, grid, working folder, viewer,
 // row records and entry list.
-void ResetWorkspace(CMainFrame* frame) {
+void ResetWorkspace(CMainFrameBase* frame) {
     qolm::RunOnUiThread([frame] {
-        if (CXHtmlTree* tree = frame->GetFolderTree())
-            tree->DeleteAllItems();
+        frame->ClearFolderTree();
         frame->ClearGrid();
         frame->CleanTempFolder();
         frame->ClearViewer();
@@ -124,7 +118,7 @@ void ResetWorkspace(CMainFrame* frame) {
             page = frame->Jobs().createBlankPreviewPage();
     });
     frame->SendViewerPage(page);
-    frame->SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+    frame->SendMessage(UM_SELECT_OUTPUT_TAB, kOutputTabLog, 0);
     qolm::RunOnUiThread([frame] {
         if (frame->Jobs().freeRowRecords)
             frame->Jobs().freeRowRecords();
@@ -134,7 +128,7 @@ void ResetWorkspace(CMainFrame* frame) {
 
 // A snapshot that proved damaged or unreadable half-way: nothing of it stays, the archive is
 // closed again and the workspace is as empty as after the reset.
-int EndDamagedLoad(CMainFrame* frame, qolm::CSnapshotReader::Failure failure) {
+int EndDamagedLoad(CMainFrameBase* frame, qolm::CSnapshotReader::Failure failure) {
     COlmZipReader& zip = frame->m_OlmReader.m_ZipReader;
     zip.m_Entries.clear();
     zip.m_Entries.shrink_to_fit();
@@ -148,11 +142,11 @@ int EndDamagedLoad(CMainFrame* frame, qolm::CSnapshotReader::Failure failure) {
     return 0;
 }
 
-int LoadSnapshot(CMainFrame* frame, bool& reset) {
+int LoadSnapshot(CMainFrameBase* frame, bool& reset) {
     CAppShared& app = frame->App();
     qolm::FileDialogRequest request;
     request.kind = qolm::FileDialogRequest::Kind::OpenFile;
-    request.owner = static_cast<wxWindow*>(frame);
+    request.owner = frame->OwnerWindow();
     request.filter = kSnapshotFilter;
     std::u16string path;
     if (!qolm::AskFilePath(request, path) || path.empty())
@@ -171,7 +165,7 @@ int LoadSnapshot(CMainFrame* frame, bool& reset) {
         return 0;
     }
     frame->SendLogLine(path + kLogSelected + JobTimeStamp());
-    frame->SendMessage(UM_SELECT_OUTPUT_TAB, COutputWnd::kTabLog, 0);
+    frame->SendMessage(UM_SELECT_OUTPUT_TAB, kOutputTabLog, 0);
     frame->SendLogLine(kLogOpen);
     frame->SendLogLine(kLogReading);
 
@@ -216,7 +210,7 @@ int LoadSnapshot(CMainFrame* frame, bool& reset) {
 
 } // namespace
 
-int LoadSnapshotThreadProc(CMainFrame* frame) {
+int LoadSnapshotThreadProc(CMainFrameBase* frame) {
     bool reset = false;
     try {
         return LoadSnapshot(frame, reset);
@@ -224,10 +218,7 @@ int LoadSnapshotThreadProc(CMainFrame* frame) {
         if (!reset)
             throw; // nothing was changed yet
         // Out of memory while the entries or the tree were made: nothing of the snapshot stays.
-        qolm::RunOnUiThread([frame] {
-            if (CXHtmlTree* tree = frame->GetFolderTree())
-                tree->DeleteAllItems();
-        });
+        qolm::RunOnUiThread([frame] { frame->ClearFolderTree(); });
         return EndDamagedLoad(frame, qolm::CSnapshotReader::Failure::ReadError);
     }
 }

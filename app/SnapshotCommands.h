@@ -3,12 +3,12 @@
 // scanning the archive again. Both run their work on a job worker.
 #pragma once
 
-class CMainFrame;
+class CMainFrameBase;
 
 // Snapshot "Save" (command 319) and "Load" (command 318), on the interface thread.
-void OnSaveSnapshot(CMainFrame& frame);
-void OnLoadSnapshot(CMainFrame& frame);
+void OnSaveSnapshot(CMainFrameBase& frame);
+void OnLoadSnapshot(CMainFrameBase& frame);
 
 // The workers; 1 after success, 0 otherwise.
-int SaveSnapshotThreadProc(CMainFrame* frame);
-int LoadSnapshotThreadProc(CMainFrame* frame);
+int SaveSnapshotThreadProc(CMainFrameBase* frame);
+int LoadSnapshotThreadProc(CMainFrameBase* frame);

@@ -1,12 +1,10 @@
 #include "app/UiDispatch.h"
 
-#include <wx/app.h>
-#include <wx/thread.h>
-
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace qolm {
 
@@ -19,21 +17,41 @@ struct PendingCall {
     std::exception_ptr error;
 };
 
+UiThreadHooks& Hooks() {
+    static UiThreadHooks hooks;
+    return hooks;
+}
+
+// Static initialisation runs on the thread that starts the program.
+const std::thread::id g_startThread = std::this_thread::get_id();
+
 } // namespace
 
+void SetUiThreadHooks(UiThreadHooks hooks) {
+    Hooks() = std::move(hooks);
+}
+
 bool IsUiThread() {
-    return wxThread::IsMain();
+    const UiThreadHooks& hooks = Hooks();
+    return hooks.isUiThread ? hooks.isUiThread() : std::this_thread::get_id() == g_startThread;
+}
+
+void PostToUiThread(std::function<void()> call) {
+    const UiThreadHooks& hooks = Hooks();
+    if (!hooks.post || !hooks.post(call))
+        call();
 }
 
 void RunOnUiThread(const std::function<void()>& call) {
-    if (IsUiThread() || wxTheApp == nullptr) {
+    const UiThreadHooks& hooks = Hooks();
+    if (!hooks.post || IsUiThread()) {
         call();
         return;
     }
     // Shared with the queued call: it outlives this frame only if the application drops the
     // queue while the worker is still waiting, which ends the process anyway.
     auto pending = std::make_shared<PendingCall>();
-    wxTheApp->CallAfter([pending, &call]() {
+    const bool queued = hooks.post([pending, &call]() {
         try {
             call();
         } catch (...) {
@@ -43,6 +61,10 @@ void RunOnUiThread(const std::function<void()>& call) {
         pending->finished = true;
         pending->done.notify_all();
     });
+    if (!queued) {
+        call();
+        return;
+    }
     std::unique_lock<std::mutex> lock(pending->mutex);
     pending->done.wait(lock, [&pending] { return pending->finished; });
     if (pending->error)

@@ -17,6 +17,7 @@
 #include "ui/MainRibbon.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinGridCtrl.h"
+#include "ui/WxPlatform.h"
 #include "ui/XHtmlTree.h"
 
 #include <wx/app.h>
@@ -97,6 +98,7 @@ wxTreeItemId FindFolder(CXHtmlTree* tree, const std::string& path) {
 class CBenchApp : public wxApp {
   public:
     bool OnInit() override {
+        qolm::InstallWxUiThread();
         delete wxLog::SetActiveTarget(new wxLogStderr);
         wxInitAllImageHandlers();
         if (argc < 3)

@@ -7,6 +7,7 @@
 #include "app/JobRunner.h"
 #include "platform/TextConv.h"
 #include "ui/TessarinSearchPSTFileDlg.h"
+#include "ui/WxPlatform.h"
 
 #include <wx/app.h>
 #include <wx/log.h>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start wx (no display?)\n");
         return 1;
     }
+    qolm::InstallWxUiThread();
     delete wxLog::SetActiveTarget(new wxLogStderr);
 
     char pattern[] = "/tmp/qolm-search-bench-XXXXXX";

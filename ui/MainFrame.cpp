@@ -11,8 +11,11 @@
 #include "ui/ResImages.h"
 #include "ui/RibbonStatusBar.h"
 #include "ui/TessarinAboutDlg.h"
+#include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinListCtrl.h"
 #include "ui/TessarinStaticViewer.h"
+#include "ui/ViewerPreviewSink.h"
 #include "ui/WxText.h"
 #include "ui/XHtmlTree.h"
 #include "platform/MessageBox.h"
@@ -54,7 +57,7 @@ CMainFrame::CMainFrame(CAppShared& app)
     // Built at the size it will be shown at: the docks take their first sizes from it.
     : wxFrame(nullptr, wxID_ANY, ToWx(kApplicationTitle), wxDefaultPosition,
               wxDisplay(0u).GetClientArea().GetSize()),
-      m_App(app), m_Controller(app, *this) {
+      CMainFrameBase(app) {
     long look = kApplicationLook;
     if (wxConfigBase* config = wxConfigBase::Get(false))
         look = config->ReadLong(kLookKey, kApplicationLook);
@@ -183,36 +186,6 @@ void CMainFrame::CreateDockingWindows() {
     m_DockManager.Update();
 }
 
-std::intptr_t CMainFrame::SendMessage(unsigned message, std::uintptr_t wParam,
-                                      std::intptr_t lParam) {
-    // A position the bar already shows changes nothing: answered here, without crossing threads.
-    if (message == UM_PROGRESS_POS && !qolm::IsUiThread()) {
-        if (m_nLastProgressPos.exchange(static_cast<std::int64_t>(wParam)) ==
-            static_cast<std::int64_t>(wParam))
-            return 1;
-    } else if (message == UM_PROGRESS_RANGE) {
-        m_nLastProgressPos = -1;
-    }
-    std::intptr_t result = 0;
-    qolm::RunOnUiThread([&] { result = m_Controller.OnMessage(message, wParam, lParam); });
-    return result;
-}
-
-void CMainFrame::SendCaption(const std::u16string& text) {
-    m_Controller.m_strCaptionText = text;
-    SendMessage(UM_SET_CAPTION, 0, 0);
-}
-
-void CMainFrame::SendViewerPage(const std::u16string& path) {
-    m_Controller.m_strViewerPage = path;
-    SendMessage(UM_SHOW_VIEWER_PAGE, 0, 0);
-}
-
-void CMainFrame::SendLogLine(const std::u16string& line) {
-    m_Controller.m_strLogLine = line;
-    SendMessage(UM_APPEND_LOG, 0, 0);
-}
-
 void CMainFrame::ShowProgressBar(bool show) {
     qolm::RunOnUiThread([this, show] {
         GetProgress()->Show(show);
@@ -239,14 +212,6 @@ CXHtmlTree* CMainFrame::GetFolderTree() const {
 
 wxGauge* CMainFrame::GetProgress() const {
     return m_wndStatusBar->Progress();
-}
-
-std::u16string CMainFrame::GetTempFolderPath() const {
-    return qolm::GetTempFolderPath(m_App.m_strTempPath);
-}
-
-void CMainFrame::CleanTempFolder() const {
-    qolm::CleanTempFolder(m_App.m_strTempPath);
 }
 
 // --- IFrameView -------------------------------------------------------------------------------
@@ -312,6 +277,101 @@ std::u16string CMainFrame::GetFolderText(std::intptr_t item) {
 void CMainFrame::PumpMessages() {
     if (wxTheApp)
         wxTheApp->Yield(true);
+}
+
+// --- the windows the jobs ask for ----------------------------------------------------------------
+
+void CMainFrame::ResetProgressBar() {
+    GetProgress()->SetValue(0);
+}
+
+IFolderTreeSink& CMainFrame::FolderTreeSink() {
+    return *m_pFolderTree;
+}
+
+void CMainFrame::FreezeFolderTree() {
+    m_pFolderTree->Freeze();
+}
+
+void CMainFrame::ThawFolderTree() {
+    if (m_pFolderTree->IsFrozen())
+        m_pFolderTree->Thaw();
+    m_pFolderTree->Refresh(true);
+}
+
+void CMainFrame::WarmUpFolderTree() {
+    m_pFolderTree->WarmUpRenderer();
+}
+
+void CMainFrame::ClearFolderTree() {
+    if (m_pFolderTree)
+        m_pFolderTree->DeleteAllItems();
+}
+
+bool CMainFrame::FolderTreeIsEmpty() const {
+    return m_pFolderTree == nullptr || m_pFolderTree->GetCount() == 0;
+}
+
+int CMainFrame::CountCheckedFolders() const {
+    return m_pFolderTree ? m_pFolderTree->CountCheckedItems() : 0;
+}
+
+std::uint32_t CMainFrame::GetFolderEntryIndex(std::intptr_t item) {
+    return m_pFolderTree->GetEntryIndex(CXHtmlTree::ItemFromParam(item));
+}
+
+void CMainFrame::AddGridRowUnsynced(CItemGridModel::Row row) {
+    m_pGrid->AddRowUnsynced(std::move(row));
+}
+
+void CMainFrame::SyncGridRows() {
+    m_pGrid->SyncRows();
+}
+
+const CItemGridModel& CMainFrame::GridModel() const {
+    return m_pGrid->GetModel();
+}
+
+std::vector<std::u16string> CMainFrame::GridColumnTitles() const {
+    std::vector<std::u16string> titles;
+    for (int column = 0; column < m_pGrid->GetColumnCount(); ++column)
+        titles.push_back(FromWx(CTessarinGridCtrl::ColumnTitle(column)));
+    return titles;
+}
+
+void CMainFrame::ClearLog() {
+    if (m_pLogList)
+        m_pLogList->DeleteAllItems();
+}
+
+std::vector<std::u16string> CMainFrame::LogLines() const {
+    std::vector<std::u16string> lines;
+    if (m_pLogList) {
+        for (int row = 0; row < m_pLogList->GetItemCount(); ++row)
+            lines.push_back(FromWx(m_pLogList->GetItemText(row)));
+    }
+    return lines;
+}
+
+void CMainFrame::ShowLastLogLine() {
+    if (m_pLogList && m_pLogList->GetItemCount() > 0)
+        m_pLogList->EnsureVisible(m_pLogList->GetItemCount() - 1);
+}
+
+std::unique_ptr<IPreviewSink> CMainFrame::CreatePreviewSink() {
+    return std::make_unique<CViewerPreviewSink>(*this);
+}
+
+bool CMainFrame::AskOpenSettings() {
+    CTessarinFileSettingDlg dialog(nullptr, m_App.m_strOlmPath, m_App.m_strTempPath, m_App.m_Jobs);
+    return dialog.ShowModal() == wxID_OK;
+}
+
+void CMainFrame::SetBusyCursor(bool busy) {
+    if (busy)
+        wxBeginBusyCursor();
+    else
+        wxEndBusyCursor();
 }
 
 // --- commands ---------------------------------------------------------------------------------

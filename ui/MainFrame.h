@@ -1,25 +1,18 @@
 // The main window: ribbon, caption bar, "Folder List" pane, item grid, output pane and status bar.
 // The frame is a wiring board: each part is a class of its own, the message effects live in
-// CFrameController (app/), and the frame connects them.
-//
-// Workers reach the frame only through SendMessage (INotifyTarget): the call is carried to the
-// interface thread and the worker waits until it has been handled.
+// CFrameController and the jobs' shared state in CMainFrameBase (both app/); the frame connects
+// them to its windows.
 #pragma once
 
-#include "app/AppShared.h"
-#include "app/FrameController.h"
-#include "app/ListingRowRecord.h"
-#include "olm/OlmArchiveEntry.h"
-#include "olm/OlmItemReader.h"
-#include "olm/OlmRecords.h"
-#include "platform/NotifyTarget.h"
+#include "app/MainFrameBase.h"
 #include "ui/TessarinAboutDlg.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,25 +29,12 @@ class CTessarinStaticViewer;
 class CXHtmlTree;
 class wxGauge;
 
-class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
+class CMainFrame : public wxFrame, public CMainFrameBase {
   public:
     static constexpr int kApplicationLook = 215;
 
     explicit CMainFrame(CAppShared& app);
     ~CMainFrame() override;
-
-    // INotifyTarget: the blocking send of the private messages (UM_*), from any thread.
-    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
-                              std::intptr_t lParam) override;
-
-    CFrameController& Controller() { return m_Controller; }
-    CFrameJobs& Jobs() { return m_Controller.Jobs(); }
-    CAppShared& App() { return m_App; }
-
-    // Sends a text through its member: assigns it, then sends the message with 0, 0.
-    void SendCaption(const std::u16string& text);
-    void SendViewerPage(const std::u16string& path);
-    void SendLogLine(const std::u16string& line);
 
     // Each pane hands itself to the frame when it is created.
     void SetOutputWnd(COutputWnd* pane) { m_pOutputWnd = pane; }
@@ -79,23 +59,6 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     // The state the Stop button was last given by the idle-time update.
     bool IsStopEnabled() const { return m_bStopEnabled; }
 
-    // Shows or hides the progress bar; from any thread (a worker's call is carried to the
-    // interface thread and waited for).
-    void ShowProgressBar(bool show);
-
-    // The path of the OLM file whose members the entry list holds.
-    std::u16string m_strOpenedPath;
-    // The archive jobs' shared state. Only one job's worker runs at a time (CJobRunner), and it
-    // alone uses these while it runs.
-    std::vector<OlmRowRecord*> m_RowRecords; // one per grid row; freed by FreeRowRecords
-    OlmMailRecord* m_pCurrentMail = nullptr; // the e-mail last read by the listing or preview
-    COlmItemReader m_OlmReader;              // the item reader with the archive and entry list
-    OlmArchiveEntry m_SnapshotEntry;         // scratch entry of the snapshot loader
-
-    // Working folder operations, for the jobs.
-    std::u16string GetTempFolderPath() const;
-    void CleanTempFolder() const;
-
     // What a confirmed close does with its exit code; the application ends its event loop.
     void SetQuitHandler(std::function<void(int)> quit) { m_onQuit = std::move(quit); }
 
@@ -117,7 +80,29 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     void RestoreListedFolder(std::intptr_t item) override;
     std::u16string GetFolderText(std::intptr_t item) override;
     void PumpMessages() override;
-    void* OwnerWindow() override { return this; }
+    void* OwnerWindow() override { return static_cast<wxWindow*>(this); }
+
+    // CMainFrameBase: the windows the jobs ask for.
+    void ShowProgressBar(bool show) override;
+    void ResetProgressBar() override;
+    IFolderTreeSink& FolderTreeSink() override;
+    void FreezeFolderTree() override;
+    void ThawFolderTree() override;
+    void WarmUpFolderTree() override;
+    void ClearFolderTree() override;
+    bool FolderTreeIsEmpty() const override;
+    int CountCheckedFolders() const override;
+    std::uint32_t GetFolderEntryIndex(std::intptr_t item) override;
+    void AddGridRowUnsynced(CItemGridModel::Row row) override;
+    void SyncGridRows() override;
+    const CItemGridModel& GridModel() const override;
+    std::vector<std::u16string> GridColumnTitles() const override;
+    void ClearLog() override;
+    std::vector<std::u16string> LogLines() const override;
+    void ShowLastLogLine() override;
+    std::unique_ptr<IPreviewSink> CreatePreviewSink() override;
+    bool AskOpenSettings() override;
+    void SetBusyCursor(bool busy) override;
 
   private:
     void CreateRibbonAndCaption();
@@ -131,8 +116,6 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     void OnCloseWindow(wxCloseEvent& event);
     void OnPaintOnce(wxPaintEvent& event);
 
-    CAppShared& m_App;
-    CFrameController m_Controller;
     wxAuiManager m_DockManager;
     CRibbonBarCls* m_wndRibbonBar = nullptr;
     CCaptionBar* m_wndCaptionBar = nullptr;
@@ -150,7 +133,6 @@ class CMainFrame : public wxFrame, public IFrameView, public INotifyTarget {
     // Built without a parent with the frame, shown modally by each About command.
     CTessarinAboutDlg m_dlgAbout{nullptr};
     int m_nProgressLower = 0;
-    std::atomic<std::int64_t> m_nLastProgressPos{-1}; // last position sent by a worker
     bool m_bStopEnabled = false;
     std::function<void()> m_onFirstPaint;
     std::function<void(int)> m_onQuit;

@@ -2,6 +2,7 @@
 // ("File Viewer", tab 1).
 #pragma once
 
+#include "app/FrameController.h"
 #include "ui/TessarinListCtrl.h"
 
 #include <wx/aui/auibook.h>
@@ -17,7 +18,7 @@ class CTabWnd : public wxAuiNotebook {
 
 class COutputWnd : public wxPanel {
   public:
-    enum { kTabLog = 0, kTabViewer = 1 };
+    enum { kTabLog = kOutputTabLog, kTabViewer = kOutputTabViewer };
 
     // `viewer` is created by the caller as a child of the tab window (GetTabWnd()) once the
     // pane exists; until then the tab shows nothing. Created inside the main frame, the pane hands

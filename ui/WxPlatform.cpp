@@ -9,8 +9,10 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -118,6 +120,18 @@ void InstallWxPlatformHandlers() {
     SetMessageBoxHandler(ShowWxMessageBox);
     SetShellOpenHandler(OpenWithDesktop);
     SetFileDialogHandler(ShowFileDialog);
+}
+
+void InstallWxUiThread() {
+    UiThreadHooks hooks;
+    hooks.post = [](std::function<void()> call) {
+        if (wxTheApp == nullptr)
+            return false;
+        wxTheApp->CallAfter(std::move(call));
+        return true;
+    };
+    hooks.isUiThread = [] { return wxThread::IsMain(); };
+    SetUiThreadHooks(std::move(hooks));
 }
 
 void RouteWxDiagnosticsToStderr() {

@@ -9,6 +9,10 @@ namespace qolm {
 
 void InstallWxPlatformHandlers();
 
+// Makes wx's event loop the interface thread that workers send their calls to (RunOnUiThread,
+// PostToUiThread). Every program that opens the windows calls it before any worker starts.
+void InstallWxUiThread();
+
 // For unattended runs (tests, CI): failed asserts and wx's error log go to stderr instead of
 // opening modal boxes that nobody would answer.
 void RouteWxDiagnosticsToStderr();

@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "app/MarrowfieldApp.h"
+#include "ui/MarrowfieldApp.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot start wx (no display?)\n");
         return 1;
     }
+    qolm::InstallWxUiThread();
     qolm::RouteWxDiagnosticsToStderr();
     wxInitAllImageHandlers();
     const int result = RUN_ALL_TESTS();

@@ -1,6 +1,6 @@
 // The program's entry: the single-instance lock is taken first, before the application object
 // exists, and held until the process ends.
-#include "app/MarrowfieldApp.h"
+#include "ui/MarrowfieldApp.h"
 #include "app/SingleInstanceGuard.h"
 
 static SingleInstanceGuard g_SingleInstanceGuard(kSingleInstanceMutexName);

@@ -1,4 +1,4 @@
-#include "app/MarrowfieldApp.h"
+#include "ui/MarrowfieldApp.h"
 
 #include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
@@ -81,6 +81,7 @@ bool CMarrowfieldApp::OnInit() {
         return false;
     // Unattended (benchmarks, process tests): nothing modal and nothing launched; boxes and
     // shell requests go to stderr through the platform's default handlers.
+    qolm::InstallWxUiThread();
     if (std::getenv("QOLM_UNATTENDED") != nullptr)
         qolm::RouteWxDiagnosticsToStderr();
     else

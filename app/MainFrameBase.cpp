@@ -1,0 +1,45 @@
+#include "app/MainFrameBase.h"
+
+#include "app/UiDispatch.h"
+#include "app/WorkingFolder.h"
+#include "platform/WindowMessages.h"
+
+CMainFrameBase::CMainFrameBase(CAppShared& app) : m_App(app), m_Controller(app, *this) {}
+
+std::intptr_t CMainFrameBase::SendMessage(unsigned message, std::uintptr_t wParam,
+                                          std::intptr_t lParam) {
+    // A position the bar already shows changes nothing: answered here, without crossing threads.
+    if (message == UM_PROGRESS_POS && !qolm::IsUiThread()) {
+        if (m_nLastProgressPos.exchange(static_cast<std::int64_t>(wParam)) ==
+            static_cast<std::int64_t>(wParam))
+            return 1;
+    } else if (message == UM_PROGRESS_RANGE) {
+        m_nLastProgressPos = -1;
+    }
+    std::intptr_t result = 0;
+    qolm::RunOnUiThread([&] { result = m_Controller.OnMessage(message, wParam, lParam); });
+    return result;
+}
+
+void CMainFrameBase::SendCaption(const std::u16string& text) {
+    m_Controller.m_strCaptionText = text;
+    SendMessage(UM_SET_CAPTION, 0, 0);
+}
+
+void CMainFrameBase::SendViewerPage(const std::u16string& path) {
+    m_Controller.m_strViewerPage = path;
+    SendMessage(UM_SHOW_VIEWER_PAGE, 0, 0);
+}
+
+void CMainFrameBase::SendLogLine(const std::u16string& line) {
+    m_Controller.m_strLogLine = line;
+    SendMessage(UM_APPEND_LOG, 0, 0);
+}
+
+std::u16string CMainFrameBase::GetTempFolderPath() const {
+    return qolm::GetTempFolderPath(m_App.m_strTempPath);
+}
+
+void CMainFrameBase::CleanTempFolder() const {
+    qolm::CleanTempFolder(m_App.m_strTempPath);
+}

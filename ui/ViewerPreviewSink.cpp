@@ -1,0 +1,79 @@
+#include "ui/ViewerPreviewSink.h"
+
+#include "app/UiDispatch.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+#include "ui/MainFrame.h"
+#include "ui/TessarinStaticViewer.h"
+#include "ui/WxText.h"
+
+template <typename Change> void CViewerPreviewSink::OnViewer(Change change) {
+    qolm::RunOnUiThread([this, &change] {
+        if (CTessarinStaticViewer* viewer = m_Frame.GetFileViewer())
+            change(*viewer);
+    });
+}
+
+void CViewerPreviewSink::ShowViewerPage(const std::u16string& path) {
+    const wxString page = ToWx(path);
+    if (page.Lower().EndsWith(".mht")) {
+        // The message file is read, parsed and made into a page here, on the worker; the
+        // browser then only sets the ready page when the frame's page message reaches it.
+        CQuillmornWebBrowser::PreparedPage prepared =
+            CQuillmornWebBrowser::PrepareMessagePage(page);
+        OnViewer([&prepared](CTessarinStaticViewer& viewer) {
+            viewer.GetBrowser().SetPreparedPage(std::move(prepared));
+        });
+    }
+    m_Frame.SendViewerPage(path);
+}
+
+void CViewerPreviewSink::SelectOutputTab(int index) {
+    m_Frame.SendMessage(UM_SELECT_OUTPUT_TAB, static_cast<std::uintptr_t>(index), 0);
+}
+
+void CViewerPreviewSink::SetHeaderTexts(const std::u16string& to, const std::u16string& from,
+                                        const std::u16string& subject, const std::u16string& date) {
+    OnViewer([&](CTessarinStaticViewer& viewer) {
+        viewer.SetHeaderTexts(ToWx(subject), ToWx(from), ToWx(to), ToWx(date));
+    });
+}
+
+void CViewerPreviewSink::BeginItemText(bool withDetails) {
+    OnViewer([withDetails](CTessarinStaticViewer& viewer) {
+        // The browser keeps its blank page; it is hidden rather than left under the text,
+        // since overlapping native windows do not stack reliably.
+        viewer.GetBrowser().Hide();
+        viewer.GetTextView().Clear();
+        viewer.GetTextView().Show();
+        viewer.GetDetailsList().DeleteAllItems();
+        viewer.GetDetailsList().Show(withDetails);
+    });
+}
+
+void CViewerPreviewSink::SetItemText(const std::u16string& text) {
+    OnViewer([&](CTessarinStaticViewer& viewer) { viewer.GetTextView().SetValue(ToWx(text)); });
+}
+
+void CViewerPreviewSink::AddDetail(const std::u16string& name, const std::u16string& value) {
+    OnViewer([&](CTessarinStaticViewer& viewer) { viewer.AddDetail(ToWx(name), ToWx(value)); });
+}
+
+void CViewerPreviewSink::AddAttachment(const std::u16string& name) {
+    // Posted, not waited for: the first icon of a kind can take the interface thread a while to
+    // find, and the worker meanwhile writes the message file. The names still arrive in order,
+    // before anything the worker sends later (see PreviewItemThreadProc's end).
+    CMainFrame* frame = &m_Frame;
+    qolm::PostToUiThread([frame, text = ToWx(name)] {
+        if (CTessarinStaticViewer* viewer = frame->GetFileViewer())
+            viewer->AddAttachment(text);
+    });
+}
+
+void CViewerPreviewSink::ShowMessageView() {
+    OnViewer([](CTessarinStaticViewer& viewer) { viewer.ShowParts(true, false); });
+}
+
+void CViewerPreviewSink::ShowMessage(const std::u16string& text) {
+    ShowMessageBox(m_Frame.OwnerWindow(), text, kApplicationTitle, MB_OK | MB_ICONINFORMATION);
+}
