@@ -4,7 +4,9 @@
 #include "app/WorkingFolder.h"
 #include "platform/WindowMessages.h"
 
-CMainFrameBase::CMainFrameBase(CAppShared& app) : m_App(app), m_Controller(app, *this) {}
+CMainFrameBase::CMainFrameBase(CAppShared& app) : m_App(app), m_Controller(app, *this) {
+    m_Controller.Jobs().freeRowRecords = [this] { FreeRowRecords(m_RowRecords); };
+}
 
 std::intptr_t CMainFrameBase::SendMessage(unsigned message, std::uintptr_t wParam,
                                           std::intptr_t lParam) {

@@ -81,7 +81,6 @@ CMainFrame::CMainFrame(CAppShared& app)
     Bind(wxEVT_CONTEXT_MENU, NoContextMenu);
     m_wndCaptionBar->Bind(wxEVT_PAINT, &CMainFrame::OnPaintOnce, this);
 
-    m_Controller.Jobs().freeRowRecords = [this] { FreeRowRecords(m_RowRecords); };
     // Open and the snapshot load empty the tree: a folder of the old tree must not be selected
     // again when a click is refused while the new one is built.
     m_pFolderTree->SetItemsRemovedHandler([this](const wxTreeItemId& top) {

@@ -1,0 +1,297 @@
+// The archive jobs and commands run headless against a recording frame: what each shows, and in
+// which order the interface thread sees it, on the real export.
+#include "app/FrameTexts.h"
+#include "app/OpenCommand.h"
+#include "app/SaveItemsCommands.h"
+#include "app/SnapshotCommands.h"
+#include "app/FileDialogs.h"
+#include "app/ShellOpen.h"
+#include "platform/MessageBox.h"
+#include "tests/app/RecordingFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Effects = std::vector<std::string>;
+
+const std::string kArchive = QOLM_REAL_OLM;
+
+// The report and the log are written as UTF-16LE.
+std::string Utf16Le(const std::string& text) {
+    std::string out;
+    for (char16_t c : Utf8ToUtf16(text)) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in) || in.eof();
+}
+
+class FrameJobsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qolm-frame-jobs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_temp = pattern;
+        m_app.m_strTempPath = Utf8ToUtf16(m_temp);
+        m_frame.settingsOlmPath = Utf8ToUtf16(kArchive);
+        InstallArchiveJobs(m_frame);
+        InstallSaveCommands(m_frame);
+        m_previousBox = SetMessageBoxHandler(
+            [this](void*, const std::u16string& text, const std::u16string&, unsigned) {
+                qolm::RunOnUiThread([&] { m_frame.Note("box " + Utf16ToUtf8(text)); });
+                return IDOK;
+            });
+        m_previousShell = qolm::SetShellOpenHandler([this](void*, const std::u16string& target) {
+            qolm::RunOnUiThread([&] { m_frame.Note("shell open " + Utf16ToUtf8(target)); });
+            return true;
+        });
+        m_previousDialog = qolm::SetFileDialogHandler(
+            [this](const qolm::FileDialogRequest& request, std::u16string& path) {
+                qolm::RunOnUiThread([&] {
+                    m_frame.Note(request.kind == qolm::FileDialogRequest::Kind::OpenFile
+                                     ? "open dialog"
+                                     : "save dialog");
+                });
+                path = Utf8ToUtf16(m_dialogAnswer);
+                return !m_dialogAnswer.empty();
+            });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(m_previousBox);
+        qolm::SetFileDialogHandler(m_previousDialog);
+        qolm::SetShellOpenHandler(m_previousShell);
+        std::filesystem::remove_all(m_temp);
+    }
+
+    // Runs the interface thread until no worker is left and nothing is queued.
+    void RunUntilIdle() {
+        ASSERT_TRUE(m_loop.RunUntil([this] { return m_app.m_Jobs.AliveWorkers() == 0; }));
+        EXPECT_EQ(m_app.IsRunning(), 0);
+    }
+
+    // Effects noted from now on.
+    Effects Since(std::size_t start) const {
+        return Effects(m_frame.effects.begin() + static_cast<std::ptrdiff_t>(start),
+                       m_frame.effects.end());
+    }
+
+    void Open() {
+        OnOpenOlm(m_frame);
+        RunUntilIdle();
+    }
+
+    // A click on the folder with this path below the root, as the tree sends it.
+    void ClickFolder(const std::string& path) {
+        const std::intptr_t item = m_frame.FolderItem(path);
+        ASSERT_NE(item, 0) << path;
+        m_frame.SendMessage(UM_FOLDER_SELECTED, 0, item);
+        RunUntilIdle();
+    }
+
+    CTestUiLoop m_loop;
+    CAppShared m_app;
+    CRecordingFrame m_frame{m_app};
+    std::string m_temp;
+    std::string m_dialogAnswer;
+    MessageBoxHandler m_previousBox;
+    qolm::FileDialogHandler m_previousDialog;
+    qolm::ShellOpenHandler m_previousShell;
+};
+
+TEST_F(FrameJobsTest, OpenResetsTheWindowsThenScansAndBuildsTheTree) {
+    Open();
+    const Effects expected = {
+        // Open, on the interface thread, before the worker can show anything.
+        "file-setting dialog",
+        "clear viewer",
+        "clear log",
+        "clear tree",
+        "clear grid",
+        "caption " + kArchive,
+        "log " + kArchive + " File is selected for scanning....",
+        "log Quillmorn OLM to PST process starts.  <time>",
+        "progress reset",
+        "progress shown",
+        "tab 0",
+        // The scan worker.
+        "tree warmed up",
+        "range 0-1000",
+        "tree frozen",
+        "tree thawed, 24 folders",
+        "progress hidden",
+        "caption Click on folder to see emails.",
+        "log Scanning process completed for selected file, click on folder to see email items.",
+        "box Scanning process completed for selected olm file, click on folder to see email "
+        "items.",
+    };
+    EXPECT_EQ(m_frame.effects, expected);
+    EXPECT_EQ(m_frame.lastProgressPos, 1000);
+    EXPECT_EQ(m_frame.m_strOpenedPath, Utf8ToUtf16(kArchive));
+    EXPECT_EQ(m_frame.m_OlmReader.m_ZipReader.m_Entries.size(), 53u);
+    EXPECT_EQ(Utf16ToUtf8(m_frame.tree.m_Folders.at(0).text), kArchive);
+}
+
+TEST_F(FrameJobsTest, OpenEndsQuietlyOnCancelAndTellsAboutAMissingFile) {
+    struct Case {
+        bool accept;
+        std::string path;
+        Effects effects;
+    };
+    const Case cases[] = {
+        {false, kArchive, {"file-setting dialog"}},
+        {true,
+         m_temp + "/missing.olm",
+         {"file-setting dialog", "box Please select valid file path to start process."}},
+        {true, "", {"file-setting dialog", "box Please select valid file path to start process."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_frame.effects.clear();
+        m_frame.acceptSettings = c.accept;
+        m_frame.settingsOlmPath = Utf8ToUtf16(c.path);
+        OnOpenOlm(m_frame);
+        RunUntilIdle();
+        EXPECT_EQ(m_frame.effects, c.effects);
+        EXPECT_TRUE(m_frame.m_strOpenedPath.empty());
+    }
+}
+
+TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {
+    Open();
+    std::size_t start = m_frame.effects.size();
+    ClickFolder("Local/com.microsoft.__Messages/Drafts");
+    EXPECT_EQ(Since(start), (Effects{
+                                // The click, on the interface thread.
+                                "clear viewer",
+                                "clear grid",
+                                "page .html",
+                                "tab 0",
+                                "caption Drafts",
+                                "log Please wait while Drafts folder is scanning....",
+                                // The listing worker.
+                                "clear grid",
+                                "progress shown",
+                                "range 0-2",
+                                "caption Drafts [1]",
+                                "caption Drafts [2]",
+                                "log Drafts [2] Items found. Click on emails items to see preview.",
+                                "progress hidden",
+                                "caption Drafts [2] Items found. ",
+                            }));
+    ASSERT_EQ(m_frame.grid.GetRowCount(), 2u);
+    EXPECT_EQ(m_frame.syncedRows, 2u);
+    EXPECT_EQ(m_frame.m_RowRecords.size(), 2u);
+
+    start = m_frame.effects.size();
+    m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0);
+    RunUntilIdle();
+    Effects preview = Since(start);
+    // The date is shown in local time.
+    const std::string header = "header Draft with low priority |  | <tom@khubla.com> | ";
+    ASSERT_EQ(preview.size(), 6u) << ::testing::PrintToString(preview);
+    EXPECT_EQ(preview[3].rfind(header, 0), 0u) << preview[3];
+    preview[3] = header;
+    EXPECT_EQ(preview, (Effects{
+                           "clear viewer",
+                           "page .html", // the blank page first
+                           "tab 1",
+                           header,
+                           "message view",
+                           "page .mht",
+                       }));
+}
+
+TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
+    Open();
+    const std::vector<CFolderTreeList::Folder> scanned = m_frame.tree.m_Folders;
+    m_dialogAnswer = m_temp + "/scan.OLMSNAP";
+    std::size_t start = m_frame.effects.size();
+    OnSaveSnapshot(m_frame);
+    RunUntilIdle();
+    EXPECT_EQ(Since(start), (Effects{
+                                "save dialog",
+                                "log " + m_dialogAnswer + " file is saving for snapshot.    <time>",
+                                "tab 0",
+                                "log Saving of Snapshot has been completed successfully.    <time>",
+                                "last log line shown",
+                                "box Saving of Snapshot has been completed successfully.",
+                            }));
+
+    start = m_frame.effects.size();
+    OnLoadSnapshot(m_frame);
+    RunUntilIdle();
+    EXPECT_EQ(Since(start),
+              (Effects{
+                  "open dialog",
+                  "clear tree",
+                  "clear grid",
+                  "clear viewer",
+                  "page .html",
+                  "tab 0",
+                  "log " + m_dialogAnswer + " file is selected to load snapshot.<time>",
+                  "tab 0",
+                  "log Open snapshot file. ",
+                  "log Reading snapshot file. ",
+                  "log Displaying folder structure in tree.",
+                  "tree frozen",
+                  "tree thawed, 24 folders",
+                  "log Loading snapshot process completed.",
+                  "box Loading snapshot process completed.",
+              }));
+    ASSERT_EQ(m_frame.tree.m_Folders.size(), scanned.size());
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
+        EXPECT_EQ(m_frame.tree.m_Folders[i].path, scanned[i].path);
+        EXPECT_EQ(m_frame.tree.m_Folders[i].data, scanned[i].data);
+        EXPECT_EQ(m_frame.tree.m_Folders[i].image, scanned[i].image);
+    }
+}
+
+} // namespace
+
+TEST_F(FrameJobsTest, ExportAndLogWriteWhatTheWindowsHold) {
+    Open();
+    ClickFolder("Local/com.microsoft.__Messages/Drafts");
+
+    m_dialogAnswer = m_temp + "/report.html";
+    std::size_t start = m_frame.effects.size();
+    OnExportHtml(m_frame);
+    RunUntilIdle();
+    EXPECT_EQ(Since(start), (Effects{
+                                "busy",
+                                "save dialog",
+                                "tab 0",
+                                "box Saving completed, list data is saved in HTML file.",
+                                "shell open " + m_dialogAnswer,
+                                "not busy",
+                            }));
+    std::string report;
+    ASSERT_TRUE(ReadFile(m_dialogAnswer, report));
+    EXPECT_NE(report.find(Utf16Le("Draft with low priority")), std::string::npos);
+
+    m_dialogAnswer = m_temp + "/log.txt";
+    start = m_frame.effects.size();
+    OnSaveLog(m_frame);
+    RunUntilIdle();
+    EXPECT_EQ(Since(start), (Effects{
+                                "save dialog",
+                                "log Log for OLM to PST process has been saved.",
+                                "box Log for OLM to PST process has been saved.",
+                            }));
+    std::string saved;
+    ASSERT_TRUE(ReadFile(m_dialogAnswer, saved));
+    EXPECT_NE(saved.find(Utf16Le("Drafts [2] Items found.")), std::string::npos);
+}
