@@ -1,8 +1,8 @@
 // Fuzz target: reading a snapshot file the way the load does (path, count, records) on arbitrary
 // bytes. No read may pass the file, and no length or count may make the reader take more than the
-// file holds. The reader is part of the program's library, which also holds the windows; its one
-// source file needs neither, so it is built in here.
-#include "app/SnapshotFile.cpp"
+// file holds.
+#include "app/SnapshotFile.h"
+#include "platform/File.h"
 #include "tests/fuzz/FuzzInputFile.h"
 
 #include <cstdint>
