@@ -6,6 +6,7 @@
 #include "app/SnapshotCommands.h"
 #include "app/FileDialogs.h"
 #include "app/ShellOpen.h"
+#include "app/Utf16LeBytes.h"
 #include "platform/MessageBox.h"
 #include "tests/app/RecordingFrame.h"
 
@@ -23,16 +24,6 @@ namespace {
 using Effects = std::vector<std::string>;
 
 const std::string kArchive = QOLM_REAL_OLM;
-
-// The report and the log are written as UTF-16LE.
-std::string Utf16Le(const std::string& text) {
-    std::string out;
-    for (char16_t c : Utf8ToUtf16(text)) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>(c >> 8));
-    }
-    return out;
-}
 
 bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -83,23 +74,27 @@ class FrameJobsTest : public ::testing::Test {
         EXPECT_EQ(m_app.IsRunning(), 0);
     }
 
-    // Effects noted from now on.
-    Effects Since(std::size_t start) const {
-        return Effects(m_frame.effects.begin() + static_cast<std::ptrdiff_t>(start),
-                       m_frame.effects.end());
+    // Runs a command on the interface thread, then its worker to the end; returns what the
+    // windows were asked to show meanwhile.
+    Effects Run(const std::function<void()>& command) {
+        const auto start = static_cast<std::ptrdiff_t>(m_frame.effects.size());
+        command();
+        RunUntilIdle();
+        return Effects(m_frame.effects.begin() + start, m_frame.effects.end());
     }
 
-    void Open() {
-        OnOpenOlm(m_frame);
-        RunUntilIdle();
+    Effects Open() {
+        return Run([this] { OnOpenOlm(m_frame); });
     }
 
     // A click on the folder with this path below the root, as the tree sends it.
-    void ClickFolder(const std::string& path) {
+    Effects ClickFolder(const std::string& path) {
         const std::intptr_t item = m_frame.FolderItem(path);
-        ASSERT_NE(item, 0) << path;
-        m_frame.SendMessage(UM_FOLDER_SELECTED, 0, item);
-        RunUntilIdle();
+        if (item == 0) {
+            ADD_FAILURE() << "no folder " << path;
+            return {};
+        }
+        return Run([this, item] { m_frame.SendMessage(UM_FOLDER_SELECTED, 0, item); });
     }
 
     CTestUiLoop m_loop;
@@ -113,7 +108,6 @@ class FrameJobsTest : public ::testing::Test {
 };
 
 TEST_F(FrameJobsTest, OpenResetsTheWindowsThenScansAndBuildsTheTree) {
-    Open();
     const Effects expected = {
         // Open, on the interface thread, before the worker can show anything.
         "file-setting dialog",
@@ -138,7 +132,7 @@ TEST_F(FrameJobsTest, OpenResetsTheWindowsThenScansAndBuildsTheTree) {
         "box Scanning process completed for selected olm file, click on folder to see email "
         "items.",
     };
-    EXPECT_EQ(m_frame.effects, expected);
+    EXPECT_EQ(Open(), expected);
     EXPECT_EQ(m_frame.lastProgressPos, 1000);
     EXPECT_EQ(m_frame.m_strOpenedPath, Utf8ToUtf16(kArchive));
     EXPECT_EQ(m_frame.m_OlmReader.m_ZipReader.m_Entries.size(), 53u);
@@ -160,46 +154,39 @@ TEST_F(FrameJobsTest, OpenEndsQuietlyOnCancelAndTellsAboutAMissingFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        m_frame.effects.clear();
         m_frame.acceptSettings = c.accept;
         m_frame.settingsOlmPath = Utf8ToUtf16(c.path);
-        OnOpenOlm(m_frame);
-        RunUntilIdle();
-        EXPECT_EQ(m_frame.effects, c.effects);
+        EXPECT_EQ(Open(), c.effects);
         EXPECT_TRUE(m_frame.m_strOpenedPath.empty());
     }
 }
 
 TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {
     Open();
-    std::size_t start = m_frame.effects.size();
-    ClickFolder("Local/com.microsoft.__Messages/Drafts");
-    EXPECT_EQ(Since(start), (Effects{
-                                // The click, on the interface thread.
-                                "clear viewer",
-                                "clear grid",
-                                "page .html",
-                                "tab 0",
-                                "caption Drafts",
-                                "log Please wait while Drafts folder is scanning....",
-                                // The listing worker.
-                                "clear grid",
-                                "progress shown",
-                                "range 0-2",
-                                "caption Drafts [1]",
-                                "caption Drafts [2]",
-                                "log Drafts [2] Items found. Click on emails items to see preview.",
-                                "progress hidden",
-                                "caption Drafts [2] Items found. ",
-                            }));
+    EXPECT_EQ(ClickFolder("Local/com.microsoft.__Messages/Drafts"),
+              (Effects{
+                  // The click, on the interface thread.
+                  "clear viewer",
+                  "clear grid",
+                  "page .html",
+                  "tab 0",
+                  "caption Drafts",
+                  "log Please wait while Drafts folder is scanning....",
+                  // The listing worker.
+                  "clear grid",
+                  "progress shown",
+                  "range 0-2",
+                  "caption Drafts [1]",
+                  "caption Drafts [2]",
+                  "log Drafts [2] Items found. Click on emails items to see preview.",
+                  "progress hidden",
+                  "caption Drafts [2] Items found. ",
+              }));
     ASSERT_EQ(m_frame.grid.GetRowCount(), 2u);
     EXPECT_EQ(m_frame.syncedRows, 2u);
     EXPECT_EQ(m_frame.m_RowRecords.size(), 2u);
 
-    start = m_frame.effects.size();
-    m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0);
-    RunUntilIdle();
-    Effects preview = Since(start);
+    Effects preview = Run([this] { m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0); });
     // The date is shown in local time.
     const std::string header = "header Draft with low priority |  | <tom@khubla.com> | ";
     ASSERT_EQ(preview.size(), 6u) << ::testing::PrintToString(preview);
@@ -219,22 +206,17 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
     Open();
     const std::vector<CFolderTreeList::Folder> scanned = m_frame.tree.m_Folders;
     m_dialogAnswer = m_temp + "/scan.OLMSNAP";
-    std::size_t start = m_frame.effects.size();
-    OnSaveSnapshot(m_frame);
-    RunUntilIdle();
-    EXPECT_EQ(Since(start), (Effects{
-                                "save dialog",
-                                "log " + m_dialogAnswer + " file is saving for snapshot.    <time>",
-                                "tab 0",
-                                "log Saving of Snapshot has been completed successfully.    <time>",
-                                "last log line shown",
-                                "box Saving of Snapshot has been completed successfully.",
-                            }));
+    EXPECT_EQ(Run([this] { OnSaveSnapshot(m_frame); }),
+              (Effects{
+                  "save dialog",
+                  "log " + m_dialogAnswer + " file is saving for snapshot.    <time>",
+                  "tab 0",
+                  "log Saving of Snapshot has been completed successfully.    <time>",
+                  "last log line shown",
+                  "box Saving of Snapshot has been completed successfully.",
+              }));
 
-    start = m_frame.effects.size();
-    OnLoadSnapshot(m_frame);
-    RunUntilIdle();
-    EXPECT_EQ(Since(start),
+    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
               (Effects{
                   "open dialog",
                   "clear tree",
@@ -260,38 +242,34 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
     }
 }
 
-} // namespace
-
 TEST_F(FrameJobsTest, ExportAndLogWriteWhatTheWindowsHold) {
     Open();
     ClickFolder("Local/com.microsoft.__Messages/Drafts");
 
     m_dialogAnswer = m_temp + "/report.html";
-    std::size_t start = m_frame.effects.size();
-    OnExportHtml(m_frame);
-    RunUntilIdle();
-    EXPECT_EQ(Since(start), (Effects{
-                                "busy",
-                                "save dialog",
-                                "tab 0",
-                                "box Saving completed, list data is saved in HTML file.",
-                                "shell open " + m_dialogAnswer,
-                                "not busy",
-                            }));
+    EXPECT_EQ(Run([this] { OnExportHtml(m_frame); }),
+              (Effects{
+                  "busy",
+                  "save dialog",
+                  "tab 0",
+                  "box Saving completed, list data is saved in HTML file.",
+                  "shell open " + m_dialogAnswer,
+                  "not busy",
+              }));
     std::string report;
     ASSERT_TRUE(ReadFile(m_dialogAnswer, report));
-    EXPECT_NE(report.find(Utf16Le("Draft with low priority")), std::string::npos);
+    EXPECT_NE(report.find(qolm::Utf16LeBytes(u"Draft with low priority")), std::string::npos);
 
     m_dialogAnswer = m_temp + "/log.txt";
-    start = m_frame.effects.size();
-    OnSaveLog(m_frame);
-    RunUntilIdle();
-    EXPECT_EQ(Since(start), (Effects{
-                                "save dialog",
-                                "log Log for OLM to PST process has been saved.",
-                                "box Log for OLM to PST process has been saved.",
-                            }));
+    EXPECT_EQ(Run([this] { OnSaveLog(m_frame); }),
+              (Effects{
+                  "save dialog",
+                  "log Log for OLM to PST process has been saved.",
+                  "box Log for OLM to PST process has been saved.",
+              }));
     std::string saved;
     ASSERT_TRUE(ReadFile(m_dialogAnswer, saved));
-    EXPECT_NE(saved.find(Utf16Le("Drafts [2] Items found.")), std::string::npos);
+    EXPECT_NE(saved.find(qolm::Utf16LeBytes(u"Drafts [2] Items found.")), std::string::npos);
 }
+
+} // namespace
