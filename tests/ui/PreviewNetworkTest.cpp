@@ -4,6 +4,7 @@
 #include "ui/TessarinStaticViewer.h"
 
 #include "ControlsTestSupport.h"
+#include "ViewerFrameTest.h"
 
 #include <gtest/gtest.h>
 
@@ -153,13 +154,12 @@ const MarkupCase kCases[] = {
     {"head-in-title", "<html><title>&lt;head&gt;</title><body>", "<p>", "</p></body></html>"},
 };
 
-class PreviewNetworkTest : public ::testing::Test {
+class PreviewNetworkTest : public ViewerFrameTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(EnsureApp());
-        m_pFrame = new wxFrame(nullptr, wxID_ANY, "viewer", wxPoint(0, 0), wxSize(800, 500));
-        m_pViewer = new CTessarinStaticViewer(m_pFrame);
-        m_pFrame->Show();
+        ViewerFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         wxWebView* view = m_pViewer->GetBrowser().GetWebView();
         view->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
             m_Loaded.push_back(event.GetURL());
@@ -176,9 +176,9 @@ class PreviewNetworkTest : public ::testing::Test {
         m_strFolder = pattern;
     }
     void TearDown() override {
-        m_pFrame->Destroy();
-        Pump(20);
-        wxFileName::Rmdir(m_strFolder, wxPATH_RMDIR_RECURSIVE);
+        ViewerFrameTest::TearDown();
+        if (!m_strFolder.empty())
+            wxFileName::Rmdir(m_strFolder, wxPATH_RMDIR_RECURSIVE);
     }
     std::string WriteMessage(const std::string& name, const std::string& html) {
         const std::string path = m_strFolder + "/" + name + ".mht";
@@ -196,8 +196,6 @@ class PreviewNetworkTest : public ::testing::Test {
         return false;
     }
 
-    wxFrame* m_pFrame = nullptr;
-    CTessarinStaticViewer* m_pViewer = nullptr;
     std::string m_strFolder;
     std::vector<wxString> m_Loaded;
     std::vector<wxString> m_Navigations;

@@ -2,6 +2,7 @@
 #include "ui/UseShGetFileInfo.h"
 
 #include "ControlsTestSupport.h"
+#include "ViewerFrameTest.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -20,13 +21,12 @@ wxString DataPath(const char* name) {
     return wxString::FromUTF8(QOLM_TEST_DATA_DIR) + "/ui/" + name;
 }
 
-class TessarinStaticViewerTest : public ::testing::Test {
+class TessarinStaticViewerTest : public ViewerFrameTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(EnsureApp());
-        m_pFrame = new wxFrame(nullptr, wxID_ANY, "viewer", wxPoint(0, 0), wxSize(800, 500));
-        m_pViewer = new CTessarinStaticViewer(m_pFrame);
-        m_pFrame->Show();
+        ViewerFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         wxWebView* view = m_pViewer->GetBrowser().GetWebView();
         view->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
             m_strLoaded = event.GetURL();
@@ -39,10 +39,6 @@ class TessarinStaticViewerTest : public ::testing::Test {
             event.Skip();
         });
         Pump(100);
-    }
-    void TearDown() override {
-        m_pFrame->Destroy();
-        Pump(20);
     }
 
     // Opens a file and waits until its page has loaded (a message: until its own page has).
@@ -70,8 +66,6 @@ class TessarinStaticViewerTest : public ::testing::Test {
         return answered && view->GetCurrentURL() == before;
     }
 
-    wxFrame* m_pFrame = nullptr;
-    CTessarinStaticViewer* m_pViewer = nullptr;
     wxString m_strLoaded;
     std::vector<wxString> m_Navigations;
 };

@@ -3,6 +3,7 @@
 #include "ui/TessarinStaticViewer.h"
 
 #include "ControlsTestSupport.h"
+#include "ViewerFrameTest.h"
 #include "ScreenProbe.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,15 @@ bool SamePixels(const wxImage& a, const wxImage& b) {
            std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
 
-class ViewerHeaderAndTipsTest : public ::testing::Test {
+class ViewerHeaderAndTipsTest : public ViewerFrameTest {
   protected:
+    ViewerHeaderAndTipsTest() : ViewerFrameTest(wxSize(1000, 500)) {}
     void SetUp() override {
-        ASSERT_TRUE(EnsureApp());
-        m_pFrame = new wxFrame(nullptr, wxID_ANY, "viewer", wxPoint(0, 0), wxSize(1000, 500));
-        m_pViewer = new CTessarinStaticViewer(m_pFrame);
-        m_pFrame->Show();
+        ViewerFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_pViewer->ClearView();
         Pump(50);
-    }
-    void TearDown() override {
-        m_pFrame->Destroy();
-        Pump(20);
     }
 
     // The inside of the header band as the screen shows it.
@@ -49,9 +46,6 @@ class ViewerHeaderAndTipsTest : public ::testing::Test {
         PumpUntil([&] { return !SamePixels(Band(), before); }, 3000);
         return Band();
     }
-
-    wxFrame* m_pFrame = nullptr;
-    CTessarinStaticViewer* m_pViewer = nullptr;
 };
 
 TEST_F(ViewerHeaderAndTipsTest, HeaderTextsAreDrawnOnOneLineEach) {
