@@ -7,10 +7,6 @@
 
 namespace qolm {
 
-bool FolderTreeIsEmpty(CMainFrameBase& frame) {
-    return frame.FolderTreeIsEmpty();
-}
-
 int InformUser(CMainFrameBase& frame, const std::u16string& text) {
     return ShowMessageBox(frame.OwnerWindow(), text, kApplicationTitle, MB_OK | MB_ICONINFORMATION);
 }

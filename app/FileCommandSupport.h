@@ -13,9 +13,6 @@ class CMainFrameBase;
 
 namespace qolm {
 
-// True when the folder tree holds no item at all (the root alone is enough to pass).
-bool FolderTreeIsEmpty(CMainFrameBase& frame);
-
 // A box owned by the main window, with the application title and the information icon.
 int InformUser(CMainFrameBase& frame, const std::u16string& text);
 

@@ -74,6 +74,7 @@ class CMainFrameBase : public IFrameView, public INotifyTarget {
     // Prepares the tree's drawing while the interface thread would wait anyway.
     virtual void WarmUpFolderTree() = 0;
     virtual void ClearFolderTree() = 0;
+    // True when the tree holds no item at all (the root alone is enough to pass).
     virtual bool FolderTreeIsEmpty() const = 0;
     virtual int CountCheckedFolders() const = 0;
     // The entry index a folder item carries (0 for the root).

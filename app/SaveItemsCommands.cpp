@@ -88,7 +88,7 @@ void OnSaveLog(CMainFrameBase& frame) {
     CAppShared& app = frame.App();
     if (frame.Controller().RefuseIfBusy())
         return;
-    if (qolm::FolderTreeIsEmpty(frame)) {
+    if (frame.FolderTreeIsEmpty()) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
@@ -126,7 +126,7 @@ void OnSaveLog(CMainFrameBase& frame) {
 void OnSaveItems(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
-    if (qolm::FolderTreeIsEmpty(frame)) {
+    if (frame.FolderTreeIsEmpty()) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }

@@ -44,7 +44,7 @@ constexpr char16_t kMsgReadFailed[] =
 void OnSaveSnapshot(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
-    if (qolm::FolderTreeIsEmpty(frame)) {
+    if (frame.FolderTreeIsEmpty()) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
