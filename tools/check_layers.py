@@ -18,7 +18,20 @@ import unittest
 LAYERS = ["platform", "olm", "mime", "app", "ui"]
 TOOLKIT_LAYERS = {"ui"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl")
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def resolve(root, path, quoted, target):
+    """The included file's path from the tree's root, as the compiler finds it.
+
+    A quoted name is looked up beside the including file first, then from the root (the one
+    include folder); a name that climbs ("../ui/X.h") or starts with "./" only makes sense beside
+    the including file. Anything else is taken from the root."""
+    if quoted:
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), target))
+        if target.startswith(("./", "../")) or "/../" in target or os.path.exists(beside):
+            return os.path.relpath(beside, root).replace(os.sep, "/")
+    return target
 
 
 def include_violation(layer, target):
@@ -45,10 +58,11 @@ def violations(root):
                         match = INCLUDE.match(line)
                         if not match:
                             continue
-                        reason = include_violation(layer, match.group(1))
+                        quoted, target = match.group(1) == '"', match.group(2)
+                        reason = include_violation(layer, resolve(root, path, quoted, target))
                         if reason:
                             found.append("%s:%d: #include %s: %s" % (
-                                os.path.relpath(path, root), number, match.group(1), reason))
+                                os.path.relpath(path, root), number, target, reason))
     return found
 
 
@@ -77,7 +91,26 @@ class CheckerTest(unittest.TestCase):
         ("app/Job.cpp", '// #include "ui/MainFrame.h" was here', False),
         ("app/notes.txt", '#include "ui/MainFrame.h"', False),
         ("tests/app/JobTest.cpp", '#include "ui/MainFrame.h"', False),
+        # Names the compiler finds beside the including file.
+        ("app/Job.cpp", '#include "../ui/MainFrame.h"', True),
+        ("app/sub/Job.cpp", '#include "../../ui/MainFrame.h"', True),
+        ("olm/Reader.cpp", '#include "./../app/Model.h"', True),
+        ("app/Job.cpp", '#include "../olm/Entry.h"', False),
+        ("ui/Frame.cpp", '#include "../app/Model.h"', False),
+        ("app/Job.cpp", '#include "Model.h"', False),
+        ("app/Job.cpp", "#include <../ui/MainFrame.h>", False),
     ]
+
+    def test_same_name_beside_wins(self):
+        # app/ui/Frame.h exists: "ui/Frame.h" from app/ names it, not the window layer's.
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "app", "ui"))
+            open(os.path.join(root, "app", "ui", "Frame.h"), "w").close()
+            with open(os.path.join(root, "app", "Job.cpp"), "w", encoding="utf-8") as source:
+                source.write('#include "ui/Frame.h"\n#include <ui/Frame.h>\n')
+            found = violations(root)
+            self.assertEqual(len(found), 1, found)
+            self.assertTrue(found[0].startswith("app/Job.cpp:2:"), found)
 
     def test_each_include(self):
         for relative, line, offends in self.CASES:
