@@ -3,6 +3,7 @@
 #include "ControlsTestSupport.h"
 #include "ScreenProbe.h"
 #include "platform/WindowMessages.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
@@ -190,6 +191,38 @@ TEST_F(TessarinGridCtrlTest, CellTextIsDrawnOnOneLine) {
     EXPECT_TRUE(HasInk(oneLine));
     for (int i = 1; i < kCount; ++i) {
         EXPECT_TRUE(SamePixels(cell(1 + i), oneLine)) << "subject " << i;
+    }
+}
+
+// A filter text pasted with line ends or a tab reads on one line in its box, as the cells do.
+TEST_F(TessarinGridCtrlTest, FilterTextIsDrawnOnOneLine) {
+    const std::u16string filters[] = {u"first second", u"first\nsecond", u"first\r\nsecond",
+                                      u"first\tsecond", u"first\u2028second"};
+    auto box = [&] {
+        // No row matches these texts, so the filter row is no longer frozen above the others.
+        wxWindow* window = Grid().GetNumberFrozenRows() > 0 ? Grid().GetFrozenRowGridWindow()
+                                                            : Grid().GetGridWindow();
+        const wxGridCellCoords at(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+        const wxRect rect = Grid().BlockToDeviceRect(at, at);
+        return screenprobe::Capture(
+            wxRect(window->ClientToScreen(rect.GetPosition()), rect.GetSize()).Deflate(1));
+    };
+    // Each text is drawn after another one, so that a repaint shows as a change.
+    auto show = [&](const wxString& filter) {
+        const wxImage before = box();
+        Grid().SetFilterText(CItemGridModel::kColSubject, filter);
+        EXPECT_TRUE(PumpUntil([&] { return !SamePixels(box(), before); }, 3000))
+            << "the filter box was not painted again";
+        return box();
+    };
+    auto drawn = [&](const std::u16string& filter) {
+        show("zz");
+        return show(ToWx(filter));
+    };
+    const wxImage oneLine = drawn(filters[0]);
+    EXPECT_TRUE(HasInk(oneLine));
+    for (std::size_t i = 1; i < std::size(filters); ++i) {
+        EXPECT_TRUE(SamePixels(drawn(filters[i]), oneLine)) << "filter " << i;
     }
 }
 
