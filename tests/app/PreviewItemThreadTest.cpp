@@ -161,14 +161,16 @@ TEST(PreviewPagesTest, BlankPageIsAnEmptyUtf16Page) {
     EXPECT_EQ(FilesIn(folder).size(), 1u);
 }
 
-TEST(PreviewPagesTest, ReservedNamesAreNew) {
+TEST(PreviewPagesTest, WorkingFileNamesAreNew) {
     CScratchFolder temp;
-    const std::u16string folder = Utf8ToUtf16(temp.Path() + "/");
-    const std::u16string first = ReserveTempFileName(folder);
-    const std::u16string second = ReserveTempFileName(folder);
+    const std::u16string base = Utf8ToUtf16(temp.Path());
+    const std::u16string first = qolm::CreateWorkingFile(base, u".mht");
+    const std::u16string second = qolm::CreateWorkingFile(base, u".mht");
     EXPECT_FALSE(first.empty());
     EXPECT_NE(first, second);
-    EXPECT_TRUE(ReserveTempFileName(u"/nonexistent-folder-qolm/").empty());
+    // Their placeholders are gone.
+    EXPECT_EQ(FilesIn(Utf16ToUtf8(qolm::GetTempFolderPath(base))).size(), 2u);
+    EXPECT_TRUE(qolm::CreateWorkingFile(u"/nonexistent-folder-qolm/", u".mht").empty());
 }
 
 } // namespace
