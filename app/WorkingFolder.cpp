@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace qolm {
@@ -194,6 +195,16 @@ constexpr char kNoFolder[] = "/dev/null/TessarinOLMTOPSTTmpv2";
 std::mutex g_alternativesLock;
 std::map<std::string, std::string> g_alternatives;
 
+// Every working folder handed out during the run, so that a clean reaches those of earlier
+// temporary folders too.
+std::mutex g_usedLock;
+std::set<std::string> g_used;
+
+void RememberUsed(const std::string& folder) {
+    const std::lock_guard<std::mutex> lock(g_usedLock);
+    g_used.insert(folder);
+}
+
 // A folder only we can use, in place of `named`: made by mkdtemp beside it, or, when its base
 // folder is itself shared without protection, in the user's runtime folder or in /tmp. When
 // one is had, `folder` holds it, opened.
@@ -241,6 +252,8 @@ std::string OpenWorkingFolder(const std::u16string& chosenTempPath, CFd& folder)
         path = PrivateAlternative(baseBytes, named, folder);
         break;
     }
+    if (folder)
+        RememberUsed(path);
     return path;
 }
 
@@ -332,13 +345,22 @@ void DeleteFolderContents(const std::u16string& folder) {
 }
 
 void CleanTempFolder(const std::u16string& chosenTempPath) {
-    std::string path;
     {
-        // Made when missing, as every request of the path does.
+        // Made when missing, as every request of the path does, so that it is among the used.
         CFd folder;
-        path = OpenWorkingFolder(chosenTempPath, folder);
+        OpenWorkingFolder(chosenTempPath, folder);
     }
-    RemoveOwnFolder(path);
+    std::set<std::string> used;
+    {
+        const std::lock_guard<std::mutex> lock(g_usedLock);
+        used = g_used;
+    }
+    for (const std::string& folder : used) {
+        if (RemoveOwnFolder(folder)) {
+            const std::lock_guard<std::mutex> lock(g_usedLock);
+            g_used.erase(folder);
+        }
+    }
 }
 
 } // namespace qolm

@@ -46,8 +46,9 @@ std::u16string CreateWorkingFile(const std::u16string& chosenTempPath, const cha
 // above it.
 void DeleteFolderContents(const std::u16string& folder);
 
-// Deletes the working folder of `chosenTempPath` with its contents. Only a folder of ours is
-// emptied. Nothing is reported.
+// Deletes the working folder of `chosenTempPath` with its contents, and with it every other
+// working folder that this run has used: the temporary folder can change from one Open to the
+// next. Only folders of ours are emptied. Nothing is reported.
 void CleanTempFolder(const std::u16string& chosenTempPath);
 
 } // namespace qolm

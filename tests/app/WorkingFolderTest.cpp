@@ -241,6 +241,22 @@ TEST_F(WorkingFolderTest, BaseBelowAFolderOthersCanWriteIsNeverUsed) {
     EXPECT_FALSE(fs::exists(fs::path(answered).parent_path()));
 }
 
+// The temporary folder can change during a run: a clean removes the working folders of every
+// temporary folder used before as well, not only the current one.
+TEST_F(WorkingFolderTest, CleanRemovesEveryWorkingFolderOfTheRun) {
+    MakeFolder(m_base / "a", 0700);
+    MakeFolder(m_base / "b", 0700);
+    const std::u16string a = Base() + u"/a";
+    const std::u16string b = Base() + u"/b";
+    qolm::GetTempFolderPath(a);
+    Touch(m_base / "a" / "TessarinOLMTOPSTTmpv2" / "Tmp1.mht");
+    qolm::GetTempFolderPath(b);
+    Touch(m_base / "b" / "TessarinOLMTOPSTTmpv2" / "Tmp2.mht");
+    qolm::CleanTempFolder(b);
+    EXPECT_FALSE(fs::exists(m_base / "a" / "TessarinOLMTOPSTTmpv2"));
+    EXPECT_FALSE(fs::exists(m_base / "b" / "TessarinOLMTOPSTTmpv2"));
+}
+
 // A temporary folder whose name is not UTF-8 (kept in the path as U+DC80 ... U+DCFF) is that
 // very folder on disk, not one with a lookalike name.
 TEST_F(WorkingFolderTest, BaseWhoseNameIsNotUtf8) {
