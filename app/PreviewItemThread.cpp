@@ -6,15 +6,11 @@
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -24,16 +20,16 @@ const char16_t kExceptionThrown[] = u"Exception Thrown";
 const char16_t kBlankPage[] = u"<html><head><title></title></head><body></body></html>";
 const char16_t kContactPictureName[] = u"ContactPicture.jpg";
 
-// How many names a reservation tries before it gives up (the folder is full or not writable).
-constexpr int kMaxTempNameTries = 65536;
-
 std::string Narrow(const std::u16string& path) {
     return Utf16ToUtf8(path);
 }
 
-bool FileExists(const std::u16string& path) {
+// A message file the writer filled: a message always has its header lines, so a file left empty
+// is one the writer could not write.
+bool HasContent(const std::u16string& path) {
     struct stat st;
-    return !path.empty() && stat(Narrow(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && stat(Narrow(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > 0;
 }
 
 void RemoveFile(const std::u16string& path) {
@@ -41,51 +37,11 @@ void RemoveFile(const std::u16string& path) {
         unlink(Narrow(path).c_str());
 }
 
-// The reserved name with its ".tmp" replaced by the extension.
-std::u16string WithExtension(const std::u16string& tmpPath, const char16_t* extension) {
-    if (tmpPath.size() < 4)
-        return tmpPath;
-    return tmpPath.substr(0, tmpPath.size() - 4) + extension;
-}
-
-// A page or message path in the working folder, its placeholder already deleted.
-std::u16string NewWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension) {
-    const std::u16string reserved = ReserveTempFileName(qolm::GetTempFolderPath(chosenTempPath));
-    if (reserved.empty())
-        return std::u16string();
-    RemoveFile(reserved);
-    return WithExtension(reserved, extension);
-}
-
 } // namespace
 
-std::u16string ReserveTempFileName(const std::u16string& folder) {
-    static std::atomic<unsigned> s_counter{0};
-    // Start from the clock, as the system's temporary-name service does, and count up from there.
-    const unsigned start =
-        unsigned(std::chrono::steady_clock::now().time_since_epoch().count()) + s_counter++;
-    for (int i = 0; i < kMaxTempNameTries; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Tmp%X.tmp", (start + unsigned(i)) & 0xFFFFu);
-        const std::u16string path = folder + Utf8ToUtf16(name);
-        const int fd = open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return std::u16string();
-    }
-    return std::u16string();
-}
-
 std::u16string CreateBlankPreviewPage(const std::u16string& chosenTempPath) {
-    const std::u16string path = NewWorkingFile(chosenTempPath, u".html");
-    if (path.empty())
-        return path;
-    // Only a new file: a name planted in the shared temporary folder is not written through.
-    const int fd =
-        open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = -1;
+    const std::u16string path = qolm::CreateWorkingFile(chosenTempPath, u".html", &fd);
     if (fd < 0)
         return path;
     std::string bytes = "\xFF\xFE";
@@ -209,23 +165,28 @@ bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
                 m_Sink.AddAttachment(Utf8ToText(attachment.Name));
         }
     }
-    const std::u16string path = NewWorkingFile(m_strTempPath, u".mht");
-    bool written = true;
+    // The message file is made here, new and ours alone, and the writer fills it. A file that
+    // cannot be made (a temporary folder the user cannot write to, say) is a message that cannot
+    // be shown, as is one whose writing failed.
+    const std::u16string path = qolm::CreateWorkingFile(m_strTempPath, u".mht");
+    bool written = !path.empty();
     try {
         // The attachments' members are searched from the entry before the e-mail's downwards.
-        if (!path.empty())
+        if (written)
             m_Reader.WriteMailAsMime(m_pCurrentMail, path, entryIndex > 0 ? entryIndex - 1 : 0,
                                      m_strOlmPath);
     } catch (...) {
         // An attachment that cannot be read, or a write that fails: the message file is not
         // shown half-written.
         written = false;
-        RemoveFile(path);
     }
-    if (written && FileExists(path)) {
+    written = written && HasContent(path);
+    if (written) {
         m_strMessagePath = path;
         m_Sink.ShowMessageView();
         m_Sink.ShowViewerPage(path);
+    } else {
+        RemoveFile(path);
     }
     m_Reader.FreeMailRecord(m_pCurrentMail);
     return written;

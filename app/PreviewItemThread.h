@@ -43,10 +43,6 @@ struct PreviewRequest {
     OlmRowRecord Record;
 };
 
-// Reserves a fresh name "Tmp" + hexadecimal number + ".tmp" in folder (which ends with "/") by
-// creating the file exclusively; returns its path, or an empty text when none could be made.
-std::u16string ReserveTempFileName(const std::u16string& folder);
-
 // Writes an empty UTF-16 page into the working folder of chosenTempPath and returns its path (also
 // when it could not be written).
 std::u16string CreateBlankPreviewPage(const std::u16string& chosenTempPath);

@@ -1,17 +1,22 @@
 #include "app/WorkingFolder.h"
 
-#include "platform/TextConv.h"
+#include "platform/NativeName.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 
 namespace qolm {
 
@@ -19,14 +24,64 @@ const char16_t kWorkingFolderName[] = u"TessarinOLMTOPSTTmpv2";
 
 namespace {
 
+constexpr char kWorkingFolderBytes[] = "TessarinOLMTOPSTTmpv2";
+
 // Folders nested deeper than this are left in place: the program itself only ever writes flat
 // files here, so a deeper tree was not made by us.
 constexpr int kMaxCleanDepth = 64;
+// Folders above a base deeper than this are not followed up to the root: such a base is not
+// trusted.
+constexpr int kMaxAncestors = 256;
+// "Tmp" and four hexadecimal digits: the names a file of the viewer can have.
+constexpr unsigned kTempNameCount = 0x10000;
+
+// An open file descriptor, closed with its owner.
+class CFd {
+  public:
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    ~CFd() { Reset(); }
+    CFd(CFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    CFd& operator=(CFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+
+    int Get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    int Release() { return std::exchange(m_fd, -1); }
+    void Reset() {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+  private:
+    int m_fd;
+};
 
 std::u16string WithoutTrailingSlash(std::u16string path) {
     while (path.size() > 1 && path.back() == u'/')
         path.pop_back();
     return path;
+}
+
+std::string ParentOf(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string LeafOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// A folder opened to be looked at and to have names made or removed in it, never listed: its
+// mode need not let us read it. Links on the way are followed; the folder found is what counts.
+CFd OpenFolderPath(const std::string& path) {
+    return CFd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 // Removes everything below the open folder `dirFd`; `dirFd` is closed here.
@@ -60,17 +115,34 @@ void DeleteContentsAt(int dirFd, int depth) {
     closedir(dir);
 }
 
-// A folder can hold our working folder when nobody but us (or root) can rename or replace what
-// is in it: not writable by others, or with the sticky bit, as /tmp has.
+// Nobody but us (or root) can rename or replace what is in a folder like this: it is ours or
+// root's, and not writable by others, or it has the sticky bit, as /tmp has.
 bool IsSafeParent(const struct stat& st) {
     const bool ownerTrusted = st.st_uid == geteuid() || st.st_uid == 0;
     const bool othersCanWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return S_ISDIR(st.st_mode) && ownerTrusted && (!othersCanWrite || (st.st_mode & S_ISVTX));
 }
 
-bool IsSafeParent(const std::string& folder) {
+// The open folder, and every folder above it up to the root, is a safe parent: nobody else can
+// move it, or anything on the way to it, and put something of theirs in its place.
+bool IsSafeChain(int dirFd) {
     struct stat st;
-    return stat(folder.c_str(), &st) == 0 && IsSafeParent(st);
+    if (fstat(dirFd, &st) != 0 || !IsSafeParent(st))
+        return false;
+    CFd current(fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; current && depth < kMaxAncestors; ++depth) {
+        CFd parent(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat up;
+        if (!parent || fstat(parent.Get(), &up) != 0)
+            return false;
+        if (up.st_dev == st.st_dev && up.st_ino == st.st_ino)
+            return true; // the root is its own parent
+        if (!IsSafeParent(up))
+            return false;
+        current = std::move(parent);
+        st = up;
+    }
+    return false;
 }
 
 // A working folder is ours alone: a real folder that we own and only we can write to.
@@ -85,34 +157,33 @@ enum class FolderState {
 };
 
 // Makes `name` inside `base` when missing and checks what is then there, through the opened
-// folder itself so that nothing can be swapped between the check and the answer.
-FolderState PrepareOwnFolder(const std::string& base, const std::string& name) {
-    const int baseFd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (baseFd < 0)
+// folders themselves so that nothing can be swapped between the check and the answer. When the
+// answer is Ready, `folder` holds the working folder, opened.
+FolderState PrepareOwnFolder(const std::string& base, const std::string& name, CFd& folder) {
+    const CFd baseFd = OpenFolderPath(base);
+    if (!baseFd)
         return FolderState::CannotCreate;
-    struct stat st;
-    if (fstat(baseFd, &st) != 0 || !IsSafeParent(st)) {
-        close(baseFd);
+    if (!IsSafeChain(baseFd.Get()))
         return FolderState::NotOurs;
+    struct stat st;
+    if (fstatat(baseFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A link planted in place of the folder would send our files elsewhere: replace it
+        // when we may (the link itself goes, never what it points to).
+        if (S_ISLNK(st.st_mode) && unlinkat(baseFd.Get(), name.c_str(), 0) != 0)
+            return FolderState::NotOurs;
+    } else if (errno != ENOENT) {
+        return FolderState::NotOurs; // something may be there, and it cannot be looked at
     }
-    // A link planted in place of the folder would send our files elsewhere: replace it when we
-    // may (the link itself goes, never what it points to).
-    if (fstatat(baseFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-        unlinkat(baseFd, name.c_str(), 0);
-    if (mkdirat(baseFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
-        close(baseFd);
+    if (mkdirat(baseFd.Get(), name.c_str(), 0700) != 0 && errno != EEXIST)
         return FolderState::CannotCreate;
-    }
-    const int fd = openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    close(baseFd);
-    if (fd < 0)
-        return FolderState::NotOurs; // a link we could not remove, or a file of that name
-    const bool ours = fstat(fd, &st) == 0 && IsPrivateFolder(st);
+    CFd fd(openat(baseFd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd || fstat(fd.Get(), &st) != 0 || !IsPrivateFolder(st))
+        return FolderState::NotOurs; // a file of that name, or a folder not ours alone
     // Previews are private mail: a folder of ours that others may read is closed to them.
-    if (ours && (st.st_mode & 077) != 0)
-        fchmod(fd, 0700);
-    close(fd);
-    return ours ? FolderState::Ready : FolderState::NotOurs;
+    if ((st.st_mode & 077) != 0 && fchmod(fd.Get(), 0700) != 0)
+        return FolderState::NotOurs;
+    folder = std::move(fd);
+    return FolderState::Ready;
 }
 
 // Where no private folder can be had, file names below this fail to be created for every user,
@@ -124,37 +195,93 @@ constexpr char kNoFolder[] = "/dev/null/TessarinOLMTOPSTTmpv2";
 std::mutex g_alternativesLock;
 std::map<std::string, std::string> g_alternatives;
 
-std::string ParentOf(const std::string& path) {
-    return path.substr(0, path.rfind('/') + 1);
-}
+// Every working folder handed out during the run, so that a clean reaches those of earlier
+// temporary folders too.
+std::mutex g_usedLock;
+std::set<std::string> g_used;
 
-std::string LeafOf(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
+void RememberUsed(const std::string& folder) {
+    const std::lock_guard<std::mutex> lock(g_usedLock);
+    g_used.insert(folder);
 }
 
 // A folder only we can use, in place of `named`: made by mkdtemp beside it, or, when its base
-// folder is itself shared without protection, in the user's runtime folder or in /tmp.
-std::string PrivateAlternative(const std::string& base, const std::string& named) {
+// folder is itself shared without protection, in the user's runtime folder or in /tmp. When
+// one is had, `folder` holds it, opened.
+std::string PrivateAlternative(const std::string& base, const std::string& named, CFd& folder) {
     const std::lock_guard<std::mutex> lock(g_alternativesLock);
     std::string& alternative = g_alternatives[named];
     // Made again under the same name after a clean, unless someone took that name meanwhile.
     if (!alternative.empty() &&
-        PrepareOwnFolder(ParentOf(alternative), LeafOf(alternative)) == FolderState::Ready)
+        PrepareOwnFolder(ParentOf(alternative), LeafOf(alternative), folder) == FolderState::Ready)
         return alternative;
     std::string parents[] = {base, "", "/tmp/"};
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
         parents[1] = std::string(runtime) + "/";
     for (const std::string& parent : parents) {
-        if (parent.empty() || !IsSafeParent(parent))
+        if (parent.empty())
             continue;
-        std::string pattern = parent + Utf16ToUtf8(kWorkingFolderName) + "-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
+        const CFd parentFd = OpenFolderPath(parent);
+        if (!parentFd || !IsSafeChain(parentFd.Get()))
+            continue;
+        std::string pattern = parent + kWorkingFolderBytes + "-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr &&
+            PrepareOwnFolder(parent, LeafOf(pattern), folder) == FolderState::Ready) {
             alternative = pattern;
             return alternative;
         }
     }
     alternative.clear();
     return kNoFolder;
+}
+
+// The working folder's path (the bytes, without a trailing "/"); `folder` holds it opened when
+// it is ours alone, and stays closed when no such folder could be had.
+std::string OpenWorkingFolder(const std::u16string& chosenTempPath, CFd& folder) {
+    std::u16string base = chosenTempPath.empty() ? SystemTempPath() : chosenTempPath;
+    if (base.empty() || base.back() != u'/')
+        base.push_back(u'/');
+    const std::string baseBytes = Utf16ToNativeName(base);
+    const std::string named = baseBytes + kWorkingFolderBytes;
+    std::string path = named;
+    switch (PrepareOwnFolder(baseBytes, kWorkingFolderBytes, folder)) {
+    case FolderState::Ready:
+    case FolderState::CannotCreate:
+        break;
+    case FolderState::NotOurs:
+        path = PrivateAlternative(baseBytes, named, folder);
+        break;
+    }
+    if (folder)
+        RememberUsed(path);
+    return path;
+}
+
+// Creates `name` in the open folder as a new file of ours alone; the descriptor, or -1.
+int CreateNewAt(int dirFd, const std::string& name) {
+    return openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// Removes the folder `path` with its contents when it is a folder of ours; something of ours in
+// its place (a link, a file) goes as it is, never what a link points to. True when nothing of
+// ours is left there.
+bool RemoveOwnFolder(const std::string& path) {
+    const CFd base = OpenFolderPath(ParentOf(path));
+    if (!base)
+        return errno == ENOENT;
+    const std::string leaf = LeafOf(path);
+    struct stat st;
+    if (fstatat(base.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (st.st_uid != geteuid())
+        return true; // not ours: left alone
+    if (!S_ISDIR(st.st_mode))
+        return unlinkat(base.Get(), leaf.c_str(), 0) == 0;
+    CFd fd(openat(base.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd || fstat(fd.Get(), &st) != 0 || st.st_uid != geteuid())
+        return false;
+    DeleteContentsAt(fd.Release(), 0);
+    return unlinkat(base.Get(), leaf.c_str(), AT_REMOVEDIR) == 0;
 }
 
 } // namespace
@@ -164,30 +291,53 @@ std::u16string SystemTempPath() {
     std::string base = (env != nullptr && *env != '\0') ? env : "/tmp";
     if (base.back() != '/')
         base.push_back('/');
-    return Utf8ToUtf16(base);
+    return NativeNameToUtf16(base);
 }
 
 std::u16string GetTempFolderPath(const std::u16string& chosenTempPath) {
-    std::u16string base = chosenTempPath.empty() ? SystemTempPath() : chosenTempPath;
-    if (base.empty() || base.back() != u'/')
-        base.push_back(u'/');
-    const std::string baseBytes = Utf16ToUtf8(base);
-    const std::string named = baseBytes + Utf16ToUtf8(kWorkingFolderName);
-    std::string folder;
-    switch (PrepareOwnFolder(baseBytes, Utf16ToUtf8(kWorkingFolderName))) {
-    case FolderState::Ready:
-    case FolderState::CannotCreate:
-        folder = named;
-        break;
-    case FolderState::NotOurs:
-        folder = PrivateAlternative(baseBytes, named);
-        break;
+    CFd folder;
+    return NativeNameToUtf16(OpenWorkingFolder(chosenTempPath, folder)) + u"/";
+}
+
+std::u16string CreateWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension,
+                                 int* fd) {
+    CFd folder;
+    const std::string path = OpenWorkingFolder(chosenTempPath, folder);
+    if (!folder)
+        return std::u16string();
+    static std::atomic<unsigned> s_counter{0};
+    // Start from the clock, as the system's temporary-name service does, and count up from there.
+    const unsigned start =
+        unsigned(std::chrono::steady_clock::now().time_since_epoch().count()) + s_counter++;
+    const std::string suffix = Utf16ToNativeName(extension);
+    for (unsigned i = 0; i < kTempNameCount; ++i) {
+        char stem[16];
+        std::snprintf(stem, sizeof stem, "Tmp%X", (start + i) % kTempNameCount);
+        const std::string placeholder = std::string(stem) + ".tmp";
+        const CFd reserved(CreateNewAt(folder.Get(), placeholder));
+        if (!reserved) {
+            if (errno == EEXIST)
+                continue;
+            return std::u16string();
+        }
+        const std::string name = stem + suffix;
+        CFd file(CreateNewAt(folder.Get(), name));
+        const int error = errno;
+        unlinkat(folder.Get(), placeholder.c_str(), 0);
+        if (!file) {
+            if (error == EEXIST)
+                continue;
+            return std::u16string();
+        }
+        if (fd != nullptr)
+            *fd = file.Release();
+        return NativeNameToUtf16(path + "/" + name);
     }
-    return Utf8ToUtf16(folder) + u"/";
+    return std::u16string();
 }
 
 void DeleteFolderContents(const std::u16string& folder) {
-    const std::string bytes = Utf16ToUtf8(WithoutTrailingSlash(folder));
+    const std::string bytes = Utf16ToNativeName(WithoutTrailingSlash(folder));
     const int fd = open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -195,17 +345,22 @@ void DeleteFolderContents(const std::u16string& folder) {
 }
 
 void CleanTempFolder(const std::u16string& chosenTempPath) {
-    const std::u16string path = WithoutTrailingSlash(GetTempFolderPath(chosenTempPath));
-    const std::string bytes = Utf16ToUtf8(path);
-    struct stat st;
-    if (lstat(bytes.c_str(), &st) != 0)
-        return;
-    if (!S_ISDIR(st.st_mode)) {
-        unlink(bytes.c_str());
-        return;
+    {
+        // Made when missing, as every request of the path does, so that it is among the used.
+        CFd folder;
+        OpenWorkingFolder(chosenTempPath, folder);
     }
-    DeleteFolderContents(path);
-    rmdir(bytes.c_str());
+    std::set<std::string> used;
+    {
+        const std::lock_guard<std::mutex> lock(g_usedLock);
+        used = g_used;
+    }
+    for (const std::string& folder : used) {
+        if (RemoveOwnFolder(folder)) {
+            const std::lock_guard<std::mutex> lock(g_usedLock);
+            g_used.erase(folder);
+        }
+    }
 }
 
 } // namespace qolm

@@ -5,7 +5,7 @@
 // Cleaning never follows a symbolic link: a link found inside the folder, or in place of the
 // folder itself, is removed as a link and what it points to is left alone. The folder lies in a
 // temporary folder that other users may write to, so a planted link must not turn a clean into
-// the deletion of someone's files.
+// the deletion of someone's files, nor a preview into the writing of them.
 #pragma once
 
 #include <string>
@@ -19,22 +19,36 @@ std::u16string SystemTempPath();
 
 // The working folder's path inside `chosenTempPath` (empty: the system temporary folder), always
 // ending with "/". Creates the folder (one level, owner-only) when it is missing; failures are not
-// reported here and show later as files that cannot be written.
+// reported here and show later as files that cannot be created.
 //
 // Other users can write to the system temporary folder, so what already bears the folder's name
 // is used only when it is ours alone: a real folder that we own and that nobody else can write
-// to, in a base folder where nobody else can swap it (not writable by others, or sticky as /tmp
-// is). Otherwise that thing is left alone and a private folder of ours made with mkdtemp
-// ("TessarinOLMTOPSTTmpv2-XXXXXX", beside it, else in $XDG_RUNTIME_DIR or /tmp) answers in its
-// place, the same one for the rest of the run.
+// to, below folders where nobody else can swap it (each owned by us or root and not writable by
+// others, or sticky as /tmp is). The base folder is looked at without being listed, so a base
+// that others may write to but not list is judged like any other. Where the name is taken by
+// anything else, or by something that cannot be looked at, that thing is left alone and a
+// private folder of ours made with mkdtemp ("TessarinOLMTOPSTTmpv2-XXXXXX", beside it, else in
+// $XDG_RUNTIME_DIR or /tmp) answers in its place, the same one for the rest of the run.
 std::u16string GetTempFolderPath(const std::u16string& chosenTempPath);
+
+// Makes a new, empty file for the viewer in the working folder of `chosenTempPath`: "Tmp" and a
+// hexadecimal number, then `extension` (".html", ".mht"), the name reserved first with a
+// placeholder "Tmp" + number + ".tmp" that is deleted again. The file is readable and writable
+// by its owner only and is made only as a new file, relative to the working folder opened and
+// found ours alone: never through a link, never over a name that is taken. Returns its path, or
+// an empty text when there is no such folder or no free name. When `fd` is given, it receives
+// the file opened for writing, and the caller closes it.
+std::u16string CreateWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension,
+                                 int* fd = nullptr);
 
 // Deletes every file and sub-folder below `folder` (with or without a trailing "/"), deepest
 // first; the folder itself stays. What cannot be deleted stays, silently, with the folders
 // above it.
 void DeleteFolderContents(const std::u16string& folder);
 
-// Deletes the working folder with its contents. Nothing is reported.
+// Deletes the working folder of `chosenTempPath` with its contents, and with it every other
+// working folder that this run has used: the temporary folder can change from one Open to the
+// next. Only folders of ours are emptied. Nothing is reported.
 void CleanTempFolder(const std::u16string& chosenTempPath);
 
 } // namespace qolm

@@ -44,7 +44,7 @@ class FrameJobsTest : public ::testing::Test {
         m_previousBox = SetMessageBoxHandler(
             [this](void*, const std::u16string& text, const std::u16string&, unsigned) {
                 qolm::RunOnUiThread([&] { m_frame.Note("box " + Utf16ToUtf8(text)); });
-                return IDOK;
+                return m_boxAnswer;
             });
         m_previousShell = qolm::SetShellOpenHandler([this](void*, const std::u16string& target) {
             qolm::RunOnUiThread([&] { m_frame.Note("shell open " + Utf16ToUtf8(target)); });
@@ -102,6 +102,7 @@ class FrameJobsTest : public ::testing::Test {
     CRecordingFrame m_frame{m_app};
     std::string m_temp;
     std::string m_dialogAnswer;
+    int m_boxAnswer = IDOK; // what every message box answers
     MessageBoxHandler m_previousBox;
     qolm::FileDialogHandler m_previousDialog;
     qolm::ShellOpenHandler m_previousShell;
@@ -270,6 +271,48 @@ TEST_F(FrameJobsTest, ExportAndLogWriteWhatTheWindowsHold) {
     std::string saved;
     ASSERT_TRUE(ReadFile(m_dialogAnswer, saved));
     EXPECT_NE(saved.find(qolm::Utf16LeBytes(u"Drafts [2] Items found.")), std::string::npos);
+}
+
+// The temporary folder can change from one Open to the next (the dialog offers the system's
+// folder each time): the working folder of the one used before is cleaned when Open moves on,
+// and every working folder of the run is gone after Close.
+TEST_F(FrameJobsTest, OpenAndCloseCleanEveryWorkingFolderTheRunUsed) {
+    namespace fs = std::filesystem;
+    const fs::path first = fs::path(m_temp) / "first";
+    const fs::path second = fs::path(m_temp) / "second";
+    fs::create_directory(first);
+    fs::create_directory(second);
+    const auto previewFirstEMail = [this] {
+        ClickFolder("Local/com.microsoft.__Messages/Drafts");
+        EXPECT_EQ(Run([this] { m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0); }).back(), "page .mht");
+    };
+    const auto messageFiles = [](const fs::path& base) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(base / "TessarinOLMTOPSTTmpv2", ec))
+            names.push_back(entry.path().extension().string());
+        return names;
+    };
+
+    m_frame.settingsTempPath = Utf8ToUtf16(first.string());
+    Open();
+    previewFirstEMail();
+    EXPECT_EQ(messageFiles(first), std::vector<std::string>{".mht"});
+
+    m_frame.settingsTempPath = Utf8ToUtf16(second.string());
+    Open();
+    EXPECT_FALSE(fs::exists(first / "TessarinOLMTOPSTTmpv2"));
+    previewFirstEMail();
+    EXPECT_EQ(messageFiles(second), std::vector<std::string>{".mht"});
+
+    // Back to the first folder for a preview, then Close and Yes.
+    m_frame.settingsTempPath = Utf8ToUtf16(first.string());
+    Open();
+    previewFirstEMail();
+    m_boxAnswer = IDYES;
+    EXPECT_EQ(m_frame.Controller().OnClose(), qolm::kExitCodeClosed);
+    EXPECT_FALSE(fs::exists(first / "TessarinOLMTOPSTTmpv2"));
+    EXPECT_FALSE(fs::exists(second / "TessarinOLMTOPSTTmpv2"));
 }
 
 } // namespace

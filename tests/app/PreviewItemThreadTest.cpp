@@ -3,11 +3,10 @@
 #include "app/WorkingFolder.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
+#include "tests/app/PreviewTestSupport.h"
 #include "tests/app/StoredZip.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <fstream>
 #include <iterator>
@@ -15,56 +14,6 @@
 #include <vector>
 
 namespace {
-
-class CRecordingPreviewSink : public IPreviewSink {
-  public:
-    void ShowViewerPage(const std::u16string& path) override {
-        events.push_back("page " + Utf16ToUtf8(path));
-    }
-    void SelectOutputTab(int index) override { events.push_back("tab " + std::to_string(index)); }
-    void SetHeaderTexts(const std::u16string& to, const std::u16string& from,
-                        const std::u16string& subject, const std::u16string& date) override {
-        events.push_back("header " + Utf16ToUtf8(to) + "|" + Utf16ToUtf8(from) + "|" +
-                         Utf16ToUtf8(subject) + "|" + Utf16ToUtf8(date));
-    }
-    void BeginItemText(bool withDetails) override {
-        events.push_back(withDetails ? "begin details" : "begin text");
-    }
-    void SetItemText(const std::u16string& value) override { text = Utf16ToUtf8(value); }
-    void AddDetail(const std::u16string& name, const std::u16string& value) override {
-        details.push_back(Utf16ToUtf8(name) + "=" + Utf16ToUtf8(value));
-    }
-    void AddAttachment(const std::u16string& name) override {
-        attachments.push_back(Utf16ToUtf8(name));
-    }
-    void ShowMessageView() override { events.push_back("message view"); }
-    void ShowMessage(const std::u16string& message) override {
-        events.push_back("box " + Utf16ToUtf8(message));
-    }
-
-    std::vector<std::string> events;
-    std::vector<std::string> details;
-    std::vector<std::string> attachments;
-    std::string text;
-};
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 class PreviewItemThreadTest : public ::testing::Test {
   protected:
@@ -91,7 +40,7 @@ class PreviewItemThreadTest : public ::testing::Test {
     CScratchFolder m_temp;
     COlmItemReader m_reader;
     OlmMailRecord* m_pCurrentMail = nullptr;
-    CRecordingPreviewSink m_sink;
+    CPreviewEventSink m_sink;
     std::string m_strMessage;
 };
 
@@ -127,7 +76,7 @@ TEST_F(PreviewItemThreadTest, TenPreviewsInARowLeaveOneMessageFile) {
     for (int i = 0; i < 10; ++i) {
         // Each row click cleans the working folder before its preview starts.
         qolm::CleanTempFolder(TempPath());
-        m_sink = CRecordingPreviewSink();
+        m_sink = CPreviewEventSink();
         ASSERT_EQ(Preview(i % 2 ? 49 : 25, 0), 1);
     }
     const auto files = FilesIn(WorkingFolder());
@@ -175,7 +124,7 @@ TEST_F(PreviewItemThreadTest, OrdinalWithoutAnElementShowsAnEmptyView) {
 TEST_F(PreviewItemThreadTest, EntriesThatAreNoItemFilesShowOnlyTheHeader) {
     OpenReal();
     for (std::uint64_t entry : {std::uint64_t(1), std::uint64_t(28), std::uint64_t(53)}) {
-        m_sink = CRecordingPreviewSink();
+        m_sink = CPreviewEventSink();
         EXPECT_EQ(Preview(entry, 0), 1);
         EXPECT_EQ(m_sink.events.size(), 3u) << entry;
         EXPECT_EQ(m_sink.events.back(), "header to|from|subject|date");
@@ -192,7 +141,7 @@ TEST_F(PreviewItemThreadTest, UnreadableOrDamagedMembersShowExceptionThrown) {
     EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
     EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
 
-    m_sink = CRecordingPreviewSink();
+    m_sink = CPreviewEventSink();
     m_reader.m_ZipReader.m_Entries[1].DataOffset = 1ull << 40;
     EXPECT_EQ(Preview(1, 0), 0);
     EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
@@ -212,14 +161,16 @@ TEST(PreviewPagesTest, BlankPageIsAnEmptyUtf16Page) {
     EXPECT_EQ(FilesIn(folder).size(), 1u);
 }
 
-TEST(PreviewPagesTest, ReservedNamesAreNew) {
+TEST(PreviewPagesTest, WorkingFileNamesAreNew) {
     CScratchFolder temp;
-    const std::u16string folder = Utf8ToUtf16(temp.Path() + "/");
-    const std::u16string first = ReserveTempFileName(folder);
-    const std::u16string second = ReserveTempFileName(folder);
+    const std::u16string base = Utf8ToUtf16(temp.Path());
+    const std::u16string first = qolm::CreateWorkingFile(base, u".mht");
+    const std::u16string second = qolm::CreateWorkingFile(base, u".mht");
     EXPECT_FALSE(first.empty());
     EXPECT_NE(first, second);
-    EXPECT_TRUE(ReserveTempFileName(u"/nonexistent-folder-qolm/").empty());
+    // Their placeholders are gone.
+    EXPECT_EQ(FilesIn(Utf16ToUtf8(qolm::GetTempFolderPath(base))).size(), 2u);
+    EXPECT_TRUE(qolm::CreateWorkingFile(u"/nonexistent-folder-qolm/", u".mht").empty());
 }
 
 } // namespace

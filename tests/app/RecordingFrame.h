@@ -92,8 +92,9 @@ class CRecordingFrame : public CMainFrameBase {
     // Rows the grid showed at its last sync. How many syncs a listing takes depends on how fast
     // the machine is, so they are not effects of their own.
     std::size_t syncedRows = 0;
-    bool acceptSettings = true;     // the answer of the file-setting dialog
-    std::u16string settingsOlmPath; // what the dialog's OK puts in as the OLM file
+    bool acceptSettings = true;      // the answer of the file-setting dialog
+    std::u16string settingsOlmPath;  // what the dialog's OK puts in as the OLM file
+    std::u16string settingsTempPath; // and as the temporary folder (when not empty)
 
     void Note(const std::string& effect) {
         EXPECT_TRUE(qolm::IsUiThread()) << effect << " away from the interface thread";
@@ -171,8 +172,11 @@ class CRecordingFrame : public CMainFrameBase {
     std::unique_ptr<IPreviewSink> CreatePreviewSink() override;
     bool AskOpenSettings() override {
         Note("file-setting dialog");
-        if (acceptSettings)
+        if (acceptSettings) {
             m_App.m_strOlmPath = settingsOlmPath;
+            if (!settingsTempPath.empty())
+                m_App.m_strTempPath = settingsTempPath;
+        }
         return acceptSettings;
     }
     void SetBusyCursor(bool busy) override { Note(busy ? "busy" : "not busy"); }

@@ -1,5 +1,7 @@
-#include "platform/TextConv.h"
 #include "app/WorkingFolder.h"
+#include "platform/NativeName.h"
+#include "platform/TextConv.h"
+#include "tests/app/ExpectOursAlone.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -50,16 +53,6 @@ class WorkingFolderTest : public ::testing::Test {
         return path;
     }
 
-    // A working folder fit for our files: a real folder (not a link), ours, that nobody else can
-    // write to or read from.
-    static void ExpectPrivateFolder(const fs::path& folder) {
-        struct stat st;
-        ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
-        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
-        EXPECT_EQ(st.st_uid, geteuid()) << folder;
-        EXPECT_EQ(st.st_mode & 077, 0u) << folder << " mode " << std::oct << st.st_mode;
-    }
-
     // What is planted under the working folder's name must be used for nothing: the answer is
     // another folder, private and the same on every request, and cleaning removes that folder
     // while the planted one keeps its contents.
@@ -67,7 +60,7 @@ class WorkingFolderTest : public ::testing::Test {
         SCOPED_TRACE(what);
         const fs::path answered = Answered();
         EXPECT_NE(answered, Working());
-        ExpectPrivateFolder(answered);
+        ExpectOursAlone(answered.string(), S_IFDIR);
         EXPECT_EQ(Answered(), answered); // the same folder on every request
         Touch(answered / "Tmp1.html");
         qolm::CleanTempFolder(Base());
@@ -77,7 +70,7 @@ class WorkingFolderTest : public ::testing::Test {
             EXPECT_TRUE(fs::exists(Working() / "planted"));
         }
         // Cleaned away, the private folder comes back on the next request.
-        ExpectPrivateFolder(Answered());
+        ExpectOursAlone(Answered().string(), S_IFDIR);
         qolm::CleanTempFolder(Base());
     }
 
@@ -203,7 +196,7 @@ TEST_F(WorkingFolderTest, FolderOthersCanWriteIsNeverUsed) {
             Touch(Working() / "planted");
         if (c.keepsName) {
             EXPECT_EQ(Answered(), Working());
-            ExpectPrivateFolder(Working());
+            ExpectOursAlone(Working().string(), S_IFDIR);
             continue;
         }
         ExpectPlantedFolderUnused(c.what);
@@ -216,7 +209,7 @@ TEST_F(WorkingFolderTest, LinkInPlaceOfTheFolderIsNeverFollowed) {
     fs::create_directories(m_base / "victim");
     fs::create_directory_symlink(m_base / "victim", Working());
     EXPECT_EQ(Answered(), Working());
-    ExpectPrivateFolder(Working());
+    ExpectOursAlone(Working().string(), S_IFDIR);
     EXPECT_TRUE(fs::is_empty(m_base / "victim"));
 
     if (geteuid() == 0)
@@ -226,11 +219,60 @@ TEST_F(WorkingFolderTest, LinkInPlaceOfTheFolderIsNeverFollowed) {
     chmod(m_base.c_str(), 0555);
     const fs::path answered = Answered();
     EXPECT_NE(answered, Working());
-    ExpectPrivateFolder(answered);
+    ExpectOursAlone(answered.string(), S_IFDIR);
     EXPECT_TRUE(fs::is_empty(m_base / "victim"));
     qolm::CleanTempFolder(Base());
     EXPECT_FALSE(fs::exists(fs::symlink_status(answered)));
     EXPECT_TRUE(fs::is_symlink(Working()));
+}
+
+// Another user who may write to a folder above the base can move the base away and put a
+// folder of theirs in its place: such a base is treated as shared, and its working folder is
+// never used.
+TEST_F(WorkingFolderTest, BaseBelowAFolderOthersCanWriteIsNeverUsed) {
+    MakeFolder(m_base / "inner", 0700);
+    ASSERT_EQ(chmod(m_base.c_str(), 0777), 0);
+    const std::u16string inner = Base() + u"/inner";
+    const std::string answered = Utf16ToUtf8(qolm::GetTempFolderPath(inner));
+    EXPECT_NE(answered, (m_base / "inner" / "TessarinOLMTOPSTTmpv2/").string());
+    ExpectOursAlone(fs::path(answered).parent_path().string(), S_IFDIR);
+    EXPECT_TRUE(fs::is_empty(m_base / "inner"));
+    qolm::CleanTempFolder(inner);
+    EXPECT_FALSE(fs::exists(fs::path(answered).parent_path()));
+}
+
+// The temporary folder can change during a run: a clean removes the working folders of every
+// temporary folder used before as well, not only the current one.
+TEST_F(WorkingFolderTest, CleanRemovesEveryWorkingFolderOfTheRun) {
+    MakeFolder(m_base / "a", 0700);
+    MakeFolder(m_base / "b", 0700);
+    const std::u16string a = Base() + u"/a";
+    const std::u16string b = Base() + u"/b";
+    qolm::GetTempFolderPath(a);
+    Touch(m_base / "a" / "TessarinOLMTOPSTTmpv2" / "Tmp1.mht");
+    qolm::GetTempFolderPath(b);
+    Touch(m_base / "b" / "TessarinOLMTOPSTTmpv2" / "Tmp2.mht");
+    qolm::CleanTempFolder(b);
+    EXPECT_FALSE(fs::exists(m_base / "a" / "TessarinOLMTOPSTTmpv2"));
+    EXPECT_FALSE(fs::exists(m_base / "b" / "TessarinOLMTOPSTTmpv2"));
+}
+
+// A temporary folder whose name is not UTF-8 (kept in the path as U+DC80 ... U+DCFF) is that
+// very folder on disk, not one with a lookalike name.
+TEST_F(WorkingFolderTest, BaseWhoseNameIsNotUtf8) {
+    const fs::path latin1 = m_base / "caf\xE9";
+    MakeFolder(latin1, 0700);
+    const std::u16string base = NativeNameToUtf16(latin1.string());
+    EXPECT_EQ(Utf16ToNativeName(qolm::GetTempFolderPath(base)),
+              (latin1 / "TessarinOLMTOPSTTmpv2/").string());
+    EXPECT_TRUE(fs::is_directory(latin1 / "TessarinOLMTOPSTTmpv2"));
+    const std::string file = Utf16ToNativeName(qolm::CreateWorkingFile(base, u".mht"));
+    EXPECT_EQ(fs::path(file).parent_path(), latin1 / "TessarinOLMTOPSTTmpv2");
+    EXPECT_TRUE(fs::is_regular_file(file));
+    qolm::CleanTempFolder(base);
+    EXPECT_FALSE(fs::exists(latin1 / "TessarinOLMTOPSTTmpv2"));
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(m_base), {}),
+              std::vector<fs::path>{latin1});
 }
 
 // A base folder that is gone makes nothing anywhere: the files fail later, as for any folder
