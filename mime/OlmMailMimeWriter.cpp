@@ -6,14 +6,11 @@
 #include "mime/MimeCodeBase64.h"
 #include "mime/MimeHeader.h"
 #include "mime/MimeMessage.h"
-#include "platform/FileException.h"
-#include "platform/LargeBuffer.h"
 #include "platform/TextConv.h"
 
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -232,12 +229,9 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
         }
     }
 
-    const int length = message.GetLength();
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(length)]);
-    if (!buffer)
-        throw CMemoryException("no memory for the message text");
-    AdviseLargeBuffer(buffer.get(), static_cast<size_t>(length));
-    const std::uint64_t written = message.Store(buffer.get(), static_cast<std::uint64_t>(length));
+    // Before the file is opened: a text too long to be stored whole leaves no file at all.
+    std::uint64_t written = 0;
+    const std::unique_ptr<char[]> buffer = message.StoreWhole(written);
     message.Clear(); // the parts' copies are no longer needed while the text is written
 
     if (mboxMode) {
