@@ -6,6 +6,7 @@
 #include "mime/MimeCodeBase64.h"
 #include "mime/MimeHeader.h"
 #include "mime/MimeMessage.h"
+#include "mime/OlmMailMimeWriter.h"
 #include "platform/TextConv.h"
 
 #include <cstring>
@@ -155,9 +156,17 @@ int COlmItemReader::WriteMboxMessage(CFile& file, const char* message, std::uint
 int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                                     std::uint64_t searchStart, const std::u16string& olmPath,
                                     bool mboxMode, CFile* mboxFile) {
+    return WriteMailAsMimeWithinBudget(*this, record, path, searchStart, olmPath,
+                                       kMimeMaxAttachmentTotal, mboxMode, mboxFile);
+}
+
+int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
+                                const std::u16string& path, std::uint64_t searchStart,
+                                const std::u16string& olmPath, std::uint64_t attachmentBudget,
+                                bool mboxMode, CFile* mboxFile) {
     if (!record)
         return 0;
-    const bool encode = m_bEncodeHeaders != 0;
+    const bool encode = reader.m_bEncodeHeaders != 0;
     CMimeMessage message;
 
     if (record->FromAddresses)
@@ -187,7 +196,8 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
     AddBodyPart(message, *record);
 
     if (record->Attachments) {
-        const auto& entries = m_ZipReader.m_Entries;
+        const auto& entries = reader.m_ZipReader.m_Entries;
+        std::uint64_t budgetLeft = attachmentBudget;
         for (const OlmAttachmentRecord& attachment : *record->Attachments) {
             CMimeBody* part = message.CreatePart();
             if (!attachment.URL || searchStart >= entries.size())
@@ -201,12 +211,15 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
             }
             if (!found)
                 continue;
-            // The part keeps no content of 30 MB or more, nor an empty one: such a member is not
-            // read at all, rather than held whole (up to 4 GB) only to be dropped.
+            // The part keeps no content of 30 MB or more, nor an empty one, nor one past the
+            // message's budget: such a member is not read at all, rather than held whole (up to
+            // 4 GB) only to be dropped.
             const std::uint64_t size = found->UncompressedSize;
             std::unique_ptr<char[]> data;
-            if (size > 0 && size < kMimeMaxContentSize)
-                data.reset(m_ZipReader.ReadEntry(*found, olmPath));
+            if (size > 0 && size < kMimeMaxContentSize && size <= budgetLeft) {
+                data.reset(reader.m_ZipReader.ReadEntry(*found, olmPath));
+                budgetLeft -= size;
+            }
             part->SetTransferEncoding("base64");
             std::string name = "Unknown";
             if (attachment.Name && encode) {
@@ -236,7 +249,7 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
 
     if (mboxMode) {
         if (mboxFile)
-            WriteMboxMessage(*mboxFile, buffer.get(), written);
+            COlmItemReader::WriteMboxMessage(*mboxFile, buffer.get(), written);
         return 1;
     }
     CFile file;

@@ -1,6 +1,7 @@
 // The mail writer: records built by hand over a small generated archive, composed into message
 // files and read back with the library's own parser.
 #include "mime/MimeBody.h"
+#include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
 #include "platform/File.h"
 #include "platform/TextConv.h"
@@ -474,6 +475,124 @@ TEST_F(MailMimeWriterTest, MembersTooLargeToKeepAreNotRead) {
         EXPECT_EQ(part.GetParameter("Content-Type", "name"), name);
         EXPECT_EQ(part.GetContentLength(), 0u);
     }
+}
+
+TEST_F(MailMimeWriterTest, AttachmentsPastTheBudgetAreListedWithoutContent) {
+    // Member sizes: one 28 (the copy nearer the mail), caf\u00e9\u2014x 10, deflated 31, empty 0.
+    AddAttachment("Local/att/one", "1.pdf");
+    AddAttachment("Local/att/nothing", "missing.pdf"); // not found: takes nothing
+    AddAttachment("Local/att/empty", "empty.pdf");     // no content: takes nothing
+    AddAttachment("Local/att/one", "2.pdf");
+    AddAttachment("Local/att/one", "3.pdf");
+    AddAttachment("Local/att/caf\xC3\xA9\xE2\x80\x94x", "4.pdf");
+    AddAttachment("Local/att/deflated", "5.pdf");
+    const struct {
+        std::uint64_t budget;
+        std::uint64_t kept[7]; // content length of each attachment's part
+    } cases[] = {
+        {0, {0, 0, 0, 0, 0, 0, 0}},
+        {27, {0, 0, 0, 0, 0, 10, 0}},      // one byte short of the first; the fourth fits
+        {28, {28, 0, 0, 0, 0, 0, 0}},      // the first fills it exactly
+        {66, {28, 0, 0, 28, 0, 10, 0}},    // the third is past it, the fourth still fits
+        {97, {28, 0, 0, 28, 28, 10, 0}},   // one byte short of the last
+        {125, {28, 0, 0, 28, 28, 10, 31}}, // all of them
+        {kLimit, {28, 0, 0, 28, 28, 10, 31}},
+    };
+    const fs::path out = s_dir / "budget.mht";
+    for (const auto& c : cases) {
+        SCOPED_TRACE("budget " + std::to_string(c.budget));
+        fs::remove(out);
+        ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()),
+                                              kMailEntry - 1, Archive(), c.budget),
+                  1);
+        const std::string text = ReadAll(out);
+        CMimeBody message;
+        ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+        ASSERT_EQ(message.GetParts().size(), 8u);
+        auto it = std::next(message.GetParts().begin());
+        for (size_t i = 0; i < std::size(c.kept); ++i) {
+            const CMimeBody& part = **it++;
+            SCOPED_TRACE(m_Attachments[i].Name);
+            EXPECT_EQ(part.GetContentLength(), c.kept[i]);
+            if (i == 1)
+                continue; // not found: an empty part
+            // Kept or not, the part is listed as the attachment it stands for.
+            EXPECT_STREQ(part.GetTransferEncoding(), "base64");
+            EXPECT_EQ(part.GetParameter("Content-Type", "name"), m_Attachments[i].Name);
+        }
+    }
+}
+
+TEST_F(MailMimeWriterTest, MembersPastTheBudgetAreNotRead) {
+    // Listed far beyond the end of the archive: reading it would throw.
+    OlmArchiveEntry entry;
+    entry.Name = u"Local/att/far";
+    entry.DataOffset = 1ull << 40;
+    entry.CompressedSize = 20;
+    entry.UncompressedSize = 20;
+    m_Reader.m_ZipReader.m_Entries.push_back(entry);
+    AddAttachment("Local/att/one", "near.pdf");
+    AddAttachment("Local/att/far", "far.pdf");
+    const fs::path out = s_dir / "far.mht";
+    ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()), 9,
+                                          Archive(), 40),
+              1);
+    const std::string text = ReadAll(out);
+    CMimeBody message;
+    ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+    ASSERT_EQ(message.GetParts().size(), 3u);
+    EXPECT_EQ(Content(*message.GetParts().back()), "");
+    EXPECT_EQ(message.GetParts().back()->GetParameter("Content-Type", "name"), "far.pdf");
+}
+
+// The hostile archive: 60 KB that name one member of 31,000,000 zero bytes a hundred times, then
+// a member that fills the attachment budget exactly. The preview's road: the e-mail's member read,
+// parsed and composed.
+TEST(MailMimeWriterBudgetTest, AMemberNamedAHundredTimesIsKeptOnce) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("qolm_mime_budget_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path archive = dir / "repeats.olm";
+    constexpr std::uint64_t kZeros = 31000000;
+    constexpr std::uint64_t kLast = kMimeMaxAttachmentTotal - kZeros;
+    const std::string command = "python3 \"" QOLM_TOOLS_DIR "/mime_fixtures.py\" repeats \"" +
+                                archive.string() + "\" --size " + std::to_string(kZeros) +
+                                " --count 100 --last " + std::to_string(kLast);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_LT(fs::file_size(archive), kLast + 100000);
+
+    COlmItemReader reader;
+    reader.SetEncodeHeaders(1);
+    const std::u16string archivePath = Utf8ToUtf16(archive.string());
+    ASSERT_TRUE(reader.m_ZipReader.ScanArchive(archivePath));
+    const auto& entries = reader.m_ZipReader.m_Entries;
+    ASSERT_EQ(entries.size(), 4u); // folder, zeros, last, e-mail
+    char* buffer = reader.m_ZipReader.ReadEntry(entries[3], archivePath);
+    ASSERT_TRUE(reader.ParseBuffer(buffer, static_cast<std::int32_t>(entries[3].UncompressedSize)));
+    OlmMailRecord* record = reader.ReadMailItem();
+    const fs::path out = dir / "repeats.mht";
+    EXPECT_EQ(reader.WriteMailAsMime(record, Utf8ToUtf16(out.string()), 2, archivePath), 1);
+    reader.FreeMailRecord(record);
+    reader.ClearDocument();
+
+    const std::string text = ReadAll(out);
+    fs::remove_all(dir);
+    CMimeBody message;
+    ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+    ASSERT_EQ(message.GetParts().size(), 102u);
+    std::vector<std::uint64_t> kept;
+    std::vector<std::string> names;
+    for (auto it = std::next(message.GetParts().begin()); it != message.GetParts().end(); ++it) {
+        kept.push_back((*it)->GetContentLength());
+        names.push_back((*it)->GetParameter("Content-Type", "name"));
+    }
+    std::vector<std::uint64_t> expectedKept(101, 0);
+    expectedKept.front() = kZeros;
+    expectedKept.back() = kLast;
+    EXPECT_EQ(kept, expectedKept);
+    EXPECT_EQ(names[1], "zero1.bin");
+    EXPECT_EQ(names[99], "zero99.bin");
+    EXPECT_EQ(names[100], "last.bin");
 }
 
 TEST_F(MailMimeWriterTest, MboxModeAppendsToTheOpenFile) {
