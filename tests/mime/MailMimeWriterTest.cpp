@@ -93,6 +93,16 @@ class MailMimeWriterTest : public ::testing::Test {
         return message;
     }
 
+    // An entry listed far beyond the end of the archive: reading it throws.
+    void AddUnreadableEntry(const char16_t* name, std::uint64_t size) {
+        OlmArchiveEntry entry;
+        entry.Name = name;
+        entry.DataOffset = 1ull << 40;
+        entry.CompressedSize = size;
+        entry.UncompressedSize = size;
+        m_Reader.m_ZipReader.m_Entries.push_back(entry);
+    }
+
     void AddAttachment(const char* url, const char* name = "file.pdf",
                        const char* type = "application/pdf", const char* cid = nullptr) {
         m_Urls.push_back(url ? std::make_unique<std::string>(url) : nullptr);
@@ -434,12 +444,7 @@ TEST_F(MailMimeWriterTest, ATargetThatCannotBeCreatedIsNotWritten) {
 }
 
 TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadPassesItsException) {
-    OlmArchiveEntry broken;
-    broken.Name = u"Local/att/broken";
-    broken.DataOffset = 1ull << 40;
-    broken.CompressedSize = 10;
-    broken.UncompressedSize = 10;
-    m_Reader.m_ZipReader.m_Entries.push_back(broken);
+    AddUnreadableEntry(u"Local/att/broken", 10);
     AddAttachment("Local/att/broken");
     const fs::path out = s_dir / "broken.mht";
     fs::remove(out);
@@ -454,14 +459,8 @@ TEST_F(MailMimeWriterTest, MembersTooLargeToKeepAreNotRead) {
         const char16_t* name;
         std::uint64_t size;
     } members[] = {{u"Local/att/at-limit", kLimit}, {u"Local/att/5gb", 5ull << 30}};
-    for (const auto& m : members) {
-        OlmArchiveEntry entry;
-        entry.Name = m.name;
-        entry.DataOffset = 1ull << 40;
-        entry.CompressedSize = m.size;
-        entry.UncompressedSize = m.size;
-        m_Reader.m_ZipReader.m_Entries.push_back(entry);
-    }
+    for (const auto& m : members)
+        AddUnreadableEntry(m.name, m.size);
     AddAttachment("Local/att/at-limit", "limit.bin", nullptr);
     AddAttachment("Local/att/5gb", "huge.iso", "application/x-iso9660-image");
     auto message = ComposeAndLoad(10);
@@ -524,13 +523,7 @@ TEST_F(MailMimeWriterTest, AttachmentsPastTheBudgetAreListedWithoutContent) {
 }
 
 TEST_F(MailMimeWriterTest, MembersPastTheBudgetAreNotRead) {
-    // Listed far beyond the end of the archive: reading it would throw.
-    OlmArchiveEntry entry;
-    entry.Name = u"Local/att/far";
-    entry.DataOffset = 1ull << 40;
-    entry.CompressedSize = 20;
-    entry.UncompressedSize = 20;
-    m_Reader.m_ZipReader.m_Entries.push_back(entry);
+    AddUnreadableEntry(u"Local/att/far", 20);
     AddAttachment("Local/att/one", "near.pdf");
     AddAttachment("Local/att/far", "far.pdf");
     const fs::path out = s_dir / "far.mht";
