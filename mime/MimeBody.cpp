@@ -2,6 +2,8 @@
 
 #include "mime/MimeCodingRegistry.h"
 #include "mime/MimeMediaTypeRegistry.h"
+#include "platform/FileException.h"
+#include "platform/LargeBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +17,7 @@ constexpr std::uint64_t kStoreFailed = ~static_cast<std::uint64_t>(0);
 constexpr std::uint64_t kMaxCoderInput = 0x7FFFFFFF;
 
 int Clamp(long long v) {
-    return v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v);
+    return v > kMimeMaxLength ? kMimeMaxLength : static_cast<int>(v);
 }
 
 // Position just past the next CR LF at or after from; npos when there is none.
@@ -109,6 +111,9 @@ void CMimeBody::DeleteAllParts() {
 }
 
 long long CMimeBody::ContentEncodedLength() const {
+    // The coders take an int length: a larger content would be encoded cut.
+    if (m_nContentLength > static_cast<std::uint64_t>(kMimeMaxLength))
+        return kMimeMaxLength;
     auto coder = CreateCoder(GetTransferEncoding());
     coder->SetInput(m_pContent.get(), Clamp(static_cast<long long>(m_nContentLength)), 1);
     return coder->GetOutputLength();
@@ -166,6 +171,20 @@ std::uint64_t CMimeBody::Store(char* output, std::uint64_t maxLength) const {
         pos += b + 8;
     }
     return pos;
+}
+
+std::unique_ptr<char[]> CMimeBody::StoreWhole(std::uint64_t& written) const {
+    written = 0;
+    const int length = GetLength();
+    // A saturated length may be short of the text: Store would cut it where the buffer ends.
+    if (length >= kMimeMaxLength)
+        throw CMemoryException("the message text is too long to be stored whole");
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(length)]);
+    if (!buffer)
+        throw CMemoryException("no memory for the message text");
+    AdviseLargeBuffer(buffer.get(), static_cast<size_t>(length));
+    written = Store(buffer.get(), static_cast<std::uint64_t>(length));
+    return buffer;
 }
 
 std::int64_t CMimeBody::Load(const char* text, std::uint64_t length) {

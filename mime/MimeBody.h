@@ -31,6 +31,10 @@ class CMimeBody : public CMimeHeader {
     // children. The bytes consumed; 0 when the header cannot be read, -1 when a content buffer
     // cannot be allocated.
     std::int64_t Load(const char* text, std::uint64_t length) override;
+    // The whole text in a new buffer of GetLength bytes; written gets the bytes stored. Throws
+    // CMemoryException when the buffer cannot be had, and when the length is kMimeMaxLength:
+    // that text may be longer than measured, and it is never handed out cut short.
+    std::unique_ptr<char[]> StoreWhole(std::uint64_t& written) const;
 
     bool AllocateBuffer(std::uint64_t size);
     void FreeBuffer();

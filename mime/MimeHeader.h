@@ -35,7 +35,8 @@ class CMimeHeader {
     CMimeHeader& operator=(const CMimeHeader&) = default;
 
     virtual void Clear() { m_listFields.clear(); }
-    // Bytes Store writes at most (exactly, for values written unchanged).
+    // Bytes Store writes at most (exactly, for values written unchanged); kMimeMaxLength when
+    // that does not fit an int.
     virtual int GetLength() const;
     // The fields, then the empty line. 0 when a field does not fit.
     virtual std::uint64_t Store(char* output, std::uint64_t maxLength) const;

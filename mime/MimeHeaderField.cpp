@@ -162,11 +162,14 @@ bool CMimeHeaderField::GetParameter(const char* name, std::string& value) const 
 }
 
 int CMimeHeaderField::GetLength() const {
+    // A value the coders cannot take whole would be written cut: its length is not measurable.
+    if (m_strValue.size() > static_cast<size_t>(kMimeMaxLength))
+        return kMimeMaxLength;
     auto coder = CreateFieldCoder(m_strName.c_str());
     coder->SetCharset(m_strCharset.c_str());
     coder->SetInput(m_strValue.data(), static_cast<int>(m_strValue.size()), 1);
     const long long total = static_cast<long long>(m_strName.size()) + coder->GetOutputLength() + 4;
-    return total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(total);
+    return total > kMimeMaxLength ? kMimeMaxLength : static_cast<int>(total);
 }
 
 unsigned long long CMimeHeaderField::Store(char* output, unsigned long long maxLength) const {

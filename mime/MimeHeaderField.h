@@ -4,6 +4,10 @@
 
 #include <string>
 
+// Lengths of texts are ints: GetLength saturates at this value, which therefore means "this long
+// or longer". Such a text cannot be stored whole.
+constexpr int kMimeMaxLength = 0x7FFFFFFF;
+
 class CMimeHeaderField {
   public:
     void SetName(const char* name) { m_strName = name ? name : ""; }
@@ -28,7 +32,7 @@ class CMimeHeaderField {
     // Where the parameter's value (quotes included) lies in the value.
     bool FindParameter(const char* name, int& position, int& length) const;
 
-    // Bytes Store writes for this field at most.
+    // Bytes Store writes for this field at most; kMimeMaxLength when that does not fit an int.
     int GetLength() const;
     // Writes "name: value" and CR LF; 0 when maxLength cannot hold the name and its 4 bytes.
     unsigned long long Store(char* output, unsigned long long maxLength) const;

@@ -6,14 +6,12 @@
 #include "mime/MimeCodeBase64.h"
 #include "mime/MimeHeader.h"
 #include "mime/MimeMessage.h"
-#include "platform/FileException.h"
-#include "platform/LargeBuffer.h"
+#include "mime/OlmMailMimeWriter.h"
 #include "platform/TextConv.h"
 
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -158,9 +156,17 @@ int COlmItemReader::WriteMboxMessage(CFile& file, const char* message, std::uint
 int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                                     std::uint64_t searchStart, const std::u16string& olmPath,
                                     bool mboxMode, CFile* mboxFile) {
+    return WriteMailAsMimeWithinBudget(*this, record, path, searchStart, olmPath,
+                                       kMimeMaxAttachmentTotal, mboxMode, mboxFile);
+}
+
+int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
+                                const std::u16string& path, std::uint64_t searchStart,
+                                const std::u16string& olmPath, std::uint64_t attachmentBudget,
+                                bool mboxMode, CFile* mboxFile) {
     if (!record)
         return 0;
-    const bool encode = m_bEncodeHeaders != 0;
+    const bool encode = reader.m_bEncodeHeaders != 0;
     CMimeMessage message;
 
     if (record->FromAddresses)
@@ -190,7 +196,8 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
     AddBodyPart(message, *record);
 
     if (record->Attachments) {
-        const auto& entries = m_ZipReader.m_Entries;
+        const auto& entries = reader.m_ZipReader.m_Entries;
+        std::uint64_t budgetLeft = attachmentBudget;
         for (const OlmAttachmentRecord& attachment : *record->Attachments) {
             CMimeBody* part = message.CreatePart();
             if (!attachment.URL || searchStart >= entries.size())
@@ -204,12 +211,15 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
             }
             if (!found)
                 continue;
-            // The part keeps no content of 30 MB or more, nor an empty one: such a member is not
-            // read at all, rather than held whole (up to 4 GB) only to be dropped.
+            // The part keeps no content of 30 MB or more, nor an empty one, nor one past the
+            // message's budget: such a member is not read at all, rather than held whole (up to
+            // 4 GB) only to be dropped.
             const std::uint64_t size = found->UncompressedSize;
             std::unique_ptr<char[]> data;
-            if (size > 0 && size < kMimeMaxContentSize)
-                data.reset(m_ZipReader.ReadEntry(*found, olmPath));
+            if (size > 0 && size < kMimeMaxContentSize && size <= budgetLeft) {
+                data.reset(reader.m_ZipReader.ReadEntry(*found, olmPath));
+                budgetLeft -= size;
+            }
             part->SetTransferEncoding("base64");
             std::string name = "Unknown";
             if (attachment.Name && encode) {
@@ -232,17 +242,14 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
         }
     }
 
-    const int length = message.GetLength();
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(length)]);
-    if (!buffer)
-        throw CMemoryException("no memory for the message text");
-    AdviseLargeBuffer(buffer.get(), static_cast<size_t>(length));
-    const std::uint64_t written = message.Store(buffer.get(), static_cast<std::uint64_t>(length));
+    // Before the file is opened: a text too long to be stored whole leaves no file at all.
+    std::uint64_t written = 0;
+    const std::unique_ptr<char[]> buffer = message.StoreWhole(written);
     message.Clear(); // the parts' copies are no longer needed while the text is written
 
     if (mboxMode) {
         if (mboxFile)
-            WriteMboxMessage(*mboxFile, buffer.get(), written);
+            COlmItemReader::WriteMboxMessage(*mboxFile, buffer.get(), written);
         return 1;
     }
     CFile file;

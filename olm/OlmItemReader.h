@@ -89,8 +89,10 @@ class COlmItemReader {
     // Composes the e-mail as a multipart message (headers, one HTML or plain-text body part, one
     // base64 part per attachment) and writes it to path, or in mbox mode appends it to mboxFile.
     // Attachment members are looked up in m_ZipReader.m_Entries from searchStart down to 0 (the
-    // e-mail's own entry index less one). 1 when composed (also when path cannot be created:
-    // nothing is written then), 0 for a null record. Exceptions of ReadEntry and of writing pass.
+    // e-mail's own entry index less one); their content is kept within the message's attachment
+    // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created:
+    // nothing is written then), 0 for a null record. Exceptions of ReadEntry and of writing pass;
+    // a text too long to be stored whole throws CMemoryException before anything is written.
     int WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                         std::uint64_t searchStart, const std::u16string& olmPath,
                         bool mboxMode = false, CFile* mboxFile = nullptr);

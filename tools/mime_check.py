@@ -14,7 +14,9 @@ with the standard library's email parser and must show:
   - a first part holding the record's HTML (labelled UTF-8) or else its plain text, byte for byte;
   - one part per attachment, in order: found members (searched from the e-mail's entry down, by
     Python's own zipfile reader) decode byte for byte to the member, with the record's name,
-    content type and content identifier; the others are empty parts;
+    content type and content identifier; the others are empty parts. A found member keeps its
+    content only below 30 MB and while it fits in what is left of the message's 40 MB budget
+    for attachment content; otherwise its part has the same header lines and no content;
   - the count of attachment parts with content that olm-bench read back with the program's own
     parser equal to what Python finds.
 Exit status 0 when every file passes; otherwise each problem is printed and the status is 1.
@@ -36,6 +38,7 @@ import zipfile
 
 BOUNDARY = re.compile(r"__=_Part_Boundary_00[1-9]_\d{6}\.\d{6}\Z")
 MAX_CONTENT = 0x1E00000
+ATTACHMENT_BUDGET = 40 << 20
 
 
 def decode_header_value(raw):
@@ -102,8 +105,11 @@ class Checker:
             return
         self.check_body(index, record, parts[0])
         with_content = 0
+        budget_left = ATTACHMENT_BUDGET
         for k, (attachment, part) in enumerate(zip(attachments, parts[1:])):
-            with_content += self.check_attachment(index, k, attachment, part)
+            kept = self.check_attachment(index, k, attachment, part, budget_left)
+            with_content += 1 if kept else 0
+            budget_left -= kept
         if bench_count != with_content:
             self.fail(index, "own parser counted %d attachment parts with content, Python %d"
                       % (bench_count, with_content))
@@ -171,7 +177,8 @@ class Checker:
                 return i
         return None
 
-    def check_attachment(self, index, k, attachment, part):
+    # The bytes of content the part keeps (0 for none).
+    def check_attachment(self, index, k, attachment, part, budget_left):
         where = "attachment %d" % k
         url = attachment.get("URL")
         member = self.find_member(index, url) if url is not None else None
@@ -193,10 +200,10 @@ class Checker:
         if part.get("Content-ID") != attachment.get("ContentID"):
             self.fail(index, "%s: Content-ID %r" % (where, part.get("Content-ID")))
         payload = part.get_payload(decode=True) or b""
-        if 0 < len(data) < MAX_CONTENT:
+        if 0 < len(data) < MAX_CONTENT and len(data) <= budget_left:
             if payload != data:
                 self.fail(index, "%s: content differs from member %d" % (where, member))
-            return 1
+            return len(data)
         if payload:
             self.fail(index, "%s: content where none belongs" % where)
         return 0

@@ -14,6 +14,11 @@ Python 3, standard library and tools/olmgen.py only.
         One e-mail with one attachment of SIZE random bytes, stored.
     mime_fixtures.py many OUT [--count 5000] [--body 5000] [--attachment 2000]
         COUNT e-mails with a BODY-byte HTML body and one ATTACHMENT-byte attachment each.
+    mime_fixtures.py repeats OUT [--size 31000000] [--count 100] [--last 0]
+        One member of SIZE zero bytes, deflated (31,000,000 zeros take 30 KB), and one e-mail
+        whose attachment list names it COUNT times; with --last, then one more attachment: a
+        member of LAST random bytes, stored. The hostile shape: a tiny archive whose message
+        would hold gigabytes.
 """
 
 import argparse
@@ -174,6 +179,22 @@ def build_many(out, count, body, attachment):
                               "url": url}]))
 
 
+def build_repeats(out, size, count, last):
+    with OlmWriter(out) as w:
+        w.folder(FOLDER)
+        w.add(ATTACHMENTS + "zero_0000", bytes(size), method="deflate")
+        attachments = [{"name": "zero%d.bin" % i, "type": "application/octet-stream",
+                        "url": ATTACHMENTS + "zero_0000"} for i in range(count)]
+        if last:
+            w.add(ATTACHMENTS + "last_0000", random_bytes(last, 4))
+            attachments.append({"name": "last.bin", "type": "application/octet-stream",
+                                "url": ATTACHMENTS + "last_0000"})
+        w.add(FOLDER + "message_00000.xml", email_xml(
+            subject="the same member %d times" % count, sender=[("R", "r@example.org")],
+            to=[("You", "you@example.org")], html="<p>see the attachments</p>",
+            mod_date="2018-06-20T23:49:52", attachments=attachments))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     sub = parser.add_subparsers(dest="command", required=True)
@@ -188,11 +209,18 @@ def main():
     p.add_argument("--count", type=int, default=5000)
     p.add_argument("--body", type=int, default=5000)
     p.add_argument("--attachment", type=int, default=2000)
+    p = sub.add_parser("repeats")
+    p.add_argument("out")
+    p.add_argument("--size", type=int, default=31000000)
+    p.add_argument("--count", type=int, default=100)
+    p.add_argument("--last", type=int, default=0)
     args = parser.parse_args()
     if args.command == "checks":
         build_checks(args.out)
     elif args.command == "big-attachment":
         build_big(args.out, args.size, args.seed)
+    elif args.command == "repeats":
+        build_repeats(args.out, args.size, args.count, args.last)
     else:
         build_many(args.out, args.count, args.body, args.attachment)
 

@@ -1,6 +1,8 @@
 #include "app/PreviewItemThread.h"
 
+#include "app/ViewerMessagePage.h"
 #include "app/WorkingFolder.h"
+#include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 #include "tests/app/PreviewTestSupport.h"
@@ -28,8 +30,7 @@ class PreviewItemThreadTest : public ::testing::Test {
         request.Record.EntryIndex = entry;
         request.Record.Kind = kind;
         request.Record.Ordinal = ordinal;
-        CItemPreview preview(m_reader, m_pCurrentMail, m_sink, Utf8ToUtf16(QOLM_REAL_OLM),
-                             TempPath());
+        CItemPreview preview(m_reader, m_pCurrentMail, m_sink, Utf8ToUtf16(m_archive), TempPath());
         const int result = preview.Run(request);
         m_strMessage = Utf16ToUtf8(preview.MessagePath());
         return result;
@@ -37,6 +38,7 @@ class PreviewItemThreadTest : public ::testing::Test {
     std::u16string TempPath() const { return Utf8ToUtf16(m_temp.Path()); }
     std::string WorkingFolder() const { return Utf16ToUtf8(qolm::GetTempFolderPath(TempPath())); }
 
+    std::string m_archive = QOLM_REAL_OLM;
     CScratchFolder m_temp;
     COlmItemReader m_reader;
     OlmMailRecord* m_pCurrentMail = nullptr;
@@ -145,6 +147,31 @@ TEST_F(PreviewItemThreadTest, UnreadableOrDamagedMembersShowExceptionThrown) {
     m_reader.m_ZipReader.m_Entries[1].DataOffset = 1ull << 40;
     EXPECT_EQ(Preview(1, 0), 0);
     EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+}
+
+// The hostile archive: 60 KB that name one member of 31,000,000 zero bytes a hundred times, then
+// a member that fills the message's attachment budget exactly. The preview lists every attachment
+// and writes a message file that the viewer reads and shows.
+TEST_F(PreviewItemThreadTest, AnEmailNamingOneMemberAHundredTimesIsShown) {
+    CScratchFolder folder;
+    m_archive = folder.File("repeats.olm");
+    const std::string command = "python3 '" QOLM_TOOLS_DIR "/mime_fixtures.py' repeats '" +
+                                m_archive + "' --count 100 --last " +
+                                std::to_string(kMimeMaxAttachmentTotal - 31000000);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+    ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 4u); // folder, zeros, last, e-mail
+
+    EXPECT_EQ(Preview(3, 0), 1);
+    ASSERT_EQ(m_sink.attachments.size(), 101u);
+    EXPECT_EQ(m_sink.attachments[99], "zero99.bin");
+    EXPECT_EQ(m_sink.attachments[100], "last.bin");
+    ASSERT_FALSE(m_strMessage.empty());
+    EXPECT_EQ(m_sink.events.back(), "page " + m_strMessage);
+    CViewerMessagePage page;
+    ASSERT_TRUE(LoadViewerMessagePage(m_strMessage, page));
+    EXPECT_TRUE(page.isHtml);
+    EXPECT_NE(page.body.find("see the attachments"), std::string::npos);
 }
 
 TEST(PreviewPagesTest, BlankPageIsAnEmptyUtf16Page) {

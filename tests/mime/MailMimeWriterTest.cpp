@@ -1,12 +1,15 @@
 // The mail writer: records built by hand over a small generated archive, composed into message
 // files and read back with the library's own parser.
 #include "mime/MimeBody.h"
+#include "mime/MimeHeader.h"
+#include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
 #include "platform/File.h"
 #include "platform/TextConv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +41,46 @@ const char* const kArchiveLayout = R"({"members": [
 ]})";
 constexpr std::uint64_t kMailEntry = 7;
 
+// In one read: a message of tens of megabytes read byte by byte takes seconds in a debug build.
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    std::string text(error ? 0 : static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
+// One part of a stored multipart message: its header, and the length of its content text.
+struct StoredPart {
+    CMimeHeader header;
+    size_t contentLength = 0;
+};
+
+// The parts of a message text, read without decoding their content (which a test of many
+// megabytes need not pay for).
+std::vector<StoredPart> StoredParts(const std::string& text) {
+    std::vector<StoredPart> parts;
+    CMimeHeader top;
+    const size_t headerEnd = text.find("\r\n\r\n");
+    if (headerEnd == std::string::npos || top.Load(text.data(), headerEnd + 4) <= 0)
+        return parts;
+    const std::string delimiter = "\r\n--" + top.GetBoundary();
+    for (size_t pos = text.find(delimiter, headerEnd); pos != std::string::npos;) {
+        const size_t start = pos + delimiter.size() + 2; // past the delimiter line's CR LF
+        if (text.compare(start - 2, 2, "--") == 0 || start > text.size())
+            break;
+        const size_t next = text.find(delimiter, start);
+        const size_t end = next == std::string::npos ? text.size() : next;
+        StoredPart part;
+        const std::int64_t headerLength = part.header.Load(text.data() + start, end - start);
+        part.contentLength =
+            end - start - static_cast<size_t>(std::max<std::int64_t>(0, headerLength));
+        parts.push_back(std::move(part));
+        pos = next;
+    }
+    return parts;
 }
 
 // The boundary varies from run to run: B stands for it in expected texts.
@@ -90,6 +130,16 @@ class MailMimeWriterTest : public ::testing::Test {
         auto message = std::make_unique<CMimeBody>();
         EXPECT_EQ(message->Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
         return message;
+    }
+
+    // An entry listed far beyond the end of the archive: reading it throws.
+    void AddUnreadableEntry(const char16_t* name, std::uint64_t size) {
+        OlmArchiveEntry entry;
+        entry.Name = name;
+        entry.DataOffset = 1ull << 40;
+        entry.CompressedSize = size;
+        entry.UncompressedSize = size;
+        m_Reader.m_ZipReader.m_Entries.push_back(entry);
     }
 
     void AddAttachment(const char* url, const char* name = "file.pdf",
@@ -433,12 +483,7 @@ TEST_F(MailMimeWriterTest, ATargetThatCannotBeCreatedIsNotWritten) {
 }
 
 TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadPassesItsException) {
-    OlmArchiveEntry broken;
-    broken.Name = u"Local/att/broken";
-    broken.DataOffset = 1ull << 40;
-    broken.CompressedSize = 10;
-    broken.UncompressedSize = 10;
-    m_Reader.m_ZipReader.m_Entries.push_back(broken);
+    AddUnreadableEntry(u"Local/att/broken", 10);
     AddAttachment("Local/att/broken");
     const fs::path out = s_dir / "broken.mht";
     fs::remove(out);
@@ -453,14 +498,8 @@ TEST_F(MailMimeWriterTest, MembersTooLargeToKeepAreNotRead) {
         const char16_t* name;
         std::uint64_t size;
     } members[] = {{u"Local/att/at-limit", kLimit}, {u"Local/att/5gb", 5ull << 30}};
-    for (const auto& m : members) {
-        OlmArchiveEntry entry;
-        entry.Name = m.name;
-        entry.DataOffset = 1ull << 40;
-        entry.CompressedSize = m.size;
-        entry.UncompressedSize = m.size;
-        m_Reader.m_ZipReader.m_Entries.push_back(entry);
-    }
+    for (const auto& m : members)
+        AddUnreadableEntry(m.name, m.size);
     AddAttachment("Local/att/at-limit", "limit.bin", nullptr);
     AddAttachment("Local/att/5gb", "huge.iso", "application/x-iso9660-image");
     auto message = ComposeAndLoad(10);
@@ -474,6 +513,116 @@ TEST_F(MailMimeWriterTest, MembersTooLargeToKeepAreNotRead) {
         EXPECT_EQ(part.GetParameter("Content-Type", "name"), name);
         EXPECT_EQ(part.GetContentLength(), 0u);
     }
+}
+
+TEST_F(MailMimeWriterTest, AttachmentsPastTheBudgetAreListedWithoutContent) {
+    // Member sizes: one 28 (the copy nearer the mail), caf\u00e9\u2014x 10, deflated 31, empty 0.
+    AddAttachment("Local/att/one", "1.pdf");
+    AddAttachment("Local/att/nothing", "missing.pdf"); // not found: takes nothing
+    AddAttachment("Local/att/empty", "empty.pdf");     // no content: takes nothing
+    AddAttachment("Local/att/one", "2.pdf");
+    AddAttachment("Local/att/one", "3.pdf");
+    AddAttachment("Local/att/caf\xC3\xA9\xE2\x80\x94x", "4.pdf");
+    AddAttachment("Local/att/deflated", "5.pdf");
+    const struct {
+        std::uint64_t budget;
+        std::uint64_t kept[7]; // content length of each attachment's part
+    } cases[] = {
+        {0, {0, 0, 0, 0, 0, 0, 0}},
+        {27, {0, 0, 0, 0, 0, 10, 0}},      // one byte short of the first; the fourth fits
+        {28, {28, 0, 0, 0, 0, 0, 0}},      // the first fills it exactly
+        {66, {28, 0, 0, 28, 0, 10, 0}},    // the third is past it, the fourth still fits
+        {97, {28, 0, 0, 28, 28, 10, 0}},   // one byte short of the last
+        {125, {28, 0, 0, 28, 28, 10, 31}}, // all of them
+        {kLimit, {28, 0, 0, 28, 28, 10, 31}},
+    };
+    const fs::path out = s_dir / "budget.mht";
+    for (const auto& c : cases) {
+        SCOPED_TRACE("budget " + std::to_string(c.budget));
+        fs::remove(out);
+        ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()),
+                                              kMailEntry - 1, Archive(), c.budget),
+                  1);
+        const std::string text = ReadAll(out);
+        CMimeBody message;
+        ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+        ASSERT_EQ(message.GetParts().size(), 8u);
+        auto it = std::next(message.GetParts().begin());
+        for (size_t i = 0; i < std::size(c.kept); ++i) {
+            const CMimeBody& part = **it++;
+            SCOPED_TRACE(m_Attachments[i].Name);
+            EXPECT_EQ(part.GetContentLength(), c.kept[i]);
+            if (i == 1)
+                continue; // not found: an empty part
+            // Kept or not, the part is listed as the attachment it stands for.
+            EXPECT_STREQ(part.GetTransferEncoding(), "base64");
+            EXPECT_EQ(part.GetParameter("Content-Type", "name"), m_Attachments[i].Name);
+        }
+    }
+}
+
+TEST_F(MailMimeWriterTest, MembersPastTheBudgetAreNotRead) {
+    AddUnreadableEntry(u"Local/att/far", 20);
+    AddAttachment("Local/att/one", "near.pdf");
+    AddAttachment("Local/att/far", "far.pdf");
+    const fs::path out = s_dir / "far.mht";
+    ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()), 9,
+                                          Archive(), 40),
+              1);
+    const std::string text = ReadAll(out);
+    CMimeBody message;
+    ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+    ASSERT_EQ(message.GetParts().size(), 3u);
+    EXPECT_EQ(Content(*message.GetParts().back()), "");
+    EXPECT_EQ(message.GetParts().back()->GetParameter("Content-Type", "name"), "far.pdf");
+}
+
+// The hostile archive: 60 KB that name one member of 31,000,000 zero bytes a hundred times, then
+// a member that fills the attachment budget exactly. The preview's road: the e-mail's member read,
+// parsed and composed.
+TEST(MailMimeWriterBudgetTest, AMemberNamedAHundredTimesIsKeptOnce) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("qolm_mime_budget_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path archive = dir / "repeats.olm";
+    constexpr std::uint64_t kZeros = 31000000;
+    constexpr std::uint64_t kLast = kMimeMaxAttachmentTotal - kZeros;
+    const std::string command = "python3 \"" QOLM_TOOLS_DIR "/mime_fixtures.py\" repeats \"" +
+                                archive.string() + "\" --size " + std::to_string(kZeros) +
+                                " --count 100 --last " + std::to_string(kLast);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_LT(fs::file_size(archive), kLast + 100000);
+
+    COlmItemReader reader;
+    reader.SetEncodeHeaders(1);
+    const std::u16string archivePath = Utf8ToUtf16(archive.string());
+    ASSERT_TRUE(reader.m_ZipReader.ScanArchive(archivePath));
+    const auto& entries = reader.m_ZipReader.m_Entries;
+    ASSERT_EQ(entries.size(), 4u); // folder, zeros, last, e-mail
+    char* buffer = reader.m_ZipReader.ReadEntry(entries[3], archivePath);
+    ASSERT_TRUE(reader.ParseBuffer(buffer, static_cast<std::int32_t>(entries[3].UncompressedSize)));
+    OlmMailRecord* record = reader.ReadMailItem();
+    const fs::path out = dir / "repeats.mht";
+    EXPECT_EQ(reader.WriteMailAsMime(record, Utf8ToUtf16(out.string()), 2, archivePath), 1);
+    reader.FreeMailRecord(record);
+    reader.ClearDocument();
+
+    const std::string text = ReadAll(out);
+    fs::remove_all(dir);
+    // The budget in base64 lines (57 bytes make 78 characters), and room for the part headers.
+    EXPECT_LT(text.size(), kMimeMaxAttachmentTotal / 57 * 78 + 100000);
+    const std::vector<StoredPart> parts = StoredParts(text);
+    ASSERT_EQ(parts.size(), 102u);
+    std::vector<std::string> expected;
+    std::vector<std::string> listed;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const bool kept = i == 1 || i == 101;
+        expected.push_back((i == 101 ? "last.bin" : "zero" + std::to_string(i - 1) + ".bin") +
+                           (kept ? " with content" : ""));
+        listed.push_back(parts[i].header.GetParameter("Content-Type", "name") +
+                         (parts[i].contentLength > 0 ? " with content" : ""));
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(MailMimeWriterTest, MboxModeAppendsToTheOpenFile) {

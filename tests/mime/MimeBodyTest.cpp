@@ -2,6 +2,7 @@
 // Date field, and the parser reading back what the writer writes.
 #include "mime/MimeBody.h"
 #include "mime/MimeMessage.h"
+#include "platform/FileException.h"
 #include "tests/platform/TimeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +313,24 @@ TEST(MimeBody, StoreNeverPassesTheRoomItIsGiven) {
         for (size_t i = static_cast<size_t>(room); i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], '#') << "room " << room;
     }
+}
+
+TEST(MimeBody, ATextLongerThanItsLengthCanSayIsNeverStoredCutShort) {
+    // 2 GB of content, never touched: the length cannot be said in an int, and a text stored in a
+    // buffer of the saturated length would lose its end.
+    CMimeMessage message;
+    message.SetBoundary("B");
+    CMimeBody* part = message.CreatePart();
+    ASSERT_TRUE(part->AllocateBuffer(0x80000000ull));
+    EXPECT_EQ(part->GetLength(), kMimeMaxLength);
+    EXPECT_EQ(message.GetLength(), kMimeMaxLength);
+    std::uint64_t written = 1;
+    EXPECT_THROW(message.StoreWhole(written), CMemoryException);
+    EXPECT_EQ(written, 0u);
+
+    // What fits is stored whole.
+    part->SetText("text");
+    const auto text = message.StoreWhole(written);
+    EXPECT_EQ(std::string(text.get(), written),
+              "Content-Type: multipart/mixed; boundary=\"B\"\r\n\r\n--B\r\n\r\ntext\r\n--B--\r\n");
 }

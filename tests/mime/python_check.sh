@@ -11,7 +11,11 @@ work=$4
 mkdir -p "$work"
 python3 "$source/tools/mime_fixtures.py" checks "$work/mime_checks.olm"
 python3 "$source/tools/mime_fixtures.py" many "$work/mime_many.olm" --count 40 --body 3000 --attachment 700
-archives="$real $work/mime_checks.olm $work/mime_many.olm"
+# One member of 31,000,000 bytes named three times, then one of 10,943,040: the first copy and
+# the last member fill the message's attachment budget (40 MB) exactly, the other two copies are
+# listed without content.
+python3 "$source/tools/mime_fixtures.py" repeats "$work/mime_repeats.olm" --count 3 --last 10943040
+archives="$real $work/mime_checks.olm $work/mime_many.olm $work/mime_repeats.olm"
 # The reader's own generator, when present: its sample export and deflated e-mails.
 if [ -f "$source/tools/olmxml.py" ]; then
     python3 "$source/tools/olmxml.py" sample "$work/olmxml_sample.olm"
