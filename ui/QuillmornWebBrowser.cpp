@@ -244,19 +244,10 @@ wxString CQuillmornWebBrowser::BuildMessageHtml(const CViewerMessagePage& page) 
     // The policy opens a head of our own, before any of the message's markup: the message's own
     // head may be missing, or what looks like one may sit in a comment or be a "<header>". The
     // parser keeps ours as the document's head; a later "<head>" of the message is dropped and
-    // what it holds (styles, title) is taken into ours after the policy.
-    size_t start = 0;
-    while (start < text.length() && (wxIsspace(text[start]) || text[start] == wxUniChar(0xFEFF))) {
-        ++start;
-    }
-    wxString doctype;
-    if (text.substr(start, 9).Lower() == "<!doctype") {
-        // A doctype counts only in front: kept there, the message keeps its rendering mode.
-        const size_t close = text.find('>', start);
-        if (close != wxString::npos) {
-            doctype = text.substr(start, close + 1 - start);
-            start = close + 1;
-        }
-    }
-    return doctype + "<html><head>" + kContentPolicy + "</head>" + text.substr(start);
+    // what it holds (styles, title) is taken into ours after the policy. Only a doctype with the
+    // comments before it stays in front, so that the message keeps its rendering mode.
+    const CViewerPagePrologue prologue =
+        FindViewerPagePrologue(std::wstring_view(text.wx_str(), text.length()));
+    return text.substr(prologue.begin, prologue.end - prologue.begin) + "<html><head>" +
+           kContentPolicy + "</head>" + text.substr(prologue.end);
 }

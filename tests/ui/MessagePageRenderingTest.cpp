@@ -1,0 +1,199 @@
+// The page the viewer builds for a message renders as the message alone does: in the same mode
+// (standards or quirks) whatever stands before its doctype. Each page is shown in a web view of its
+// own, with scripts on so that the test can ask the page; the viewer's browser shows the very same
+// page text with scripts off.
+#include "ui/QuillmornWebBrowser.h"
+
+#include "ControlsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace controls_test;
+
+namespace {
+
+// Asks WebKit itself for the value of a script. wx's RunScript wraps the script in eval(), which
+// the message page's content policy refuses.
+class CPageScript {
+  public:
+    // The value as text; empty when the script failed or gave no answer in time.
+    static std::string Evaluate(wxWebView* view, const std::string& script) {
+        const Api& api = Functions();
+        if (!api.ok)
+            return std::string();
+        // The answer outlives a wait that timed out: WebKit may still call back later.
+        auto answer = std::make_shared<Answer>();
+        api.evaluate(view->GetNativeBackend(), script.c_str(), -1, nullptr, nullptr, nullptr,
+                     &OnAnswer, new std::shared_ptr<Answer>(answer));
+        PumpUntil([&] { return answer->done; }, 15000);
+        return answer->text;
+    }
+    static bool Available() { return Functions().ok; }
+
+  private:
+    using Callback = void (*)(void*, void*, void*);
+    // WebKit's and GLib's calls, found at run time as the browser finds its own: the build
+    // needs no WebKit headers.
+    struct Api {
+        void (*evaluate)(void*, const char*, long, const char*, const char*, void*, Callback,
+                         void*);
+        void* (*finish)(void*, void*, void**);
+        char* (*toString)(void*);
+        void (*freeText)(void*);
+        void (*unref)(void*);
+        void (*freeError)(void*);
+        bool ok;
+    };
+    struct Answer {
+        bool done = false;
+        std::string text;
+    };
+
+    template <typename F> static F Symbol(const char* name) {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    static const Api& Functions() {
+        static const Api api = [] {
+            Api a{};
+            a.evaluate = Symbol<decltype(a.evaluate)>("webkit_web_view_evaluate_javascript");
+            a.finish = Symbol<decltype(a.finish)>("webkit_web_view_evaluate_javascript_finish");
+            a.toString = Symbol<decltype(a.toString)>("jsc_value_to_string");
+            a.freeText = Symbol<decltype(a.freeText)>("g_free");
+            a.unref = Symbol<decltype(a.unref)>("g_object_unref");
+            a.freeError = Symbol<decltype(a.freeError)>("g_error_free");
+            a.ok = a.evaluate && a.finish && a.toString && a.freeText && a.unref && a.freeError;
+            return a;
+        }();
+        return api;
+    }
+    static void OnAnswer(void* view, void* result, void* data) {
+        const std::unique_ptr<std::shared_ptr<Answer>> answer(
+            static_cast<std::shared_ptr<Answer>*>(data));
+        const Api& api = Functions();
+        void* error = nullptr;
+        if (void* value = api.finish(view, result, &error)) {
+            if (char* text = api.toString(value)) {
+                (*answer)->text = text;
+                api.freeText(text);
+            }
+            api.unref(value);
+        }
+        if (error != nullptr)
+            api.freeError(error);
+        (*answer)->done = true;
+    }
+};
+
+// A frame with two web views side by side: the message alone, and the page the viewer builds.
+class MessagePageRenderingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsureApp());
+        ASSERT_TRUE(CPageScript::Available());
+        char pattern[] = "/tmp/qolm-render-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_strFolder = pattern;
+        m_pFrame = new wxFrame(nullptr, wxID_ANY, "pages", wxPoint(0, 0), wxSize(800, 400));
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        for (wxWebView** view : {&m_pAlone, &m_pBuilt}) {
+            *view = wxWebView::New(m_pFrame, wxID_ANY, wxWebViewDefaultURLStr);
+            (*view)->Bind(wxEVT_WEBVIEW_LOADED, [this, view](wxWebViewEvent& event) {
+                ++(view == &m_pAlone ? m_nAloneLoads : m_nBuiltLoads);
+                event.Skip();
+            });
+            sizer->Add(*view, 1, wxEXPAND);
+        }
+        m_pFrame->SetSizer(sizer);
+        m_pFrame->Show();
+        // The first, empty pages are loaded: a later load notice is the page asked for.
+        ASSERT_TRUE(PumpUntil([&] { return m_nAloneLoads > 0 && m_nBuiltLoads > 0; }, 15000));
+    }
+    void TearDown() override {
+        if (m_pFrame != nullptr)
+            m_pFrame->Destroy();
+        Pump(20);
+        if (!m_strFolder.empty())
+            wxFileName::Rmdir(m_strFolder, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    // Shows the message's HTML as a page of its own, from a file as a browser opens one.
+    bool ShowAlone(const std::string& name, const std::string& html) {
+        const std::string path = m_strFolder + "/" + name + ".html";
+        std::ofstream(path, std::ios::binary) << html;
+        const int before = m_nAloneLoads;
+        m_pAlone->LoadURL(wxFileName::FileNameToURL(wxFileName(path)));
+        return PumpUntil([&] { return m_nAloneLoads > before && !m_pAlone->IsBusy(); }, 15000);
+    }
+    // Shows the page the viewer makes of a message file.
+    bool ShowBuilt(const std::string& name, const std::string& message) {
+        const std::string path = m_strFolder + "/" + name + ".mht";
+        std::ofstream(path, std::ios::binary) << message;
+        const CQuillmornWebBrowser::PreparedPage page =
+            CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
+        if (!page.shown)
+            return false;
+        const int before = m_nBuiltLoads;
+        m_pBuilt->SetPage(page.html, "about:blank");
+        return PumpUntil([&] { return m_nBuiltLoads > before && !m_pBuilt->IsBusy(); }, 15000);
+    }
+
+    std::string m_strFolder;
+    wxFrame* m_pFrame = nullptr;
+    wxWebView* m_pAlone = nullptr;
+    wxWebView* m_pBuilt = nullptr;
+    int m_nAloneLoads = 0;
+    int m_nBuiltLoads = 0;
+};
+
+TEST_F(MessagePageRenderingTest, RendersInTheModeOfTheMessageAlone) {
+    struct Case {
+        const char* name;
+        const char* lead; // what the message's HTML begins with
+        const char* mode; // document.compatMode of the message alone
+    } cases[] = {
+        {"doctype", "<!DOCTYPE html>", "CSS1Compat"},
+        {"xml-declaration",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML "
+         "1.0 Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\">",
+         "CSS1Compat"},
+        {"comment", "<!-- generated --><!DOCTYPE html>", "CSS1Compat"},
+        {"commented-head", "<!-- <head> -->\r\n<!DOCTYPE html>", "CSS1Compat"},
+        {"mark-and-blanks", "\xEF\xBB\xBF\r\n <!DOCTYPE html>", "CSS1Compat"},
+        {"empty-comments", "<!--><!---><!----><!DOCTYPE html>", "CSS1Compat"},
+        {"bang-closed-comment", "<!-- a --!><!DOCTYPE html>", "CSS1Compat"},
+        {"bogus-comments", "<![if !mso]><![endif]></ x><?php x ?><!DOCTYPE html>", "CSS1Compat"},
+        {"quirky-doctype",
+         "<!-- c --><!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
+         "BackCompat"},
+        {"text-after-empty-comment", "<!--->x--><!DOCTYPE html>", "BackCompat"},
+        {"open-comment", "<!-- open <!DOCTYPE html>", "BackCompat"},
+        {"quote-in-declaration", "<?xml a=\">\" ?><!DOCTYPE html>", "BackCompat"},
+        {"no-doctype", "<!-- c --><html>", "BackCompat"},
+    };
+    for (const Case& c : cases) {
+        const std::string html = std::string(c.lead) + "<p>" + c.name + "</p>";
+        ASSERT_TRUE(ShowAlone(c.name, html)) << c.name;
+        ASSERT_TRUE(ShowBuilt(c.name, "Content-Type: text/html; charset=\"UTF-8\"\r\n"
+                                      "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+                                          html + "\r\n"))
+            << c.name;
+        const std::string alone = CPageScript::Evaluate(m_pAlone, "document.compatMode");
+        EXPECT_EQ(alone, c.mode) << c.name;
+        EXPECT_EQ(CPageScript::Evaluate(m_pBuilt, "document.compatMode"), alone) << c.name;
+    }
+}
+
+} // namespace
