@@ -73,6 +73,17 @@ wxString NoticePage(const wxString& text) {
            "</p></body></html>";
 }
 
+// Where the next "cid:" address starts at or after pos; npos when there is none. A URL scheme is
+// case-insensitive: mail refers to its parts as "CID:" too.
+size_t FindCidScheme(const wxString& html, size_t pos) {
+    for (size_t colon = html.find(':', pos + 3); colon != wxString::npos;
+         colon = html.find(':', colon + 1)) {
+        if (html.Mid(colon - 3, 3).IsSameAs("cid", false))
+            return colon - 3;
+    }
+    return wxString::npos;
+}
+
 } // namespace
 
 CQuillmornWebBrowser::CQuillmornWebBrowser(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
@@ -210,7 +221,7 @@ wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
     out.reserve(html.length());
     size_t pos = 0;
     while (true) {
-        const size_t found = html.find("cid:", pos);
+        const size_t found = FindCidScheme(html, pos);
         if (found == wxString::npos) {
             out += html.substr(pos);
             return out;

@@ -61,8 +61,8 @@ class CQuillmornWebBrowser : public wxPanel {
     static wxString BuildMessageHtml(const CViewerMessagePage& page);
     static wxString DecodeText(const std::string& bytes, const std::string& charset);
 
-    // Replaces every "cid:" reference to a part of the message by a "data:" address holding
-    // the part, so the page needs nothing from outside.
+    // Replaces every "cid:" reference (the scheme in any case) to a part of the message by a
+    // "data:" address holding the part, so the page needs nothing from outside.
     static wxString InlineParts(const wxString& html, const CViewerMessagePage::ResourceMap& parts);
 
   private:

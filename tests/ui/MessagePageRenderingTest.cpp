@@ -1,7 +1,7 @@
 // The page the viewer builds for a message renders as the message alone does: in the same mode
-// (standards or quirks) whatever stands before its doctype. Each page is shown in a web view of its
-// own, with scripts on so that the test can ask the page; the viewer's browser shows the very same
-// page text with scripts off.
+// (standards or quirks) whatever stands before its doctype, and with the parts it refers to by
+// "cid:" in any case. Each page is shown in a web view of its own, with scripts on so that the
+// test can ask the page; the viewer's browser shows the very same page text with scripts off.
 #include "ui/QuillmornWebBrowser.h"
 
 #include "ControlsTestSupport.h"
@@ -17,6 +17,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,11 @@ class CPageScript {
         (*answer)->done = true;
     }
 };
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // A frame with two web views side by side: the message alone, and the page the viewer builds.
 class MessagePageRenderingTest : public ::testing::Test {
@@ -194,6 +200,46 @@ TEST_F(MessagePageRenderingTest, RendersInTheModeOfTheMessageAlone) {
         EXPECT_EQ(alone, c.mode) << c.name;
         EXPECT_EQ(CPageScript::Evaluate(m_pBuilt, "document.compatMode"), alone) << c.name;
     }
+}
+
+TEST_F(MessagePageRenderingTest, PartsReferredToInAnyCaseAreShown) {
+    // The image part of this message, referred to as "cid:logo@example.com".
+    const std::string message = ReadFile(QOLM_TEST_DATA_DIR "/ui/html_with_cid.mht");
+    const std::string reference = "cid:logo@example.com";
+    const std::size_t at = message.find(reference);
+    ASSERT_NE(at, std::string::npos);
+    for (const char* scheme : {"cid", "CID", "Cid", "cID"}) {
+        std::string spelled = message;
+        spelled.replace(at, 3, scheme);
+        ASSERT_TRUE(ShowBuilt(scheme, spelled)) << scheme;
+        // The picture is 48 pixels wide; an image that did not load is 0 wide.
+        EXPECT_EQ(CPageScript::Evaluate(m_pBuilt,
+                                        "var i = document.getElementById('logo'); "
+                                        "i && i.complete ? String(i.naturalWidth) : 'loading'"),
+                  "48")
+            << scheme;
+    }
+}
+
+TEST(MessagePageParts, ReferencesInAnyCaseBecomeTheirParts) {
+    CViewerMessagePage::ResourceMap parts;
+    parts["a@b"] = {"image/png", "PNG"};
+    const std::string data = "data:image/png;base64,UE5H";
+    struct Case {
+        std::string html, expected;
+    } cases[] = {
+        {"<img src=\"cid:a@b\">", "<img src=\"" + data + "\">"},
+        {"<img src=\"CID:a@b\"><img src=\"Cid:a@b\">",
+         "<img src=\"" + data + "\"><img src=\"" + data + "\">"},
+        {"<img src='cId:a%40b'>", "<img src='" + data + "'>"},
+        {"<td style=\"background:url(CID:a@b)\">", "<td style=\"background:url(" + data + ")\">"},
+        // Not a part of the message, or no reference at all: left as it stands.
+        {"<img src=\"CID:other@b\">", "<img src=\"CID:other@b\">"},
+        {"CID: a@b, ci, id:a@b, cid:", "CID: a@b, ci, id:a@b, cid:"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CQuillmornWebBrowser::InlineParts(c.html, parts).utf8_string(), c.expected)
+            << c.html;
 }
 
 } // namespace
