@@ -13,89 +13,25 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 using namespace controls_test;
 
 namespace {
 
-// Asks WebKit itself for the value of a script. wx's RunScript wraps the script in eval(), which
-// the message page's content policy refuses.
-class CPageScript {
-  public:
-    // The value as text; empty when the script failed or gave no answer in time.
-    static std::string Evaluate(wxWebView* view, const std::string& script) {
-        const Api& api = Functions();
-        if (!api.ok)
-            return std::string();
-        // The answer outlives a wait that timed out: WebKit may still call back later.
-        auto answer = std::make_shared<Answer>();
-        api.evaluate(view->GetNativeBackend(), script.c_str(), -1, nullptr, nullptr, nullptr,
-                     &OnAnswer, new std::shared_ptr<Answer>(answer));
-        PumpUntil([&] { return answer->done; }, 15000);
-        return answer->text;
-    }
-    static bool Available() { return Functions().ok; }
-
-  private:
-    using Callback = void (*)(void*, void*, void*);
-    // WebKit's and GLib's calls, found at run time as the browser finds its own: the build
-    // needs no WebKit headers.
-    struct Api {
-        void (*evaluate)(void*, const char*, long, const char*, const char*, void*, Callback,
-                         void*);
-        void* (*finish)(void*, void*, void**);
-        char* (*toString)(void*);
-        void (*freeText)(void*);
-        void (*unref)(void*);
-        void (*freeError)(void*);
-        bool ok;
-    };
-    struct Answer {
-        bool done = false;
-        std::string text;
-    };
-
-    template <typename F> static F Symbol(const char* name) {
-        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-    }
-    static const Api& Functions() {
-        static const Api api = [] {
-            Api a{};
-            a.evaluate = Symbol<decltype(a.evaluate)>("webkit_web_view_evaluate_javascript");
-            a.finish = Symbol<decltype(a.finish)>("webkit_web_view_evaluate_javascript_finish");
-            a.toString = Symbol<decltype(a.toString)>("jsc_value_to_string");
-            a.freeText = Symbol<decltype(a.freeText)>("g_free");
-            a.unref = Symbol<decltype(a.unref)>("g_object_unref");
-            a.freeError = Symbol<decltype(a.freeError)>("g_error_free");
-            a.ok = a.evaluate && a.finish && a.toString && a.freeText && a.unref && a.freeError;
-            return a;
-        }();
-        return api;
-    }
-    static void OnAnswer(void* view, void* result, void* data) {
-        const std::unique_ptr<std::shared_ptr<Answer>> answer(
-            static_cast<std::shared_ptr<Answer>*>(data));
-        const Api& api = Functions();
-        void* error = nullptr;
-        if (void* value = api.finish(view, result, &error)) {
-            if (char* text = api.toString(value)) {
-                (*answer)->text = text;
-                api.freeText(text);
-            }
-            api.unref(value);
-        }
-        if (error != nullptr)
-            api.freeError(error);
-        (*answer)->done = true;
-    }
-};
+// Every page tells what the test asks of it in its title, when it has loaded: its mode, and the
+// width of its image "logo" when it has one. The test cannot ask by RunScript: wx wraps the script
+// in eval(), which the message page's content policy refuses. A script injected by the web view
+// runs whatever the page's policy.
+const char kReportInTitle[] =
+    "addEventListener('load', function () {"
+    "  var logo = document.getElementById('logo');"
+    "  document.title = document.compatMode + (logo ? ' ' + logo.naturalWidth : '');"
+    "});";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -107,7 +43,6 @@ class MessagePageRenderingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(EnsureApp());
-        ASSERT_TRUE(CPageScript::Available());
         char pattern[] = "/tmp/qolm-render-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_strFolder = pattern;
@@ -115,6 +50,7 @@ class MessagePageRenderingTest : public ::testing::Test {
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
         for (wxWebView** view : {&m_pAlone, &m_pBuilt}) {
             *view = wxWebView::New(m_pFrame, wxID_ANY, wxWebViewDefaultURLStr);
+            ASSERT_TRUE((*view)->AddUserScript(kReportInTitle, wxWEBVIEW_INJECT_AT_DOCUMENT_END));
             (*view)->Bind(wxEVT_WEBVIEW_LOADED, [this, view](wxWebViewEvent& event) {
                 ++(view == &m_pAlone ? m_nAloneLoads : m_nBuiltLoads);
                 event.Skip();
@@ -134,25 +70,31 @@ class MessagePageRenderingTest : public ::testing::Test {
             wxFileName::Rmdir(m_strFolder, wxPATH_RMDIR_RECURSIVE);
     }
 
-    // Shows the message's HTML as a page of its own, from a file as a browser opens one.
-    bool ShowAlone(const std::string& name, const std::string& html) {
-        const std::string path = m_strFolder + "/" + name + ".html";
-        std::ofstream(path, std::ios::binary) << html;
+    // Shows the message's HTML as a page of its own, as an HTML document: a file would be
+    // sniffed, and one that begins "<?xml" read as XML. Returns what the page reports (see
+    // kReportInTitle), empty when it did not load.
+    std::string ShowAlone(const std::string& html) {
         const int before = m_nAloneLoads;
-        m_pAlone->LoadURL(wxFileName::FileNameToURL(wxFileName(path)));
-        return PumpUntil([&] { return m_nAloneLoads > before && !m_pAlone->IsBusy(); }, 15000);
+        m_pAlone->SetPage(wxString::FromUTF8(html), "about:blank");
+        return Report(m_pAlone, m_nAloneLoads, before);
     }
-    // Shows the page the viewer makes of a message file.
-    bool ShowBuilt(const std::string& name, const std::string& message) {
+    // Shows the page the viewer makes of a message file; returns what the page reports.
+    std::string ShowBuilt(const std::string& name, const std::string& message) {
         const std::string path = m_strFolder + "/" + name + ".mht";
         std::ofstream(path, std::ios::binary) << message;
         const CQuillmornWebBrowser::PreparedPage page =
             CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
         if (!page.shown)
-            return false;
+            return std::string();
         const int before = m_nBuiltLoads;
         m_pBuilt->SetPage(page.html, "about:blank");
-        return PumpUntil([&] { return m_nBuiltLoads > before && !m_pBuilt->IsBusy(); }, 15000);
+        return Report(m_pBuilt, m_nBuiltLoads, before);
+    }
+    // A new page's load empties the title, and the page's report can reach the window just
+    // after the notice that the load has ended.
+    static std::string Report(wxWebView* view, const int& loads, int before) {
+        PumpUntil([&] { return loads > before && !view->GetCurrentTitle().empty(); }, 15000);
+        return loads > before ? view->GetCurrentTitle().utf8_string() : std::string();
     }
 
     std::string m_strFolder;
@@ -191,14 +133,13 @@ TEST_F(MessagePageRenderingTest, RendersInTheModeOfTheMessageAlone) {
     };
     for (const Case& c : cases) {
         const std::string html = std::string(c.lead) + "<p>" + c.name + "</p>";
-        ASSERT_TRUE(ShowAlone(c.name, html)) << c.name;
-        ASSERT_TRUE(ShowBuilt(c.name, "Content-Type: text/html; charset=\"UTF-8\"\r\n"
-                                      "Content-Transfer-Encoding: 8bit\r\n\r\n" +
-                                          html + "\r\n"))
-            << c.name;
-        const std::string alone = CPageScript::Evaluate(m_pAlone, "document.compatMode");
+        const std::string alone = ShowAlone(html);
         EXPECT_EQ(alone, c.mode) << c.name;
-        EXPECT_EQ(CPageScript::Evaluate(m_pBuilt, "document.compatMode"), alone) << c.name;
+        EXPECT_EQ(ShowBuilt(c.name, "Content-Type: text/html; charset=\"UTF-8\"\r\n"
+                                    "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+                                        html + "\r\n"),
+                  alone)
+            << c.name;
     }
 }
 
@@ -211,13 +152,8 @@ TEST_F(MessagePageRenderingTest, PartsReferredToInAnyCaseAreShown) {
     for (const char* scheme : {"cid", "CID", "Cid", "cID"}) {
         std::string spelled = message;
         spelled.replace(at, 3, scheme);
-        ASSERT_TRUE(ShowBuilt(scheme, spelled)) << scheme;
         // The picture is 48 pixels wide; an image that did not load is 0 wide.
-        EXPECT_EQ(CPageScript::Evaluate(m_pBuilt,
-                                        "var i = document.getElementById('logo'); "
-                                        "i && i.complete ? String(i.naturalWidth) : 'loading'"),
-                  "48")
-            << scheme;
+        EXPECT_EQ(ShowBuilt(scheme, spelled), "BackCompat 48") << scheme;
     }
 }
 
