@@ -168,6 +168,74 @@ class CPagePartPicker {
     Shown m_Plain;
 };
 
+bool IsHtmlBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\f' || c == L'\r';
+}
+
+bool IsAsciiLetter(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+bool StartsWithNoCase(std::wstring_view text, std::size_t pos, std::string_view ascii) {
+    if (text.size() - pos < ascii.size())
+        return false;
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+        const wchar_t c = text[pos + i];
+        const wchar_t lower = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+        if (lower != static_cast<wchar_t>(ascii[i]))
+            return false;
+    }
+    return true;
+}
+
+constexpr std::size_t kNotFound = std::wstring_view::npos;
+
+// End of the comment whose "<!--" stands at pos, as the HTML tokenizer ends it; npos when it runs
+// to the end of the text. "<!-->" and "<!--->" are whole (empty) comments, and "--!>" closes one
+// as "-->" does: a search for "-->" alone would take markup after either for comment text.
+std::size_t CommentEnd(std::wstring_view text, std::size_t pos) {
+    const std::size_t data = pos + 4;
+    if (text.compare(data, 1, L">") == 0)
+        return data + 1;
+    if (text.compare(data, 2, L"->") == 0)
+        return data + 2;
+    const std::size_t close = std::min(text.find(L"-->", data), text.find(L"--!>", data));
+    if (close == kNotFound)
+        return kNotFound;
+    return text.find(L'>', close) + 1;
+}
+
+// End of the blanks, comments, processing instructions and doctype that stand from pos, the
+// doctype included; npos when something else comes first or one of them is left open.
+std::size_t PrologueEnd(std::wstring_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        if (IsHtmlBlank(text[pos])) {
+            ++pos;
+            continue;
+        }
+        if (StartsWithNoCase(text, pos, "<!doctype")) {
+            // Its first ">" ends a doctype, also inside a quoted identifier.
+            const std::size_t close = text.find(L'>', pos);
+            return close == kNotFound ? kNotFound : close + 1;
+        }
+        std::size_t next = kNotFound;
+        if (text.compare(pos, 4, L"<!--") == 0) {
+            next = CommentEnd(text, pos);
+        } else if (text.compare(pos, 2, L"<?") == 0 || text.compare(pos, 2, L"<!") == 0 ||
+                   (text.compare(pos, 2, L"</") == 0 && pos + 2 < text.size() &&
+                    !IsAsciiLetter(text[pos + 2]))) {
+            // A processing instruction, "<!" not opening a comment or doctype, or "</" not
+            // opening an end tag: the tokenizer's bogus comment, ended by the first ">".
+            const std::size_t close = text.find(L'>', pos + 2);
+            next = close == kNotFound ? kNotFound : close + 1;
+        }
+        if (next == kNotFound)
+            return kNotFound;
+        pos = next;
+    }
+    return kNotFound;
+}
+
 } // namespace
 
 bool ParseViewerMessagePage(const char* data, std::size_t length, CViewerMessagePage& page) {
@@ -212,4 +280,18 @@ bool LoadViewerMessagePage(const std::string& path, CViewerMessagePage& page) {
     const bool parsed = ParseViewerMessagePage(static_cast<const char*>(mapped), size, page);
     munmap(mapped, size);
     return parsed;
+}
+
+CViewerPagePrologue FindViewerPagePrologue(std::wstring_view html) {
+    CViewerPagePrologue prologue;
+    std::size_t begin = 0;
+    // Only a mark at the very start is a byte-order mark; elsewhere it is text.
+    if (!html.empty() && html[0] == L'\xFEFF')
+        begin = 1;
+    while (begin < html.size() && IsHtmlBlank(html[begin]))
+        ++begin;
+    const std::size_t end = PrologueEnd(html, begin);
+    prologue.begin = begin;
+    prologue.end = end == kNotFound ? begin : end;
+    return prologue;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 
 struct CViewerMessagePage {
     struct Resource {
@@ -29,3 +30,17 @@ constexpr std::size_t kViewerMaxMessageFileSize = 64u * 1024u * 1024u;
 bool ParseViewerMessagePage(const char* data, std::size_t length, CViewerMessagePage& page);
 // Reads and parses a message file; false when it cannot be read, is too large or cannot be parsed.
 bool LoadViewerMessagePage(const std::string& path, CViewerMessagePage& page);
+
+// What of a message's HTML text the viewer keeps in front of the head it puts before all of the
+// message's markup. A doctype sets the rendering mode only when the HTML parser has met nothing
+// but blanks and comments before it, and the parser takes an XML declaration or another
+// processing instruction ("<?...>") for a comment too: generated mail often begins with
+// "<?xml ...?>" and then an XHTML doctype. The text [begin, end) is such a run ending with the
+// doctype, cut exactly where the parser cuts its comments, so that nothing of it can be read as
+// markup; when the text does not begin so, it is empty (end == begin). begin skips a byte-order
+// mark and blanks, which the page has no use for.
+struct CViewerPagePrologue {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+CViewerPagePrologue FindViewerPagePrologue(std::wstring_view html);

@@ -73,6 +73,17 @@ wxString NoticePage(const wxString& text) {
            "</p></body></html>";
 }
 
+// Where the next "cid:" address starts at or after pos; npos when there is none. A URL scheme is
+// case-insensitive: mail refers to its parts as "CID:" too.
+size_t FindCidScheme(const wxString& html, size_t pos) {
+    for (size_t colon = html.find(':', pos + 3); colon != wxString::npos;
+         colon = html.find(':', colon + 1)) {
+        if (html.Mid(colon - 3, 3).IsSameAs("cid", false))
+            return colon - 3;
+    }
+    return wxString::npos;
+}
+
 } // namespace
 
 CQuillmornWebBrowser::CQuillmornWebBrowser(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
@@ -210,7 +221,7 @@ wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
     out.reserve(html.length());
     size_t pos = 0;
     while (true) {
-        const size_t found = html.find("cid:", pos);
+        const size_t found = FindCidScheme(html, pos);
         if (found == wxString::npos) {
             out += html.substr(pos);
             return out;
@@ -244,19 +255,10 @@ wxString CQuillmornWebBrowser::BuildMessageHtml(const CViewerMessagePage& page) 
     // The policy opens a head of our own, before any of the message's markup: the message's own
     // head may be missing, or what looks like one may sit in a comment or be a "<header>". The
     // parser keeps ours as the document's head; a later "<head>" of the message is dropped and
-    // what it holds (styles, title) is taken into ours after the policy.
-    size_t start = 0;
-    while (start < text.length() && (wxIsspace(text[start]) || text[start] == wxUniChar(0xFEFF))) {
-        ++start;
-    }
-    wxString doctype;
-    if (text.substr(start, 9).Lower() == "<!doctype") {
-        // A doctype counts only in front: kept there, the message keeps its rendering mode.
-        const size_t close = text.find('>', start);
-        if (close != wxString::npos) {
-            doctype = text.substr(start, close + 1 - start);
-            start = close + 1;
-        }
-    }
-    return doctype + "<html><head>" + kContentPolicy + "</head>" + text.substr(start);
+    // what it holds (styles, title) is taken into ours after the policy. Only a doctype with the
+    // comments before it stays in front, so that the message keeps its rendering mode.
+    const CViewerPagePrologue prologue =
+        FindViewerPagePrologue(std::wstring_view(text.wx_str(), text.length()));
+    return text.substr(prologue.begin, prologue.end - prologue.begin) + "<html><head>" +
+           kContentPolicy + "</head>" + text.substr(prologue.end);
 }

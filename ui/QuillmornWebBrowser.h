@@ -56,12 +56,13 @@ class CQuillmornWebBrowser : public wxPanel {
     // The page shown for a message: its text part decoded by its charset (a missing charset
     // means UTF-8 when the bytes are valid UTF-8, else Windows-1252), plain text escaped, and a
     // content policy that forbids scripts and every source but the message's own parts, in a
-    // head that comes before all of the message's markup.
+    // head that comes before all of the message's markup (only a doctype and the comments before
+    // it stay in front).
     static wxString BuildMessageHtml(const CViewerMessagePage& page);
     static wxString DecodeText(const std::string& bytes, const std::string& charset);
 
-    // Replaces every "cid:" reference to a part of the message by a "data:" address holding
-    // the part, so the page needs nothing from outside.
+    // Replaces every "cid:" reference (the scheme in any case) to a part of the message by a
+    // "data:" address holding the part, so the page needs nothing from outside.
     static wxString InlineParts(const wxString& html, const CViewerMessagePage::ResourceMap& parts);
 
   private:

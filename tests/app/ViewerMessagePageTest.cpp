@@ -206,6 +206,58 @@ TEST(ViewerMessagePage, UnreadableMessagesAreRefused) {
     EXPECT_FALSE(ParseViewerMessagePage(nullptr, 0, page));
 }
 
+// What the page keeps in front of its own head: everything up to and with a doctype that the
+// HTML parser meets before any markup, cut where the parser cuts it, or nothing.
+TEST(ViewerMessagePage, KeepsInFrontOnlyWhatStandsBeforeTheDoctype) {
+    const std::wstring xhtml = L"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                               L"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
+    struct Case {
+        std::wstring text;
+        std::size_t skipped; // a byte-order mark and blanks dropped from the front
+        std::wstring kept;   // what stands before our head, after them
+    } cases[] = {
+        {L"<!DOCTYPE html><html><head>", 0, L"<!DOCTYPE html>"},
+        {L"\xFEFF\r\n <!doctype HTML><p>", 4, L"<!doctype HTML>"},
+        {L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + xhtml + L"\r\n<html>", 0,
+         L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + xhtml},
+        {L"<!-- generated --><!DOCTYPE html><p>", 0, L"<!-- generated --><!DOCTYPE html>"},
+        {L"<!-- <head><meta http-equiv=refresh> -->\n<!DOCTYPE html><p>", 0,
+         L"<!-- <head><meta http-equiv=refresh> -->\n<!DOCTYPE html>"},
+        // Comments as the parser ends them: empty ones, "--!>", dashes that end nothing.
+        {L"<!--><!---><!----><!DOCTYPE html>", 0, L"<!--><!---><!----><!DOCTYPE html>"},
+        {L"<!-- a --!><!-- -- > --- -!> <!-- --><!DOCTYPE html><p>", 0,
+         L"<!-- a --!><!-- -- > --- -!> <!-- --><!DOCTYPE html>"},
+        // Bogus comments: a processing instruction, "<!" and "</" that open nothing else.
+        {L"<?php x ?><![if !mso]><![endif]></ x></><!DOCTYPE html>", 0,
+         L"<?php x ?><![if !mso]><![endif]></ x></><!DOCTYPE html>"},
+        // A ">" in a quoted identifier ends the doctype as it ends it for the parser.
+        {L"<!DOCTYPE html PUBLIC \"a>b\"><p>", 0, L"<!DOCTYPE html PUBLIC \"a>"},
+
+        // Nothing kept: markup, text or an open comment before a doctype, or no doctype.
+        {L"<!-- open <!DOCTYPE html><p>", 0, L""},
+        {L"<!--->x--><!DOCTYPE html>", 0, L""},
+        {L"<!--><head><meta http-equiv=refresh> --><!DOCTYPE html>", 0, L""},
+        {L"<!-- a --!><img src=x> --><!DOCTYPE html>", 0, L""},
+        {L"<?xml a=\">\" ?><!DOCTYPE html>", 0, L""},
+        {L"<p>hi</p><!DOCTYPE html>", 0, L""},
+        {L"</p><!DOCTYPE html>", 0, L""},
+        {L"\r\nx<!DOCTYPE html>", 2, L""},
+        {L"\v<!DOCTYPE html>", 0, L""},      // not a blank to the parser
+        {L" \xFEFF<!DOCTYPE html>", 1, L""}, // a mark after the start is text
+        {L"<!DOCTYPE html", 0, L""},
+        {L"<!-- only a comment --><html>", 0, L""},
+        {L"<!-- only a comment -->", 0, L""},
+        {L"", 0, L""},
+    };
+    for (const Case& c : cases) {
+        const CViewerPagePrologue prologue = FindViewerPagePrologue(c.text);
+        const std::string shown(c.text.begin(), c.text.end()); // ASCII but for the mark
+        EXPECT_EQ(prologue.begin, c.skipped) << shown;
+        ASSERT_GE(prologue.end, prologue.begin) << shown;
+        EXPECT_EQ(c.text.substr(prologue.begin, prologue.end - prologue.begin), c.kept) << shown;
+    }
+}
+
 TEST(ViewerMessagePage, MissingFileIsRefused) {
     CViewerMessagePage page;
     EXPECT_FALSE(LoadViewerMessagePage(DataPath("no_such_file.mht"), page));

@@ -152,6 +152,17 @@ const MarkupCase kCases[] = {
     {"doctype", "<!DOCTYPE html><html lang=\"en\"><head>", "</head><body><p>",
      "</p></body></html>"},
     {"head-in-title", "<html><title>&lt;head&gt;</title><body>", "<p>", "</p></body></html>"},
+    // What may stand before a doctype stays in front of our head: only whole comments.
+    {"xml-declaration",
+     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML "
+     "1.0 Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>",
+     "</head><body><p>", "</p></body></html>"},
+    {"commented-head-doctype", "<?xml ?><!-- <head> --><!DOCTYPE html><html><head>",
+     "</head><body><p>", "</p></body></html>"},
+    // The parser ends these comments before the "-->" that follows the fetchers.
+    {"empty-comment", "<!-->", "--><!DOCTYPE html><p>", "</p>"},
+    {"bang-closed-comment", "<!-- a --!>", "--><!DOCTYPE html><p>", "</p>"},
 };
 
 class PreviewNetworkTest : public ViewerFrameTest {

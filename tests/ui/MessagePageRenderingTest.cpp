@@ -1,0 +1,181 @@
+// The page the viewer builds for a message renders as the message alone does: in the same mode
+// (standards or quirks) whatever stands before its doctype, and with the parts it refers to by
+// "cid:" in any case. Each page is shown in a web view of its own, with scripts on so that the
+// test can ask the page; the viewer's browser shows the very same page text with scripts off.
+#include "ui/QuillmornWebBrowser.h"
+
+#include "ControlsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace controls_test;
+
+namespace {
+
+// Every page tells what the test asks of it in its title, when it has loaded: its mode, and the
+// width of its image "logo" when it has one. The test cannot ask by RunScript: wx wraps the script
+// in eval(), which the message page's content policy refuses. A script injected by the web view
+// runs whatever the page's policy.
+const char kReportInTitle[] =
+    "addEventListener('load', function () {"
+    "  var logo = document.getElementById('logo');"
+    "  document.title = document.compatMode + (logo ? ' ' + logo.naturalWidth : '');"
+    "});";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A frame with two web views side by side: the message alone, and the page the viewer builds.
+class MessagePageRenderingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsureApp());
+        char pattern[] = "/tmp/qolm-render-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_strFolder = pattern;
+        m_pFrame = new wxFrame(nullptr, wxID_ANY, "pages", wxPoint(0, 0), wxSize(800, 400));
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        for (wxWebView** view : {&m_pAlone, &m_pBuilt}) {
+            *view = wxWebView::New(m_pFrame, wxID_ANY, wxWebViewDefaultURLStr);
+            ASSERT_TRUE((*view)->AddUserScript(kReportInTitle, wxWEBVIEW_INJECT_AT_DOCUMENT_END));
+            (*view)->Bind(wxEVT_WEBVIEW_LOADED, [this, view](wxWebViewEvent& event) {
+                ++(view == &m_pAlone ? m_nAloneLoads : m_nBuiltLoads);
+                event.Skip();
+            });
+            sizer->Add(*view, 1, wxEXPAND);
+        }
+        m_pFrame->SetSizer(sizer);
+        m_pFrame->Show();
+        // The first, empty pages are loaded: a later load notice is the page asked for.
+        ASSERT_TRUE(PumpUntil([&] { return m_nAloneLoads > 0 && m_nBuiltLoads > 0; }, 15000));
+    }
+    void TearDown() override {
+        if (m_pFrame != nullptr)
+            m_pFrame->Destroy();
+        Pump(20);
+        if (!m_strFolder.empty())
+            wxFileName::Rmdir(m_strFolder, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    // Shows the message's HTML as a page of its own, as an HTML document: a file would be
+    // sniffed, and one that begins "<?xml" read as XML. Returns what the page reports (see
+    // kReportInTitle), empty when it did not load.
+    std::string ShowAlone(const std::string& html) {
+        const int before = m_nAloneLoads;
+        m_pAlone->SetPage(wxString::FromUTF8(html), "about:blank");
+        return Report(m_pAlone, m_nAloneLoads, before);
+    }
+    // Shows the page the viewer makes of a message file; returns what the page reports.
+    std::string ShowBuilt(const std::string& name, const std::string& message) {
+        const std::string path = m_strFolder + "/" + name + ".mht";
+        std::ofstream(path, std::ios::binary) << message;
+        const CQuillmornWebBrowser::PreparedPage page =
+            CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
+        if (!page.shown)
+            return std::string();
+        const int before = m_nBuiltLoads;
+        m_pBuilt->SetPage(page.html, "about:blank");
+        return Report(m_pBuilt, m_nBuiltLoads, before);
+    }
+    // A new page's load empties the title, and the page's report can reach the window just
+    // after the notice that the load has ended.
+    static std::string Report(wxWebView* view, const int& loads, int before) {
+        PumpUntil([&] { return loads > before && !view->GetCurrentTitle().empty(); }, 15000);
+        return loads > before ? view->GetCurrentTitle().utf8_string() : std::string();
+    }
+
+    std::string m_strFolder;
+    wxFrame* m_pFrame = nullptr;
+    wxWebView* m_pAlone = nullptr;
+    wxWebView* m_pBuilt = nullptr;
+    int m_nAloneLoads = 0;
+    int m_nBuiltLoads = 0;
+};
+
+TEST_F(MessagePageRenderingTest, RendersInTheModeOfTheMessageAlone) {
+    struct Case {
+        const char* name;
+        const char* lead; // what the message's HTML begins with
+        const char* mode; // document.compatMode of the message alone
+    } cases[] = {
+        {"doctype", "<!DOCTYPE html>", "CSS1Compat"},
+        {"xml-declaration",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML "
+         "1.0 Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\">",
+         "CSS1Compat"},
+        {"comment", "<!-- generated --><!DOCTYPE html>", "CSS1Compat"},
+        {"commented-head", "<!-- <head> -->\r\n<!DOCTYPE html>", "CSS1Compat"},
+        {"mark-and-blanks", "\xEF\xBB\xBF\r\n <!DOCTYPE html>", "CSS1Compat"},
+        {"empty-comments", "<!--><!---><!----><!DOCTYPE html>", "CSS1Compat"},
+        {"bang-closed-comment", "<!-- a --!><!DOCTYPE html>", "CSS1Compat"},
+        {"bogus-comments", "<![if !mso]><![endif]></ x><?php x ?><!DOCTYPE html>", "CSS1Compat"},
+        {"quirky-doctype",
+         "<!-- c --><!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
+         "BackCompat"},
+        {"text-after-empty-comment", "<!--->x--><!DOCTYPE html>", "BackCompat"},
+        {"open-comment", "<!-- open <!DOCTYPE html>", "BackCompat"},
+        {"quote-in-declaration", "<?xml a=\">\" ?><!DOCTYPE html>", "BackCompat"},
+        {"no-doctype", "<!-- c --><html>", "BackCompat"},
+    };
+    for (const Case& c : cases) {
+        const std::string html = std::string(c.lead) + "<p>" + c.name + "</p>";
+        const std::string alone = ShowAlone(html);
+        EXPECT_EQ(alone, c.mode) << c.name;
+        EXPECT_EQ(ShowBuilt(c.name, "Content-Type: text/html; charset=\"UTF-8\"\r\n"
+                                    "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+                                        html + "\r\n"),
+                  alone)
+            << c.name;
+    }
+}
+
+TEST_F(MessagePageRenderingTest, PartsReferredToInAnyCaseAreShown) {
+    // The image part of this message, referred to as "cid:logo@example.com".
+    const std::string message = ReadFile(QOLM_TEST_DATA_DIR "/ui/html_with_cid.mht");
+    const std::string reference = "cid:logo@example.com";
+    const std::size_t at = message.find(reference);
+    ASSERT_NE(at, std::string::npos);
+    for (const char* scheme : {"cid", "CID", "Cid", "cID"}) {
+        std::string spelled = message;
+        spelled.replace(at, 3, scheme);
+        // The picture is 48 pixels wide; an image that did not load is 0 wide.
+        EXPECT_EQ(ShowBuilt(scheme, spelled), "BackCompat 48") << scheme;
+    }
+}
+
+TEST(MessagePageParts, ReferencesInAnyCaseBecomeTheirParts) {
+    CViewerMessagePage::ResourceMap parts;
+    parts["a@b"] = {"image/png", "PNG"};
+    const std::string data = "data:image/png;base64,UE5H";
+    struct Case {
+        std::string html, expected;
+    } cases[] = {
+        {"<img src=\"cid:a@b\">", "<img src=\"" + data + "\">"},
+        {"<img src=\"CID:a@b\"><img src=\"Cid:a@b\">",
+         "<img src=\"" + data + "\"><img src=\"" + data + "\">"},
+        {"<img src='cId:a%40b'>", "<img src='" + data + "'>"},
+        {"<td style=\"background:url(CID:a@b)\">", "<td style=\"background:url(" + data + ")\">"},
+        // Not a part of the message, or no reference at all: left as it stands.
+        {"<img src=\"CID:other@b\">", "<img src=\"CID:other@b\">"},
+        {"CID: a@b, ci, id:a@b, cid:", "CID: a@b, ci, id:a@b, cid:"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CQuillmornWebBrowser::InlineParts(c.html, parts).utf8_string(), c.expected)
+            << c.html;
+}
+
+} // namespace
