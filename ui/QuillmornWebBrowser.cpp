@@ -8,6 +8,8 @@
 #include <wx/sizer.h>
 #include <wx/strconv.h>
 
+#include <cctype>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace {
@@ -75,6 +77,24 @@ wxString NoticePage(const wxString& text) {
 
 // Where the next "cid:" address starts at or after pos; npos when there is none. A URL scheme is
 // case-insensitive: mail refers to its parts as "CID:" too.
+// A media type whose two names use only the characters that registered names may (RFC 6838):
+// nothing in it can end the address, quoted either way, or the attribute it is written into.
+bool IsPlainMediaType(const std::string& type) {
+    auto isNameChar = [](unsigned char c) {
+        return std::isalnum(c) != 0 || (c != 0 && std::strchr("!#$&-^_.+", c) != nullptr);
+    };
+    const std::size_t slash = type.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == type.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < type.size(); ++i) {
+        if (i != slash && !isNameChar(static_cast<unsigned char>(type[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 size_t FindCidScheme(const wxString& html, size_t pos) {
     for (size_t colon = html.find(':', pos + 3); colon != wxString::npos;
          colon = html.find(':', colon + 1)) {
@@ -238,7 +258,8 @@ wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
             out += html.substr(found, end - found);
         } else {
             const std::string& type = part->second.contentType;
-            out += "data:" + wxString::FromUTF8(type.empty() ? "application/octet-stream" : type) +
+            out += "data:" +
+                   wxString::FromUTF8(IsPlainMediaType(type) ? type : "application/octet-stream") +
                    ";base64," + wxBase64Encode(part->second.data.data(), part->second.data.size());
         }
         pos = end;

@@ -178,4 +178,29 @@ TEST(MessagePageParts, ReferencesInAnyCaseBecomeTheirParts) {
             << c.html;
 }
 
+// A part's type comes from the message: one that is not a plain type/subtype cannot close the
+// address it is written into and add markup to the page.
+TEST(MessagePageParts, ATypeThatIsNotPlainBecomesOctetStream) {
+    const std::string octets = "<img src=\"data:application/octet-stream;base64,UE5H\">";
+    const std::string types[] = {"image/png\"><script>x()</script>",
+                                 "image/png'",
+                                 "image/ png",
+                                 "image",
+                                 "/png",
+                                 "image/png/x",
+                                 "image/png>",
+                                 ""};
+    for (const std::string& type : types) {
+        CViewerMessagePage::ResourceMap parts;
+        parts["a@b"] = {type, "PNG"};
+        EXPECT_EQ(CQuillmornWebBrowser::InlineParts("<img src=\"cid:a@b\">", parts).utf8_string(),
+                  octets)
+            << type;
+    }
+    CViewerMessagePage::ResourceMap parts;
+    parts["a@b"] = {"image/svg+xml", "PNG"};
+    EXPECT_EQ(CQuillmornWebBrowser::InlineParts("<img src=\"cid:a@b\">", parts).utf8_string(),
+              "<img src=\"data:image/svg+xml;base64,UE5H\">");
+}
+
 } // namespace
