@@ -4,6 +4,7 @@
 #include "app/FolderListing.h"
 #include "app/WorkingFolder.h"
 #include "olm/OlmItemReader.h"
+#include "platform/NativeName.h"
 #include "platform/TextConv.h"
 
 #include <fcntl.h>
@@ -28,7 +29,7 @@ const char16_t kContactPictureName[] = u"ContactPicture.jpg";
 constexpr int kMaxTempNameTries = 65536;
 
 std::string Narrow(const std::u16string& path) {
-    return Utf16ToUtf8(path);
+    return Utf16ToNativeName(path);
 }
 
 bool FileExists(const std::u16string& path) {
