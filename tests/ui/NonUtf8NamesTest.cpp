@@ -1,15 +1,18 @@
-// Open by way of the search dialog, pressed with the real pointer and keys: an archive whose name
-// is not UTF-8 (a Latin-1 byte, as older systems and copied media leave them) is found, taken and
-// opened, and the tree shows its folders.
+// Names that are not UTF-8 (a Latin-1 byte, as older systems and copied media leave them), met in
+// the window: an archive found by the search dialog and opened with the real pointer and keys,
+// and pages the viewer shows from a folder so named.
 #include "UiTestSupport.h"
 
 #include "app/OpenCommand.h"
 #include "platform/NativeName.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
+#include "ui/TessarinStaticViewer.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinSearchPSTFileDlg.h"
 #include "ui/XHtmlTree.h"
+
+#include <wx/webview.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 #include <string>
@@ -73,7 +77,7 @@ template <typename T> T* ShownDialog() {
     return nullptr;
 }
 
-class SearchOpenTest : public ShownFrameTest {
+class NonUtf8NamesTest : public ShownFrameTest {
   protected:
     void SetUp() override {
         ShownFrameTest::SetUp();
@@ -81,7 +85,7 @@ class SearchOpenTest : public ShownFrameTest {
     }
 };
 
-TEST_F(SearchOpenTest, AnArchiveNamedInLatin1IsFoundTakenAndOpened) {
+TEST_F(NonUtf8NamesTest, AnArchiveNamedInLatin1IsFoundTakenAndOpened) {
     // The real export under a name with the byte E9, which is not UTF-8.
     const fs::path folder = fs::path(temp.Path()) / "found";
     const std::string name = "caf\xE9-latin1.olm";
@@ -171,6 +175,30 @@ TEST_F(SearchOpenTest, AnArchiveNamedInLatin1IsFoundTakenAndOpened) {
           std::vector<wxString>{"Accounts"}})
         EXPECT_TRUE(FindTreeFolder(*tree, path).IsOk()) << path.back();
     EXPECT_EQ(frame->m_OlmReader.m_ZipReader.m_Entries.size(), 53u);
+}
+
+// The viewer is handed a page and a message file in a folder whose name holds the byte E9: it
+// shows them, as it shows the preview's files when the temporary folder is so named.
+TEST_F(NonUtf8NamesTest, TheViewerShowsFilesFromAFolderSoNamed) {
+    const fs::path folder = fs::path(temp.Path()) / "caf\xE9";
+    fs::create_directories(folder);
+    std::ofstream(folder / "page.html") << "<html><body><p>A page from the Latin-1 folder</p>"
+                                           "</body></html>";
+    fs::copy_file(fs::path(QOLM_TEST_DATA_DIR) / "ui" / "html_with_cid.mht", folder / "mail.mht");
+    wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
+    const struct {
+        const char* file;
+        const char* shown;
+    } cases[] = {
+        {"page.html", "A page from the Latin-1 folder"},
+        {"mail.mht", "Gr\xC3\xBC\xC3\x9F"
+                     "e aus K\xC3\xB6ln"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        frame->SendViewerPage(NativeNameToUtf16((folder / c.file).string()));
+        EXPECT_TRUE(WaitUntilPageShows(*view, {wxString::FromUTF8(c.shown)}));
+    }
 }
 
 } // namespace
