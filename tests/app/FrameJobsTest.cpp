@@ -9,14 +9,12 @@
 #include "app/Utf16LeBytes.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeName.h"
+#include "tests/app/FileSizeLimit.h"
 #include "tests/app/RecordingFrame.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -283,26 +281,6 @@ TEST_F(FrameJobsTest, ExportAndLogWriteWhatTheWindowsHold) {
     ASSERT_TRUE(ReadFile(m_dialogAnswer, saved));
     EXPECT_NE(saved.find(qolm::Utf16LeBytes(u"Drafts [2] Items found.")), std::string::npos);
 }
-
-// A file-size limit makes writes fail as a full disk would.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-  private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 // Everything a command writes, reads or removes, in a folder whose name holds the Latin-1 byte E9
 // (not UTF-8): each command reaches the file the user chose, under its own name.
