@@ -2,7 +2,7 @@
 
 #include "app/ReplaceableHandler.h"
 #include "platform/MessageBox.h"
-#include "platform/TextConv.h"
+#include "platform/NativeName.h"
 
 #include <sys/stat.h>
 
@@ -18,7 +18,7 @@ CReplaceableHandler<FileDialogHandler> g_handler;
 
 bool Exists(const std::u16string& path) {
     struct stat st {};
-    return ::lstat(Utf16ToUtf8(path).c_str(), &st) == 0;
+    return ::lstat(Utf16ToNativeName(path).c_str(), &st) == 0;
 }
 
 std::u16string LastComponent(const std::u16string& path) {

@@ -2,7 +2,7 @@
 
 #include "app/FrameTexts.h"
 #include "app/ShellOpen.h"
-#include "platform/TextConv.h"
+#include "platform/NativeName.h"
 #include "app/WorkingFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
@@ -154,7 +154,7 @@ void CFrameController::OnStopProcess() {
 void CFrameController::OnHelp() {
     const std::u16string path = m_strProgramFolder + kHelpFileName;
     struct stat st;
-    if (m_strProgramFolder.empty() || stat(Utf16ToUtf8(path).c_str(), &st) != 0) {
+    if (m_strProgramFolder.empty() || stat(Utf16ToNativeName(path).c_str(), &st) != 0) {
         Ask(kMsgHelpMissing, MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -188,5 +188,5 @@ std::u16string ProgramFolder() {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return {};
-    return Utf8ToUtf16(path.substr(0, slash + 1));
+    return NativeNameToUtf16(path.substr(0, slash + 1));
 }

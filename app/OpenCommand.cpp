@@ -8,6 +8,7 @@
 #include "app/WorkingFolder.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
+#include "platform/NativeName.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
 
@@ -41,7 +42,7 @@ void OnOpenOlm(CMainFrameBase& frame) {
         return;
     const std::u16string path = app.m_strOlmPath;
     struct stat st;
-    if (path.empty() || stat(Utf16ToUtf8(path).c_str(), &st) != 0) {
+    if (path.empty() || stat(Utf16ToNativeName(path).c_str(), &st) != 0) {
         ShowMessageBox(frame.OwnerWindow(), u"Please select valid file path to start process.",
                        kApplicationTitle, MB_OK | MB_ICONINFORMATION);
         return;

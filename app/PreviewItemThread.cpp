@@ -4,6 +4,7 @@
 #include "app/FolderListing.h"
 #include "app/WorkingFolder.h"
 #include "olm/OlmItemReader.h"
+#include "platform/NativeName.h"
 #include "platform/TextConv.h"
 
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ const char16_t kBlankPage[] = u"<html><head><title></title></head><body></body><
 const char16_t kContactPictureName[] = u"ContactPicture.jpg";
 
 std::string Narrow(const std::u16string& path) {
-    return Utf16ToUtf8(path);
+    return Utf16ToNativeName(path);
 }
 
 // A message file the writer filled: a message always has its header lines, so a file left empty

@@ -11,7 +11,7 @@
 #include "app/UiDispatch.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
-#include "platform/TextConv.h"
+#include "platform/NativeName.h"
 #include "platform/WindowMessages.h"
 
 #include <unistd.h>
@@ -87,7 +87,7 @@ int SaveSnapshotThreadProc(CMainFrameBase* frame) {
         // A full disk or a failing device (or no memory left): a cut snapshot would only fail to
         // load later, so it goes, and the user hears why the save did not happen.
         file.Close();
-        ::unlink(Utf16ToUtf8(path).c_str());
+        ::unlink(Utf16ToNativeName(path).c_str());
         app.SetRunning(0);
         frame->SendLogLine(kMsgSaveFailed);
         qolm::InformUser(*frame, kMsgSaveFailed);

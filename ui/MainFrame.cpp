@@ -238,7 +238,7 @@ void CMainFrame::SetCaptionText(const std::u16string& text) {
 }
 
 void CMainFrame::ShowViewerPage(const std::u16string& path) {
-    m_pFileViewer->ShowFile(ToWx(path));
+    m_pFileViewer->ShowFile(ToWxPath(path));
     m_pFileViewer->Refresh(true);
 }
 

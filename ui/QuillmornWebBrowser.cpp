@@ -1,6 +1,7 @@
 #include "ui/QuillmornWebBrowser.h"
 
 #include "platform/File.h"
+#include "ui/WxText.h"
 
 #include <wx/filename.h>
 #include <wx/base64.h>
@@ -164,7 +165,7 @@ bool CQuillmornWebBrowser::ReadLocalPage(const wxString& path, wxString& html) {
     CFile file;
     std::string bytes;
     try {
-        if (!file.Open(path.utf8_string(), CFile::modeRead | CFile::shareDenyNone) ||
+        if (!file.Open(WxPathBytes(path), CFile::modeRead | CFile::shareDenyNone) ||
             file.GetLengthAtOpen() > kMaxLocalPageSize) {
             return false;
         }
@@ -190,7 +191,7 @@ CQuillmornWebBrowser::PreparedPage CQuillmornWebBrowser::PrepareMessagePage(cons
     PreparedPage prepared;
     prepared.path = path;
     CViewerMessagePage page;
-    prepared.shown = LoadViewerMessagePage(path.utf8_string(), page);
+    prepared.shown = LoadViewerMessagePage(WxPathBytes(path), page);
     prepared.html =
         prepared.shown ? BuildMessageHtml(page) : NoticePage("The message could not be shown.");
     return prepared;

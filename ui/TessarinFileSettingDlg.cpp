@@ -50,7 +50,7 @@ CTessarinFileSettingDlg::CTessarinFileSettingDlg(wxWindow* parent, std::u16strin
     new wxStaticBox(this, wxID_ANY, "Select required files:", at(5, 6), size(377, 54));
 
     // The temporary folder always starts as the system's, whatever was chosen before.
-    m_editTempPath->ChangeValue(ToWx(qolm::SystemTempPath()));
+    SetPathField(m_editTempPath, m_strTempField, qolm::SystemTempPath());
 
     qolm::BindDialogKeyFilter(this);
     SetAffirmativeId(wxID_NONE);
@@ -67,9 +67,16 @@ void CTessarinFileSettingDlg::Message(const char16_t* text) {
                    MB_OK | MB_ICONINFORMATION);
 }
 
-void CTessarinFileSettingDlg::SetOlmPathField(const std::u16string& path) {
-    m_strOlmField = path;
-    m_editOlmPath->ChangeValue(ToWx(path));
+void CTessarinFileSettingDlg::SetPathField(wxTextCtrl* edit, std::u16string& kept,
+                                           const std::u16string& path) {
+    kept = path;
+    edit->ChangeValue(ToWx(path));
+}
+
+std::u16string CTessarinFileSettingDlg::PathOfField(const wxTextCtrl* edit,
+                                                    const std::u16string& kept) {
+    const wxString shown = edit->GetValue();
+    return shown == ToWx(kept) ? kept : FromWx(shown);
 }
 
 void CTessarinFileSettingDlg::OnBrowseOlmFile() {
@@ -80,13 +87,13 @@ void CTessarinFileSettingDlg::OnBrowseOlmFile() {
     request.filter = u".olm Files (*.olm)|*olm";
     std::u16string chosen;
     if (qolm::AskFilePath(request, chosen))
-        SetOlmPathField(chosen);
+        SetPathField(m_editOlmPath, m_strOlmField, chosen);
 }
 
 void CTessarinFileSettingDlg::OnSearchOlmFile() {
     if (m_dlgSearch.ShowModal() != wxID_OK)
         return;
-    SetOlmPathField(m_strOlmPath);
+    SetPathField(m_editOlmPath, m_strOlmField, m_strOlmPath);
     if (!qolm::PathExists(m_strOlmPath))
         Message(u"Please select valid file path to continue the process.");
 }
@@ -100,7 +107,7 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
     if (qolm::AskFilePath(request, chosen)) {
         const std::u16string path = qolm::TrimBlanks(chosen);
         if (qolm::IsExistingDirectory(path)) {
-            m_editTempPath->ChangeValue(ToWx(path));
+            SetPathField(m_editTempPath, m_strTempField, path);
             return;
         }
     }
@@ -108,15 +115,14 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
 }
 
 void CTessarinFileSettingDlg::OnBnClickedOk() {
-    const wxString shown = m_editOlmPath->GetValue();
-    const std::u16string olmPath = shown == ToWx(m_strOlmField) ? m_strOlmField : FromWx(shown);
+    const std::u16string olmPath = PathOfField(m_editOlmPath, m_strOlmField);
     // ".olm" anywhere in the path, in any letter case, as the open dialog's filter allows.
     if (UpperAscii(olmPath).find(u".OLM") == std::u16string::npos || !qolm::PathExists(olmPath)) {
         Message(u"Please select valid OLM file path to continue the process.");
         return;
     }
     m_strOlmPath = olmPath;
-    const std::u16string tempPath = FromWx(m_editTempPath->GetValue());
+    const std::u16string tempPath = PathOfField(m_editTempPath, m_strTempField);
     if (!qolm::PathExists(tempPath)) {
         Message(u"Please select valid temporary folder path to create temporary files during "
                 u"process.");

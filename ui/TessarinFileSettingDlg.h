@@ -43,11 +43,14 @@ class CTessarinFileSettingDlg : public wxDialog {
 
   private:
     void Message(const char16_t* text);
-    // Shows `path` in the OLM path edit and keeps it beside the shown text: a name that is not
-    // UTF-8 shows with replacement characters, and OK must take the file itself.
-    void SetOlmPathField(const std::u16string& path);
+    // Shows `path` in `edit` and keeps it in `kept`, beside the shown text: a name that is not
+    // UTF-8 shows with replacement characters, and OK must take the file or folder itself.
+    static void SetPathField(wxTextCtrl* edit, std::u16string& kept, const std::u16string& path);
+    // The path a field stands for: the kept one while the edit shows it, else the edit's text.
+    static std::u16string PathOfField(const wxTextCtrl* edit, const std::u16string& kept);
 
     std::u16string m_strOlmField;
+    std::u16string m_strTempField;
 
     std::u16string& m_strOlmPath;
     std::u16string& m_strTempPath;

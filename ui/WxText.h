@@ -1,8 +1,10 @@
 // Conversions between the program's UTF-16 strings and wxString, at the window boundary only.
 #pragma once
 
+#include "platform/NativeName.h"
 #include "platform/TextConv.h"
 
+#include <wx/strconv.h>
 #include <wx/string.h>
 
 #include <string>
@@ -15,4 +17,16 @@ inline wxString ToWx(const std::u16string& text) {
 inline std::u16string FromWx(const wxString& text) {
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return Utf8ToUtf16(std::string_view(utf8.data(), utf8.length()));
+}
+
+// A path for the toolkit, and back to the bytes the file system names it with: the toolkit keeps
+// a byte of a file name that is not UTF-8 as a character of its own (its file-name conversion).
+inline wxString ToWxPath(const std::u16string& path) {
+    const std::string bytes = Utf16ToNativeName(path);
+    return wxString(bytes.data(), *wxConvFileName, bytes.size());
+}
+
+inline std::string WxPathBytes(const wxString& path) {
+    const wxCharBuffer bytes = path.fn_str();
+    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
 }

@@ -2,6 +2,7 @@
 #include "app/ShellOpen.h"
 #include "platform/TextConv.h"
 #include "platform/MessageBox.h"
+#include "platform/NativeName.h"
 #include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -213,20 +214,29 @@ TEST_F(FrameControllerTest, StopAsksOnlyWhileRunning) {
     EXPECT_EQ(boxes[1].type, unsigned(MB_YESNO | MB_ICONINFORMATION));
 }
 
+// The program's folder by its own name: one with a byte that is not UTF-8 (Latin-1 E9) too.
 TEST_F(FrameControllerTest, HelpOpensFileBesideProgramOrSaysItIsMissing) {
-    frame.SetProgramFolder(Utf8ToUtf16(m_temp.string()) + u"/");
-    frame.OnHelp();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              u"Quillmorn OLM to PST help file not found, please re-install the software. ");
-    EXPECT_TRUE(opened.empty());
+    for (const char* name : {"plain", "caf\xE9"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        opened.clear();
+        app.SetRunning(0);
+        const std::filesystem::path folder = m_temp / name;
+        std::filesystem::create_directories(folder);
+        frame.SetProgramFolder(NativeNameToUtf16(folder.string() + "/"));
+        frame.OnHelp();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  u"Quillmorn OLM to PST help file not found, please re-install the software. ");
+        EXPECT_TRUE(opened.empty());
 
-    std::ofstream(m_temp / "Quillmorn OLM to PST.chm") << "help";
-    app.SetRunning(1); // Help does not refuse while a job runs
-    frame.OnHelp();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], Utf8ToUtf16((m_temp / "Quillmorn OLM to PST.chm").string()));
-    EXPECT_EQ(boxes.size(), 1u);
+        std::ofstream(folder / "Quillmorn OLM to PST.chm") << "help";
+        app.SetRunning(1); // Help does not refuse while a job runs
+        frame.OnHelp();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], NativeNameToUtf16((folder / "Quillmorn OLM to PST.chm").string()));
+        EXPECT_EQ(boxes.size(), 1u);
+    }
 }
 
 TEST_F(FrameControllerTest, CloseRefusedWhileAnyWorkerLives) {

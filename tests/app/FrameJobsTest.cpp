@@ -8,14 +8,19 @@
 #include "app/ShellOpen.h"
 #include "app/Utf16LeBytes.h"
 #include "platform/MessageBox.h"
+#include "platform/NativeName.h"
+#include "tests/app/FileSizeLimit.h"
 #include "tests/app/RecordingFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +52,10 @@ class FrameJobsTest : public ::testing::Test {
                 return m_boxAnswer;
             });
         m_previousShell = qolm::SetShellOpenHandler([this](void*, const std::u16string& target) {
-            qolm::RunOnUiThread([&] { m_frame.Note("shell open " + Utf16ToUtf8(target)); });
+            qolm::RunOnUiThread([&] {
+                m_frame.Note("shell open " + Utf16ToUtf8(target));
+                m_opened.push_back(target);
+            });
             return true;
         });
         m_previousDialog = qolm::SetFileDialogHandler(
@@ -57,7 +65,7 @@ class FrameJobsTest : public ::testing::Test {
                                      ? "open dialog"
                                      : "save dialog");
                 });
-                path = Utf8ToUtf16(m_dialogAnswer);
+                path = NativeNameToUtf16(m_dialogAnswer);
                 return !m_dialogAnswer.empty();
             });
     }
@@ -101,8 +109,9 @@ class FrameJobsTest : public ::testing::Test {
     CAppShared m_app;
     CRecordingFrame m_frame{m_app};
     std::string m_temp;
-    std::string m_dialogAnswer;
-    int m_boxAnswer = IDOK; // what every message box answers
+    std::string m_dialogAnswer;           // the file dialogs' answer, as the file system names it
+    int m_boxAnswer = IDOK;               // what every message box answers
+    std::vector<std::u16string> m_opened; // what was handed to the desktop to open
     MessageBoxHandler m_previousBox;
     qolm::FileDialogHandler m_previousDialog;
     qolm::ShellOpenHandler m_previousShell;
@@ -313,6 +322,71 @@ TEST_F(FrameJobsTest, OpenAndCloseCleanEveryWorkingFolderTheRunUsed) {
     EXPECT_EQ(m_frame.Controller().OnClose(), qolm::kExitCodeClosed);
     EXPECT_FALSE(fs::exists(first / "TessarinOLMTOPSTTmpv2"));
     EXPECT_FALSE(fs::exists(second / "TessarinOLMTOPSTTmpv2"));
+}
+
+// Everything a command writes, reads or removes, in a folder whose name holds the Latin-1 byte E9
+// (not UTF-8): each command reaches the file the user chose, under its own name.
+TEST_F(FrameJobsTest, CommandsReachFilesNamedInAnotherEncoding) {
+    const std::string folder = m_temp + "/caf\xE9";
+    const std::string archive = folder + "/caf\xE9-latin1.olm";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(kArchive, archive);
+    m_frame.settingsOlmPath = NativeNameToUtf16(archive);
+    Open();
+    ASSERT_EQ(m_frame.tree.m_Folders.size(), 24u);
+    ClickFolder("Local/com.microsoft.__Messages/Drafts");
+    std::ofstream(folder + "/scan.OLMSNAP") << "an older snapshot";
+
+    const std::string replace = "box scan.OLMSNAP already exists.\nDo you want to replace it?";
+    const struct Case {
+        const char* what;
+        std::string answer; // what the dialog answers
+        std::function<void()> command;
+        std::string shown; // a box the command must show
+        std::string file;  // a file there afterwards, empty: none
+        std::string gone;  // a file that must not be there
+        bool diskFull;
+    } cases[] = {
+        {"export", folder + "/report.html", [this] { OnExportHtml(m_frame); },
+         "box Saving completed, list data is saved in HTML file.", folder + "/report.html", "",
+         false},
+        {"log", folder + "/log.txt", [this] { OnSaveLog(m_frame); },
+         "box Log for OLM to PST process has been saved.", folder + "/log.txt", "", false},
+        // The dialog's name without the extension: replacing the completed name is asked.
+        {"snapshot save", folder + "/scan", [this] { OnSaveSnapshot(m_frame); }, replace,
+         folder + "/scan.OLMSNAP", "", false},
+        // A snapshot cut short by a full disk goes.
+        {"failed snapshot save", folder + "/full.OLMSNAP", [this] { OnSaveSnapshot(m_frame); },
+         "box Saving of Snapshot has failed: the snapshot file could not be written completely.",
+         "", folder + "/full.OLMSNAP", true},
+        {"snapshot load", folder + "/scan.OLMSNAP", [this] { OnLoadSnapshot(m_frame); },
+         "box Loading snapshot process completed.", "", "", false},
+    };
+    m_boxAnswer = IDYES;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dialogAnswer = c.answer;
+        std::optional<FileSizeLimit> limit;
+        if (c.diskFull)
+            limit.emplace(1000);
+        const Effects effects = Run(c.command);
+        limit.reset();
+        EXPECT_NE(std::find(effects.begin(), effects.end(), c.shown), effects.end())
+            << testing::PrintToString(effects);
+        for (const std::string& effect : effects)
+            EXPECT_EQ(effect.rfind("box Failed", 0), std::string::npos) << effect;
+        std::string bytes;
+        if (!c.file.empty()) {
+            EXPECT_TRUE(ReadFile(c.file, bytes) && bytes.size() > 100) << bytes;
+        }
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(c.gone));
+        }
+    }
+    // The snapshot's archive path is the archive's own name: the load opened it and built the tree.
+    EXPECT_EQ(m_frame.m_strOpenedPath, NativeNameToUtf16(archive));
+    EXPECT_EQ(m_frame.tree.m_Folders.size(), 24u);
+    EXPECT_EQ(m_opened, std::vector<std::u16string>{NativeNameToUtf16(folder + "/report.html")});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/JobRunner.h"
 #include "app/WorkingFolder.h"
 #include "platform/File.h"
+#include "platform/NativeName.h"
 #include "platform/TextConv.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinSearchPSTFileDlg.h"
@@ -198,6 +199,30 @@ TEST_F(SelectionDialogsTest, BrowseButtonsFillTheFieldsOrComplain) {
     EXPECT_EQ(platform.boxes[0].text, u"Please select valid folder path.");
     EXPECT_EQ(platform.boxes[1].text, u"Please select valid folder path.");
     EXPECT_EQ(dialog.m_editTempPath->GetValue().utf8_string(), temp.Path());
+}
+
+// A file and a temporary folder whose names hold the Latin-1 byte E9 (not UTF-8), chosen with the
+// two "..." buttons: OK takes both, with their own bytes.
+TEST_F(SelectionDialogsTest, BrowsedNamesInAnotherEncodingAreKeptToOk) {
+    const fs::path folder = fs::path(temp.Path()) / "caf\xE9";
+    Touch(folder / "archive-\xE9.olm");
+    const std::u16string olm = NativeNameToUtf16((folder / "archive-\xE9.olm").string());
+    const std::u16string tempFolder = NativeNameToUtf16(folder.string());
+    CTessarinFileSettingDlg dialog(nullptr, olmPath, tempPath, runner);
+    const int result = RunModal(dialog, [&] {
+        dialogs.answer = olm;
+        dialog.OnBrowseOlmFile();
+        dialogs.answer = tempFolder;
+        dialog.OnBrowseTempFolder();
+        dialog.OnBnClickedOk();
+        if (dialog.IsModal())
+            dialog.OnBnClickedCancel();
+    });
+    EXPECT_EQ(result, wxID_OK);
+    for (const RecordedBox& box : platform.boxes)
+        ADD_FAILURE() << Utf16ToUtf8(box.text);
+    EXPECT_EQ(olmPath, olm);
+    EXPECT_EQ(tempPath, tempFolder);
 }
 
 TEST_F(SelectionDialogsTest, EnterAndEscDoNothingTheCloseBoxCancels) {

@@ -10,6 +10,7 @@
 #include "app/Utf16LeBytes.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
+#include "tests/app/FileSizeLimit.h"
 #include "tests/app/StoredZip.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
@@ -23,11 +24,9 @@
 
 #include <wx/app.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -375,26 +374,6 @@ TEST_F(SnapshotCommandsTest, TargetsThatCannotBeWritten) {
     }
     EXPECT_TRUE(platform.opened.empty());
 }
-
-// A file-size limit makes the snapshot's writes fail as a full disk would.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-  private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 TEST_F(SnapshotCommandsTest, AFailedSnapshotWriteIsReportedAndLeavesNoFile) {
     Open(QOLM_REAL_OLM);

@@ -1,0 +1,204 @@
+// Names that are not UTF-8 (a Latin-1 byte, as older systems and copied media leave them), met in
+// the window: an archive found by the search dialog and opened with the real pointer and keys,
+// and pages the viewer shows from a folder so named.
+#include "UiTestSupport.h"
+
+#include "app/OpenCommand.h"
+#include "platform/NativeName.h"
+#include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/TessarinStaticViewer.h"
+#include "ui/TessarinFileSettingDlg.h"
+#include "ui/TessarinSearchPSTFileDlg.h"
+#include "ui/XHtmlTree.h"
+
+#include <wx/webview.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/ribbon/buttonbar.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <utility>
+#include <string>
+
+using namespace uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real pointer moved onto `screen` and clicked there.
+void ClickAt(const wxPoint& screen) {
+    wxUIActionSimulator user;
+    user.MouseMove(screen);
+    PumpUntil([&] { return wxGetMousePosition() == screen; }, 3000);
+    user.MouseClick();
+}
+
+void ClickOn(wxWindow* window) {
+    ASSERT_NE(window, nullptr);
+    const wxRect rect = window->GetScreenRect();
+    ClickAt(rect.GetPosition() + rect.GetSize() / 2);
+}
+
+// A step of the user's, tried every 20 ms from the event loop until it answers true. A timer
+// rather than a call posted again and again: the pointer's simulator handles pending events,
+// and a call that posts itself anew would keep it busy for ever.
+class Step {
+  public:
+    explicit Step(std::function<bool()> step) : m_step(std::move(step)) {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (m_running)
+                return; // the step's own waiting handles events; not again inside it
+            m_running = true;
+            if (m_step())
+                m_timer.Stop();
+            m_running = false;
+        });
+        m_timer.Start(20);
+    }
+
+  private:
+    std::function<bool()> m_step;
+    wxTimer m_timer;
+    bool m_running = false;
+};
+
+// The modal dialog of type T now shown, or null.
+template <typename T> T* ShownDialog() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal())
+            return dialog;
+    }
+    return nullptr;
+}
+
+class NonUtf8NamesTest : public ShownFrameTest {
+  protected:
+    void SetUp() override {
+        ShownFrameTest::SetUp();
+        InstallArchiveJobs(*frame);
+    }
+};
+
+TEST_F(NonUtf8NamesTest, AnArchiveNamedInLatin1IsFoundTakenAndOpened) {
+    // The real export under a name with the byte E9, which is not UTF-8.
+    const fs::path folder = fs::path(temp.Path()) / "found";
+    const std::string name = "caf\xE9-latin1.olm";
+    fs::create_directories(folder);
+    fs::copy_file(QOLM_REAL_OLM, folder / name);
+    // The temporary folder's "..." answers with the test's own folder.
+    FileDialogAnswer tempFolder(NativeNameToUtf16(temp.Path()));
+
+    enum class Stage { Settings, Search, Back, Done } stage = Stage::Settings;
+    long listed = -1;
+    wxString shownRow;
+    std::u16string taken;
+    Step user([&] {
+        auto* settings = ShownDialog<CTessarinFileSettingDlg>();
+        auto* search = ShownDialog<CTessarinSearchPSTFileDlg>();
+        switch (stage) {
+        case Stage::Settings: // the file-setting dialog's search button
+            if (settings == nullptr || search != nullptr || !settings->IsShownOnScreen())
+                return false;
+            stage = Stage::Search;
+            ClickOn(settings->m_btnSearch);
+            return false;
+        case Stage::Search: // the folder typed, Search, the row, OK
+            if (search == nullptr || !search->IsShownOnScreen())
+                return false;
+            stage = Stage::Back;
+            ClickOn(search->m_editFolder);
+            PumpUntil([&] { return search->m_editFolder->HasFocus(); }, 3000);
+            wxUIActionSimulator().Text(folder.string().c_str());
+            PumpUntil([&] { return search->m_editFolder->GetValue() == folder.string(); });
+            ClickOn(search->m_btnSearch);
+            PumpUntil([&] { return search->m_listFiles->GetItemCount() > 0; }, 10000);
+            PumpUntil([&] { return !search->IsSearching(); }, 10000);
+            listed = search->m_listFiles->GetItemCount();
+            if (listed > 0) {
+                shownRow = search->m_listFiles->GetItemText(0);
+                wxRect row;
+                search->m_listFiles->GetItemRect(0, row);
+                ClickAt(search->m_listFiles->ClientToScreen(row.GetPosition() +
+                                                            wxPoint(20, row.height / 2)));
+                PumpUntil([&] {
+                    return search->m_listFiles->GetItemState(0, wxLIST_STATE_SELECTED) != 0;
+                });
+            }
+            ClickOn(search->m_btnOK);
+            return false;
+        case Stage::Back: // the temporary folder's "...", then OK
+            if (settings == nullptr || search != nullptr)
+                return false;
+            stage = Stage::Done;
+            taken = app.m_strOlmPath;
+            ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_BROWSE_TEMP));
+            PumpUntil([&] { return settings->m_editTempPath->GetValue() == temp.Path(); });
+            ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_SETTING_OK));
+            return true;
+        case Stage::Done:
+            break;
+        }
+        return true;
+    });
+    // Open, pressed on the ribbon.
+    wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_OPEN);
+    ASSERT_NE(bar, nullptr);
+    const wxRect open = bar->GetItemRect(ID_OLM_OPEN);
+    ClickAt(bar->ClientToScreen(open.GetPosition() + open.GetSize() / 2));
+
+    CXHtmlTree* tree = frame->GetFolderTree();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return stage == Stage::Done && (tree->GetCount() == 24u || !platform.boxes.empty());
+        },
+        60000));
+    ASSERT_TRUE(WaitIdle());
+
+    // One row, shown with the byte as U+FFFD; taking it took the file's own name.
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(shownRow, wxString::FromUTF8(folder.string() + "/caf\xEF\xBF\xBD-latin1.olm"));
+    EXPECT_EQ(taken, NativeNameToUtf16((folder / name).string()));
+    // Opened: no box but the scan's own, and the export's folders in the tree.
+    for (const RecordedBox& box : platform.boxes)
+        EXPECT_NE(box.text, u"Please select valid file path to start process.");
+    EXPECT_EQ(frame->m_strOpenedPath, NativeNameToUtf16((folder / name).string()));
+    EXPECT_EQ(tree->GetCount(), 24u);
+    for (const std::vector<wxString>& path :
+         {std::vector<wxString>{"Local", "Address Book"},
+          std::vector<wxString>{"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"},
+          std::vector<wxString>{"Accounts"}})
+        EXPECT_TRUE(FindTreeFolder(*tree, path).IsOk()) << path.back();
+    EXPECT_EQ(frame->m_OlmReader.m_ZipReader.m_Entries.size(), 53u);
+}
+
+// The viewer is handed a page and a message file in a folder whose name holds the byte E9: it
+// shows them, as it shows the preview's files when the temporary folder is so named.
+TEST_F(NonUtf8NamesTest, TheViewerShowsFilesFromAFolderSoNamed) {
+    const fs::path folder = fs::path(temp.Path()) / "caf\xE9";
+    fs::create_directories(folder);
+    std::ofstream(folder / "page.html") << "<html><body><p>A page from the Latin-1 folder</p>"
+                                           "</body></html>";
+    fs::copy_file(fs::path(QOLM_TEST_DATA_DIR) / "ui" / "html_with_cid.mht", folder / "mail.mht");
+    wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
+    const struct {
+        const char* file;
+        const char* shown;
+    } cases[] = {
+        {"page.html", "A page from the Latin-1 folder"},
+        {"mail.mht", "Gr\xC3\xBC\xC3\x9F"
+                     "e aus K\xC3\xB6ln"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        frame->SendViewerPage(NativeNameToUtf16((folder / c.file).string()));
+        EXPECT_TRUE(WaitUntilPageShows(*view, {wxString::FromUTF8(c.shown)}));
+    }
+}
+
+} // namespace
