@@ -332,9 +332,16 @@ TEST_F(FrameJobsTest, CommandsReachFilesNamedInAnotherEncoding) {
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(kArchive, archive);
     m_frame.settingsOlmPath = NativeNameToUtf16(archive);
+    m_frame.settingsTempPath = NativeNameToUtf16(folder);
     Open();
     ASSERT_EQ(m_frame.tree.m_Folders.size(), 24u);
     ClickFolder("Local/com.microsoft.__Messages/Drafts");
+    // The preview's message file is made, found and shown in the working folder there.
+    EXPECT_EQ(Run([this] { m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0); }).back(), "page .mht");
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/TessarinOLMTOPSTTmpv2"))
+        made.push_back(entry.path().extension().string());
+    EXPECT_EQ(made, std::vector<std::string>{".mht"});
     std::ofstream(folder + "/scan.OLMSNAP") << "an older snapshot";
 
     const std::string replace = "box scan.OLMSNAP already exists.\nDo you want to replace it?";
