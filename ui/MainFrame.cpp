@@ -230,7 +230,13 @@ int CMainFrame::OutputTabCount() const {
 }
 
 void CMainFrame::SelectOutputTab(int index) {
+    // The notebook hands the keyboard to the page it shows. A tab shown for the program's own
+    // reasons (a preview, a folder click) leaves the keyboard where the user has it: on the grid,
+    // the arrows must go on moving the selection after a row click.
+    wxWindow* focus = wxWindow::FindFocus();
     m_pOutputTabs->SetSelection(index);
+    if (focus != nullptr && !m_pOutputTabs->IsDescendant(focus) && wxWindow::FindFocus() != focus)
+        focus->SetFocus();
 }
 
 void CMainFrame::SetCaptionText(const std::u16string& text) {
