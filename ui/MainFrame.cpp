@@ -49,6 +49,9 @@ enum {
 
 constexpr const char* kLookKey = "/Workspace/ApplicationLook";
 
+// How often the running flag is looked at while Stop is enabled.
+constexpr int kStopStateCheckMs = 100;
+
 void NoContextMenu(wxContextMenuEvent&) {}
 
 } // namespace
@@ -77,6 +80,8 @@ CMainFrame::CMainFrame(CAppShared& app)
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_OLM_ABOUT);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStopProcess, this, ID_OLM_STOP);
+    m_StopStateTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &CMainFrame::OnStopStateTimer, this, m_StopStateTimer.GetId());
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
     Bind(wxEVT_CONTEXT_MENU, NoContextMenu);
     m_wndCaptionBar->Bind(wxEVT_PAINT, &CMainFrame::OnPaintOnce, this);
@@ -438,6 +443,18 @@ void CMainFrame::OnAbout(wxCommandEvent&) {
 void CMainFrame::OnUpdateStopProcess(wxUpdateUIEvent& event) {
     m_bStopEnabled = m_App.IsRunning() != 0;
     event.Enable(m_bStopEnabled);
+    if (m_bStopEnabled && !m_StopStateTimer.IsRunning())
+        m_StopStateTimer.Start(kStopStateCheckMs);
+}
+
+void CMainFrame::OnStopStateTimer(wxTimerEvent&) {
+    // The idle-time update runs only when the event loop has had something to handle. A worker
+    // clears the flag after its last window call, and nothing may follow: with the pointer
+    // still, Stop would stay drawn enabled. While Stop is enabled, its state is looked at here.
+    if (m_App.IsRunning() != 0)
+        return;
+    m_StopStateTimer.Stop();
+    m_wndRibbonBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
