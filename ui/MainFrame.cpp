@@ -7,6 +7,7 @@
 #include "ui/FileView.h"
 #include "ui/MainRibbon.h"
 #include "ui/MarrowfieldView.h"
+#include "ui/ModalDialogScope.h"
 #include "ui/OutputWnd.h"
 #include "ui/ResImages.h"
 #include "ui/RibbonStatusBar.h"
@@ -49,6 +50,9 @@ enum {
 
 constexpr const char* kLookKey = "/Workspace/ApplicationLook";
 
+// How often the running flag is looked at while Stop is enabled.
+constexpr int kStopStateCheckMs = 100;
+
 void NoContextMenu(wxContextMenuEvent&) {}
 
 } // namespace
@@ -77,6 +81,8 @@ CMainFrame::CMainFrame(CAppShared& app)
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_OLM_ABOUT);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStopProcess, this, ID_OLM_STOP);
+    m_StopStateTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &CMainFrame::OnStopStateTimer, this, m_StopStateTimer.GetId());
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
     Bind(wxEVT_CONTEXT_MENU, NoContextMenu);
     m_wndCaptionBar->Bind(wxEVT_PAINT, &CMainFrame::OnPaintOnce, this);
@@ -230,7 +236,13 @@ int CMainFrame::OutputTabCount() const {
 }
 
 void CMainFrame::SelectOutputTab(int index) {
+    // The notebook hands the keyboard to the page it shows. A tab shown for the program's own
+    // reasons (a preview, a folder click) leaves the keyboard where the user has it: on the grid,
+    // the arrows must go on moving the selection after a row click.
+    wxWindow* focus = wxWindow::FindFocus();
     m_pOutputTabs->SetSelection(index);
+    if (focus != nullptr && !m_pOutputTabs->IsDescendant(focus) && wxWindow::FindFocus() != focus)
+        focus->SetFocus();
 }
 
 void CMainFrame::SetCaptionText(const std::u16string& text) {
@@ -362,6 +374,7 @@ std::unique_ptr<IPreviewSink> CMainFrame::CreatePreviewSink() {
 }
 
 bool CMainFrame::AskOpenSettings() {
+    const CModalDialogScope modal;
     CTessarinFileSettingDlg dialog(nullptr, m_App.m_strOlmPath, m_App.m_strTempPath, m_App.m_Jobs);
     return dialog.ShowModal() == wxID_OK;
 }
@@ -426,12 +439,25 @@ void CMainFrame::OnAbout(wxCommandEvent&) {
     const wxRect frame = GetScreenRect();
     const wxSize size = m_dlgAbout.GetSize();
     m_dlgAbout.Move(frame.x + (frame.width - size.x) / 2, frame.y + (frame.height - size.y) / 2);
+    const CModalDialogScope modal;
     m_dlgAbout.ShowModal();
 }
 
 void CMainFrame::OnUpdateStopProcess(wxUpdateUIEvent& event) {
     m_bStopEnabled = m_App.IsRunning() != 0;
     event.Enable(m_bStopEnabled);
+    if (m_bStopEnabled && !m_StopStateTimer.IsRunning())
+        m_StopStateTimer.Start(kStopStateCheckMs);
+}
+
+void CMainFrame::OnStopStateTimer(wxTimerEvent&) {
+    // The idle-time update runs only when the event loop has had something to handle. A worker
+    // clears the flag after its last window call, and nothing may follow: with the pointer
+    // still, Stop would stay drawn enabled. While Stop is enabled, its state is looked at here.
+    if (m_App.IsRunning() != 0)
+        return;
+    m_StopStateTimer.Stop();
+    m_wndRibbonBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event) {

@@ -10,6 +10,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -113,6 +114,7 @@ class CMainFrame : public wxFrame, public CMainFrameBase {
     void OnCommand(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnUpdateStopProcess(wxUpdateUIEvent& event);
+    void OnStopStateTimer(wxTimerEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnPaintOnce(wxPaintEvent& event);
 
@@ -134,6 +136,8 @@ class CMainFrame : public wxFrame, public CMainFrameBase {
     CTessarinAboutDlg m_dlgAbout{nullptr};
     int m_nProgressLower = 0;
     bool m_bStopEnabled = false;
+    // Looks at the running flag while Stop is enabled (see OnStopStateTimer).
+    wxTimer m_StopStateTimer;
     std::function<void()> m_onFirstPaint;
     std::function<void(int)> m_onQuit;
 };

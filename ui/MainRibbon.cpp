@@ -90,6 +90,13 @@ void CRibbonBarCls::InitializeRibbon() {
     Realize();
 }
 
+void CRibbonBarCls::HideToolTips() {
+    for (wxRibbonButtonBar* bar : m_bars) {
+        if (bar && bar->GetToolTip())
+            bar->UnsetToolTip();
+    }
+}
+
 wxRibbonButtonBar* CRibbonBarCls::ButtonBarOf(int id) const {
     for (wxRibbonButtonBar* bar : m_bars)
         if (bar && bar->GetItemById(id))

@@ -33,6 +33,10 @@ class CRibbonBarCls : public wxRibbonBar {
     };
     static const ButtonInfo* Buttons(size_t* count);
 
+    // Takes down a button's tooltip that is shown or about to be; the pointer's next move over
+    // another button brings tips back.
+    void HideToolTips();
+
   private:
     // The category with its three panels and their nine buttons.
     void InitializeRibbon();

@@ -292,6 +292,12 @@ CTessarinGridCtrl::CTessarinGridCtrl(wxWindow* parent, wxWindowID id)
             CallAfter([this] { KeepOneSelectedRow(); });
         }
     });
+    // The keys move the grid's cursor and clear the selection; the one selected row follows the
+    // cursor, as a click selects the row it lands on.
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        event.Skip();
+        CallAfter([this] { SelectCursorRow(); });
+    });
     // No double-click editing, no context menus.
     Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [](wxGridEvent&) {});
     Bind(wxEVT_GRID_LABEL_LEFT_DCLICK, [](wxGridEvent&) {});
@@ -416,6 +422,16 @@ void CTessarinGridCtrl::KeepOneSelectedRow() {
     if (cursor > kFilterRow) {
         SelectRow(cursor);
     }
+}
+
+void CTessarinGridCtrl::SelectCursorRow() {
+    const int cursor = GetGridCursorRow();
+    const wxArrayInt rows = GetSelectedRows();
+    if (cursor <= kFilterRow || (rows.size() == 1 && rows[0] == cursor)) {
+        return;
+    }
+    ClearSelection();
+    SelectRow(cursor);
 }
 
 void CTessarinGridCtrl::OnLButtonDown(wxGridEvent& event) {

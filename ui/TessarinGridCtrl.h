@@ -1,7 +1,8 @@
 // The item grid: seven columns over the rows of CItemGridModel, drawn by a virtual table, so the
 // window holds no per-row objects. The top row is the filter row: "<Filter>" boxes under To, From
 // and Subject. A header click sorts (again: reverses); a click on a row selects it and sends
-// UM_PREVIEW_ITEM (right button: UM_GRID_RCLICK) with the row id to the main window.
+// UM_PREVIEW_ITEM (right button: UM_GRID_RCLICK) with the row id to the main window. The arrow and
+// page keys move the one selected row; they preview nothing.
 #pragma once
 
 #include "app/ItemGridModel.h"
@@ -77,6 +78,7 @@ class CTessarinGridCtrl : public wxGrid {
   private:
     void UpdateFrozenRow();
     void KeepOneSelectedRow();
+    void SelectCursorRow();
     void OnLButtonDown(wxGridEvent& event);
     void OnRButtonDown(wxGridEvent& event);
 

@@ -4,6 +4,7 @@
 #include "app/ShellOpen.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
+#include "ui/ModalDialogScope.h"
 #include "ui/WxText.h"
 
 #include <wx/dirdlg.h>
@@ -56,6 +57,7 @@ int ShowWxMessageBox(void* owner, const std::u16string& text, const std::u16stri
                      unsigned type) {
     int answer = IDOK;
     RunOnUiThread([&] {
+        const CModalDialogScope modal;
         answer = WxAnswerToId(wxMessageBox(ToWx(text), ToWx(caption), MessageBoxStyleToWx(type),
                                            static_cast<wxWindow*>(owner)));
     });
@@ -78,9 +80,18 @@ bool OpenWithDesktop(void*, const std::u16string& target) {
     return done;
 }
 
-bool ShowFileDialog(const FileDialogRequest& request, std::u16string& chosen) {
+void AssertToStderr(const wxString& file, int line, const wxString& func, const wxString& cond,
+                    const wxString& msg) {
+    std::fprintf(stderr, "wx assert %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+}
+
+} // namespace
+
+bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) {
     bool accepted = false;
     RunOnUiThread([&] {
+        const CModalDialogScope modal;
         wxWindow* owner = static_cast<wxWindow*>(request.owner);
         if (request.kind == FileDialogRequest::Kind::Folder) {
             wxDirDialog dialog(owner, ToWx(request.title), ToWx(request.initialPath),
@@ -108,18 +119,10 @@ bool ShowFileDialog(const FileDialogRequest& request, std::u16string& chosen) {
     return accepted;
 }
 
-void AssertToStderr(const wxString& file, int line, const wxString& func, const wxString& cond,
-                    const wxString& msg) {
-    std::fprintf(stderr, "wx assert %s:%d %s: %s %s\n", file.utf8_str().data(), line,
-                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-}
-
-} // namespace
-
 void InstallWxPlatformHandlers() {
     SetMessageBoxHandler(ShowWxMessageBox);
     SetShellOpenHandler(OpenWithDesktop);
-    SetFileDialogHandler(ShowFileDialog);
+    SetFileDialogHandler(ShowWxFileDialog);
 }
 
 void InstallWxUiThread() {

@@ -3,11 +3,19 @@
 // marshalled there and the worker waits for the answer).
 #pragma once
 
+#include <string>
+
 class wxWindow;
 
 namespace qolm {
 
+struct FileDialogRequest;
+
 void InstallWxPlatformHandlers();
+
+// The toolkit's file or folder dialog for `request`, shown modally on the interface thread: the
+// handler that InstallWxPlatformHandlers installs for the file dialogs.
+bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen);
 
 // Makes wx's event loop the interface thread that workers send their calls to (RunOnUiThread,
 // PostToUiThread). Every program that opens the windows calls it before any worker starts.

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <atomic>
@@ -62,37 +61,6 @@ class PreviewClicksTest : public ShownFrameTest {
         OpenThroughDialog(archive);
         ASSERT_TRUE(WaitIdle());
     }
-    void MouseClickAt(const wxPoint& screen) {
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(screen);
-        PumpUntil([&] { return wxGetMousePosition() == screen; }, 2000);
-        mouse.MouseClick();
-    }
-    void ClickFolder(const std::vector<wxString>& path) {
-        CXHtmlTree* tree = frame->GetFolderTree();
-        const wxTreeItemId item = FindTreeFolder(*tree, path);
-        ASSERT_TRUE(item.IsOk());
-        tree->EnsureVisible(item);
-        Pump(20);
-        wxRect label;
-        ASSERT_TRUE(tree->GetBoundingRect(item, label, true));
-        MouseClickAt(tree->ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2)));
-        ASSERT_TRUE(PumpUntil([&] { return frame->GetGrid()->GetRowCount() > 0; }, 20000));
-        ASSERT_TRUE(WaitIdle());
-    }
-    // The middle of the row's Subject cell on the screen.
-    wxPoint RowPoint(int rowId) {
-        CTessarinGridCtrl* grid = frame->GetGrid();
-        const int gridRow = grid->RowIdToGridRow(rowId);
-        const wxRect cell = grid->CellToRect(gridRow, CItemGridModel::kColSubject);
-        int frozen = 0;
-        for (int row = 0; row < grid->GetNumberFrozenRows(); ++row)
-            frozen += grid->GetRowSize(row);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2 - frozen, &x,
-                                   &y);
-        return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
-    }
     wxString PageSource() {
         return frame->GetFileViewer()->GetBrowser().GetWebView()->GetPageSource().Left(300);
     }
@@ -113,7 +81,7 @@ class PreviewClicksTest : public ShownFrameTest {
     // Clicks the row and waits until its preview has started.
     void ClickRow(int rowId) {
         const int started = m_Started;
-        MouseClickAt(RowPoint(rowId));
+        MouseClickAt(GridRowPoint(*frame->GetGrid(), rowId));
         ASSERT_TRUE(PumpUntil([&] { return m_Started > started; }, 5000)) << "row " << rowId;
     }
 
@@ -123,7 +91,7 @@ class PreviewClicksTest : public ShownFrameTest {
 
 TEST_F(PreviewClicksTest, EveryClickedPreviewEndsOnItsEMail) {
     Open(QOLM_REAL_OLM);
-    ClickFolder({"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"});
+    ClickFolderWithPointer({"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"});
     CTessarinGridCtrl* grid = frame->GetGrid();
     ASSERT_EQ(grid->GetRowCount(), 3u);
     std::vector<std::string> bodies;

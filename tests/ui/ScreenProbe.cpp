@@ -5,6 +5,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -132,6 +133,11 @@ wxImage Capture(const wxRect& screenRect) {
     }
     unref(pixbuf);
     return image;
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
 
 std::vector<std::string> ShownTooltipTexts() {

@@ -14,6 +14,9 @@ namespace screenprobe {
 // The pixels that the screen shows in `screenRect` (screen coordinates).
 wxImage Capture(const wxRect& screenRect);
 
+// Whether two captures show the same pixels.
+bool SamePixels(const wxImage& a, const wxImage& b);
+
 // The label texts of every tooltip window mapped now.
 std::vector<std::string> ShownTooltipTexts();
 

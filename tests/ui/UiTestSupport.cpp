@@ -6,11 +6,13 @@
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/TessarinFileSettingDlg.h"
+#include "ui/TessarinGridCtrl.h"
 #include "ui/TessarinListCtrl.h"
 #include "ui/XHtmlTree.h"
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
@@ -115,6 +117,15 @@ void ShownFrameTest::OpenThroughDialog(const std::string& archive) {
     frame->GetEventHandler()->ProcessEvent(command);
 }
 
+void ShownFrameTest::ClickFolderWithPointer(const std::vector<wxString>& path) {
+    CXHtmlTree* tree = frame->GetFolderTree();
+    const wxTreeItemId item = FindTreeFolder(*tree, path);
+    ASSERT_TRUE(item.IsOk());
+    MouseClickAt(FolderLabelPoint(*tree, item));
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetGrid()->GetRowCount() > 0; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+}
+
 void ShownFrameTest::SetUp() {
     app.m_strTempPath = Utf8ToUtf16(temp.Path());
     frame = CreateShownFrame(app);
@@ -137,6 +148,33 @@ wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path)
         item = child;
     }
     return item;
+}
+
+void MouseClickAt(const wxPoint& screen) {
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(screen);
+    PumpUntil([&] { return wxGetMousePosition() == screen; }, 2000);
+    mouse.MouseClick();
+}
+
+wxPoint FolderLabelPoint(CXHtmlTree& tree, const wxTreeItemId& item) {
+    tree.EnsureVisible(item);
+    Pump(20);
+    wxRect label;
+    if (!tree.GetBoundingRect(item, label, true))
+        return wxDefaultPosition;
+    return tree.ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2));
+}
+
+wxPoint GridRowPoint(CTessarinGridCtrl& grid, int rowId) {
+    const int gridRow = grid.RowIdToGridRow(rowId);
+    const wxRect cell = grid.CellToRect(gridRow, CItemGridModel::kColSubject);
+    int frozen = 0;
+    for (int row = 0; row < grid.GetNumberFrozenRows(); ++row)
+        frozen += grid.GetRowSize(row);
+    int x = 0, y = 0;
+    grid.CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2 - frozen, &x, &y);
+    return grid.GetGridWindow()->ClientToScreen(wxPoint(x, y));
 }
 
 std::vector<std::string> LogLines(CMainFrame& frame) {

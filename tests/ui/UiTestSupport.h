@@ -19,6 +19,7 @@
 #include <vector>
 
 class CMainFrame;
+class CTessarinGridCtrl;
 class CXHtmlTree;
 class wxWebView;
 
@@ -87,6 +88,9 @@ class ShownFrameTest : public ::testing::Test {
     // temporary folder's with the test's own folder (the system's one is shared with other test
     // processes), then OK. Returns once Open has started; its scan may still run.
     void OpenThroughDialog(const std::string& archive);
+    // A folder clicked with the real pointer on its label; returns once its listing has ended
+    // with at least one row.
+    void ClickFolderWithPointer(const std::vector<wxString>& path);
 
     TempFolder temp;
     RecordingPlatform platform;
@@ -109,6 +113,13 @@ template <typename T> void WhenShown(std::function<void(T&)> step) {
 
 // The folder reached from the root by the item texts of `path`; an invalid item when missing.
 wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path);
+
+// The real pointer moved to `screen` and its left button pressed and released there.
+void MouseClickAt(const wxPoint& screen);
+// The screen point of a folder's label in the tree (made visible first).
+wxPoint FolderLabelPoint(CXHtmlTree& tree, const wxTreeItemId& item);
+// The middle of a row's Subject cell on the screen.
+wxPoint GridRowPoint(CTessarinGridCtrl& grid, int rowId);
 
 // Whether the web view's rendered page shows `text`: the browser's find-in-page, which searches
 // what is laid out, not the source.

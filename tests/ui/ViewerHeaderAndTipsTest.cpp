@@ -8,17 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 using namespace controls_test;
 
 namespace {
-
-bool SamePixels(const wxImage& a, const wxImage& b) {
-    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
-           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
-}
 
 class ViewerHeaderAndTipsTest : public ViewerFrameTest {
   protected:
@@ -43,7 +37,7 @@ class ViewerHeaderAndTipsTest : public ViewerFrameTest {
     // Sets the header texts and waits until the band shows something other than `before`.
     wxImage ShowHeader(const wxString& text, const wxImage& before) {
         m_pViewer->SetHeaderTexts(text, text, text, text);
-        PumpUntil([&] { return !SamePixels(Band(), before); }, 3000);
+        PumpUntil([&] { return !screenprobe::SamePixels(Band(), before); }, 3000);
         return Band();
     }
 };
@@ -52,11 +46,12 @@ TEST_F(ViewerHeaderAndTipsTest, HeaderTextsAreDrawnOnOneLineEach) {
     ASSERT_TRUE(PumpUntil([&] { return Band().IsOk(); }, 3000)) << "the band was not painted";
     const wxImage empty = Band();
     const wxImage oneLine = ShowHeader("first second", empty);
-    ASSERT_FALSE(SamePixels(oneLine, empty));
+    ASSERT_FALSE(screenprobe::SamePixels(oneLine, empty));
     for (const char* text : {"first\nsecond", "first\r\nsecond", "first\tsecond"}) {
         m_pViewer->SetHeaderTexts("", "", "", "");
-        ASSERT_TRUE(PumpUntil([&] { return SamePixels(Band(), empty); }, 3000));
-        EXPECT_TRUE(SamePixels(ShowHeader(text, empty), oneLine)) << wxString(text).utf8_string();
+        ASSERT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(Band(), empty); }, 3000));
+        EXPECT_TRUE(screenprobe::SamePixels(ShowHeader(text, empty), oneLine))
+            << wxString(text).utf8_string();
     }
 }
 
