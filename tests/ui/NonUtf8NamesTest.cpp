@@ -68,15 +68,6 @@ class Step {
     bool m_running = false;
 };
 
-// The modal dialog of type T now shown, or null.
-template <typename T> T* ShownDialog() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal())
-            return dialog;
-    }
-    return nullptr;
-}
-
 class NonUtf8NamesTest : public ShownFrameTest {
   protected:
     void SetUp() override {
@@ -99,8 +90,8 @@ TEST_F(NonUtf8NamesTest, AnArchiveNamedInLatin1IsFoundTakenAndOpened) {
     wxString shownRow;
     std::u16string taken;
     Step user([&] {
-        auto* settings = ShownDialog<CTessarinFileSettingDlg>();
-        auto* search = ShownDialog<CTessarinSearchPSTFileDlg>();
+        auto* settings = ShownModal<CTessarinFileSettingDlg>();
+        auto* search = ShownModal<CTessarinSearchPSTFileDlg>();
         switch (stage) {
         case Stage::Settings: // the file-setting dialog's search button
             if (settings == nullptr || search != nullptr || !settings->IsShownOnScreen())

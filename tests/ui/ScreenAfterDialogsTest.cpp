@@ -55,14 +55,6 @@ class CModalDialogStep : public wxTimer {
     bool m_bDone = false;
 };
 
-template <typename T> T* ShownModal() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal())
-            return dialog;
-    }
-    return nullptr;
-}
-
 class ScreenAfterDialogsTest : public ShownFrameTest {
   protected:
     void SetUp() override {

@@ -98,14 +98,21 @@ class ShownFrameTest : public ::testing::Test {
     CMainFrame* frame = nullptr;
 };
 
+// The modal dialog of type T shown now, or null.
+template <typename T> T* ShownModal() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal())
+            return dialog;
+    }
+    return nullptr;
+}
+
 // Runs `step` on the modal dialog of type T once it is shown.
 template <typename T> void WhenShown(std::function<void(T&)> step) {
     wxTheApp->CallAfter([step] {
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal()) {
-                step(*dialog);
-                return;
-            }
+        if (T* dialog = ShownModal<T>()) {
+            step(*dialog);
+            return;
         }
         WhenShown<T>(step); // not shown yet: look again on the next turn
     });
