@@ -4,6 +4,7 @@
 #include "olm/OlmZipReader.h"
 
 #include <string>
+#include <vector>
 
 // Scans path into reader with the scan's message boxes sent to stderr as one line. False (after
 // that line) when the archive cannot be scanned.
@@ -13,3 +14,7 @@ bool OpenBenchArchive(COlmZipReader& reader, const char* path);
 std::string NarrowEntryName(const std::u16string& name);
 // Appends an entry name's code units narrowed back to the bytes the archive stores.
 void AppendEntryName(std::string& out, const std::u16string& name);
+
+// Writes entries to stdout, one per line: index, name (its code units narrowed back to the stored
+// bytes), data offset, compressed size, uncompressed size, tab-separated.
+void WriteEntryListing(const std::vector<OlmArchiveEntry>& entries);
