@@ -77,12 +77,11 @@ std::uintptr_t PerMille(std::uint64_t x, std::uint64_t y) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
 }
 
-// A stored name as the entry keeps it: each byte widened to the code unit of the same value.
-// Names are most of the text a scan handles; eight bytes are widened at a time where the byte
-// order allows it.
-std::u16string WidenName(const unsigned char* bytes, std::size_t count) {
-    std::u16string name(count, u'\0');
-    char16_t* out = &name[0];
+// A stored name as the entry keeps it: each byte widened to the code unit of the same value,
+// written into the names pool. Names are most of the text a scan handles; eight bytes are widened
+// at a time where the byte order allows it.
+OlmEntryName WidenName(COlmNamePool& names, const unsigned char* bytes, std::size_t count) {
+    char16_t* out = names.Room(count);
     std::size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Spreads the four bytes of a 32-bit value over four 16-bit lanes.
@@ -101,7 +100,7 @@ std::u16string WidenName(const unsigned char* bytes, std::size_t count) {
 #endif
     for (; i < count; ++i)
         out[i] = bytes[i];
-    return name;
+    return names.Keep(count);
 }
 
 // Appends to a list of one entry or header per member, which for a large archive runs to tens
@@ -470,8 +469,9 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                     // first zero byte.
                     const unsigned char* nameEnd =
                         static_cast<const unsigned char*>(std::memchr(name, 0, nameLength));
-                    entry.Name = WidenName(name, nameEnd ? static_cast<std::size_t>(nameEnd - name)
-                                                         : nameLength);
+                    entry.Name =
+                        WidenName(m_Names, name,
+                                  nameEnd ? static_cast<std::size_t>(nameEnd - name) : nameLength);
                 }
                 AppendToMemberList(m_Entries, std::move(entry));
             }
@@ -497,6 +497,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         }
     } catch (const CFileException&) {
         // A read error ends the scan like a file that cannot be opened, without a second message.
+        // The names of the entries taken back stay in the pool, unused, until the list is emptied.
         m_Entries.resize(entriesBefore);
         Close();
         return false;
@@ -514,6 +515,11 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(j, count), 0);
     SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, 1000, 0);
     return true;
+}
+
+void COlmZipReader::ClearEntries() {
+    m_Entries.clear();
+    m_Names.Clear();
 }
 
 std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::size_t count,

@@ -49,7 +49,7 @@ class ListingWriter {
 
   private:
     // The name's code units narrowed back to bytes; four at a time where the byte order allows.
-    static char* Narrow(char* out, const std::u16string& name) {
+    static char* Narrow(char* out, std::u16string_view name) {
         const char16_t* in = name.data();
         std::size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -90,12 +90,12 @@ bool OpenBenchArchive(COlmZipReader& reader, const char* path) {
     return scanned;
 }
 
-void AppendEntryName(std::string& out, const std::u16string& name) {
+void AppendEntryName(std::string& out, std::u16string_view name) {
     for (char16_t unit : name)
         out.push_back(static_cast<char>(unit));
 }
 
-std::string NarrowEntryName(const std::u16string& name) {
+std::string NarrowEntryName(std::u16string_view name) {
     std::string bytes;
     bytes.reserve(name.size());
     AppendEntryName(bytes, name);

@@ -22,11 +22,9 @@ int Scan(int argc, char** args) {
     WriteEntryListing(reader.m_Entries);
 
     // What the entry list occupies, for judging the scan's peak memory against it: the vector's
-    // slots and each name's heap block (names of up to 7 units live inside the entry).
-    std::uint64_t listBytes = reader.m_Entries.capacity() * sizeof(OlmArchiveEntry);
-    for (const OlmArchiveEntry& entry : reader.m_Entries)
-        if (entry.Name.capacity() > 7)
-            listBytes += ((entry.Name.capacity() + 1) * sizeof(char16_t) + 8 + 15) / 16 * 16;
+    // slots and the names pool's pages.
+    const std::uint64_t listBytes =
+        reader.m_Entries.capacity() * sizeof(OlmArchiveEntry) + reader.m_Names.CapacityBytes();
     std::fprintf(stderr, "scan: %zu entries, entry list %.1f MB\n", reader.m_Entries.size(),
                  static_cast<double>(listBytes) / (1 << 20));
     return 0;

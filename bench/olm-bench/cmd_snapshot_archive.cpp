@@ -68,7 +68,7 @@ int SnapshotLoad(int argc, char** args) {
     reader.m_Entries.reserve(static_cast<std::size_t>(count));
     OlmArchiveEntry scratch;
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!snapshot.ReadEntry(scratch)) {
+        if (!snapshot.ReadEntry(scratch, reader.m_Names)) {
             std::fprintf(stderr, "snapshot-load: damaged\n");
             return 1;
         }
