@@ -287,10 +287,11 @@ TEST(ZipReaderScanTest, EndRecordsAnnouncingImpossiblyManyMembersChangeNothing) 
     ExpectContentsMatch(reader, archive.members);
 }
 
-// Little-endian fields of the ZIP records the tests below write themselves.
+// Little-endian fields of the ZIP records the tests below write themselves; a run of several
+// zero fields is written as one.
 void PutLe(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        out.push_back(static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0));
 }
 
 // A stored member of one byte, version 20, no extra field.
