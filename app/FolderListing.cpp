@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -23,14 +24,14 @@ constexpr int kImageAttachment = 56;
 
 constexpr std::uint64_t kProgressEvery = 10;
 
-bool Contains(const std::u16string& text, const char16_t* part) {
-    return text.find(part) != std::u16string::npos;
+bool Contains(std::u16string_view text, const char16_t* part) {
+    return text.find(part) != std::u16string_view::npos;
 }
 
 // The first occurrence lies after the name's first character.
-bool OccursAfterFirst(const std::u16string& text, const char16_t* part) {
+bool OccursAfterFirst(std::u16string_view text, const char16_t* part) {
     const auto position = text.find(part);
-    return position != std::u16string::npos && position > 0;
+    return position != std::u16string_view::npos && position > 0;
 }
 
 std::u16string Number(std::size_t n) {
@@ -46,7 +47,7 @@ void SetCell(CItemGridModel::Row& row, int column, std::u16string text,
 
 } // namespace
 
-ListingEntryClass ClassifyListingEntry(const std::u16string& name) {
+ListingEntryClass ClassifyListingEntry(std::u16string_view name) {
     if (Contains(name, u"com.microsoft.__Attachments"))
         return ListingEntryClass::PassedOver;
     const bool xml = Contains(name, u".xml");
@@ -55,7 +56,7 @@ ListingEntryClass ClassifyListingEntry(const std::u16string& name) {
     return xml ? ListingEntryClass::ItemFile : ListingEntryClass::End;
 }
 
-ItemFileKind ItemFileKindOfName(const std::u16string& name) {
+ItemFileKind ItemFileKindOfName(std::u16string_view name) {
     if (OccursAfterFirst(name, u"Contacts.xml"))
         return ItemFileKind::Contacts;
     if (OccursAfterFirst(name, u"Groups.xml"))

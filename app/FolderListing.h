@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class COlmItemReader;
@@ -37,12 +38,12 @@ enum class ListingEntryClass {
     ItemFile,   // ".xml" anywhere in the name
     End,        // any other name: the entry of another folder
 };
-ListingEntryClass ClassifyListingEntry(const std::u16string& name);
+ListingEntryClass ClassifyListingEntry(std::u16string_view name);
 
 // What an item file holds, decided by its name alone (case-sensitive tests). "Contacts.xml" or
 // "Groups.xml" count only after the name's first character.
 enum class ItemFileKind { Contacts, Groups, Notes, Mail };
-ItemFileKind ItemFileKindOfName(const std::u16string& name);
+ItemFileKind ItemFileKindOfName(std::u16string_view name);
 
 // Record text (NUL-terminated UTF-8, may be null) as display text; null gives an empty text.
 std::u16string Utf8ToText(const char* text);

@@ -39,8 +39,8 @@ bool EqualsIgnoringCase(const std::u16string& text, const char16_t* name) {
     return i == text.size();
 }
 
-bool Contains(const std::u16string& text, const char16_t* part) {
-    return text.find(part) != std::u16string::npos;
+bool Contains(std::u16string_view text, const char16_t* part) {
+    return text.find(part) != std::u16string_view::npos;
 }
 
 } // namespace
@@ -53,14 +53,13 @@ int FolderImageForName(const std::u16string& name) {
     return kOtherFolderImage;
 }
 
-bool IsFolderEntryName(const std::u16string& name) {
+bool IsFolderEntryName(std::u16string_view name) {
     // Item files are by far the most names of an archive, and nearly all of them end in ".xml":
     // that costs one comparison instead of a search through the name (an archive of 200,000
     // members is walked before its last folder reaches the tree).
     static constexpr std::u16string_view kItemSuffix = u".xml";
-    const std::u16string_view view(name);
-    if (view.size() >= kItemSuffix.size() &&
-        view.substr(view.size() - kItemSuffix.size()) == kItemSuffix)
+    if (name.size() >= kItemSuffix.size() &&
+        name.substr(name.size() - kItemSuffix.size()) == kItemSuffix)
         return false;
     return !Contains(name, u".xml") && !Contains(name, u"com.microsoft.__Attachments") &&
            !Contains(name, u".rels");
@@ -117,7 +116,7 @@ std::size_t CFolderTreeBuilder::AddFolderEntries(const std::vector<OlmArchiveEnt
         if (!isRunning())
             break;
         if (IsFolderEntryName(entries[i].Name))
-            AddFolderPath(entries[i].Name, i);
+            AddFolderPath(entries[i].Name.str(), i);
     }
     return i;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,7 @@ int FolderImageForName(const std::u16string& name);
 
 // Whether the archive member of this name stands for a folder: no ".rels", and neither ".xml" nor
 // "com.microsoft.__Attachments" anywhere in the name (case-sensitive tests).
-bool IsFolderEntryName(const std::u16string& name);
+bool IsFolderEntryName(std::u16string_view name);
 
 // A tree kept as a flat list in insertion order, for consumers without a window (the bench harness,
 // tests). Item handles are 1-based positions in the list.

@@ -61,7 +61,7 @@ void OnOpenOlm(CMainFrameBase& frame) {
     frame.SendLogLine(u"Quillmorn OLM to PST process starts.  " + JobTimeStamp());
 
     FreeRowRecords(frame.m_RowRecords);
-    frame.m_OlmReader.m_ZipReader.m_Entries.clear();
+    frame.m_OlmReader.m_ZipReader.ClearEntries();
 
     frame.ResetProgressBar();
     frame.ShowProgressBar(true);

@@ -28,6 +28,12 @@ class CProgressThrottle : public INotifyTarget {
         if (message == UM_PROGRESS_RANGE) {
             m_nUpper = static_cast<std::uintptr_t>(lParam);
         } else if (message == UM_PROGRESS_POS) {
+            // The scan reports after every member and every header, some 400,000 times for a
+            // large archive, nearly always the per-mille it reported just before: a repeat would
+            // not move the bar and is dropped before the clock is read.
+            if (wParam == m_nLastSeen && wParam != m_nUpper)
+                return 1;
+            m_nLastSeen = wParam;
             const auto now = std::chrono::steady_clock::now();
             if (wParam != m_nUpper && now - m_lastPassed < kProgressInterval)
                 return 1;
@@ -44,6 +50,7 @@ class CProgressThrottle : public INotifyTarget {
   private:
     CMainFrameBase& m_Frame;
     std::uintptr_t m_nUpper = 0;
+    std::uintptr_t m_nLastSeen = ~std::uintptr_t{0}; // the position reported just before
     std::chrono::steady_clock::time_point m_lastPassed{};
 };
 

@@ -123,14 +123,14 @@ void ResetWorkspace(CMainFrameBase* frame) {
         if (frame->Jobs().freeRowRecords)
             frame->Jobs().freeRowRecords();
     });
-    frame->m_OlmReader.m_ZipReader.m_Entries.clear();
+    frame->m_OlmReader.m_ZipReader.ClearEntries();
 }
 
 // A snapshot that proved damaged or unreadable half-way: nothing of it stays, the archive is
 // closed again and the workspace is as empty as after the reset.
 int EndDamagedLoad(CMainFrameBase* frame, qolm::CSnapshotReader::Failure failure) {
     COlmZipReader& zip = frame->m_OlmReader.m_ZipReader;
-    zip.m_Entries.clear();
+    zip.ClearEntries();
     zip.m_Entries.shrink_to_fit();
     zip.Close();
     frame->m_strOpenedPath.clear();
@@ -193,7 +193,7 @@ int LoadSnapshot(CMainFrameBase* frame, bool& reset) {
         return EndDamagedLoad(frame, reader.GetFailure());
     zip.m_Entries.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!reader.ReadEntry(frame->m_SnapshotEntry))
+        if (!reader.ReadEntry(frame->m_SnapshotEntry, zip.m_Names))
             return EndDamagedLoad(frame, reader.GetFailure());
         zip.m_Entries.push_back(frame->m_SnapshotEntry);
     }
@@ -211,6 +211,12 @@ int LoadSnapshot(CMainFrameBase* frame, bool& reset) {
 } // namespace
 
 int LoadSnapshotThreadProc(CMainFrameBase* frame) {
+    // The scratch entry's name points into the names pool, which the next Open or load empties:
+    // it is left empty however the load ends, so that it never points into a pool emptied later.
+    struct ScratchEntryReset {
+        OlmArchiveEntry& entry;
+        ~ScratchEntryReset() { entry = OlmArchiveEntry(); }
+    } scratchReset{frame->m_SnapshotEntry};
     bool reset = false;
     try {
         return LoadSnapshot(frame, reset);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace qolm {
 
@@ -23,14 +25,14 @@ void PutU64(std::string& out, std::uint64_t value) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-std::uint32_t TextByteLength(const std::u16string& text) {
+std::uint32_t TextByteLength(std::u16string_view text) {
     if (text.size() > std::numeric_limits<std::uint32_t>::max() / 2)
         throw CFileException(CFileException::invalidData, 0, std::string(),
                              "snapshot text too long for its length field");
     return static_cast<std::uint32_t>(2 * text.size());
 }
 
-void PutText(std::string& out, const std::u16string& text) {
+void PutText(std::string& out, std::u16string_view text) {
     PutU32(out, TextByteLength(text));
     AppendUtf16Le(out, text);
 }
@@ -123,30 +125,44 @@ bool CSnapshotReader::TakeU64(std::uint64_t& value) {
     return TakeLittleEndian(value);
 }
 
-bool CSnapshotReader::TakeText(std::uint32_t byteLength, std::u16string& text) {
+bool CSnapshotReader::CheckTextLength(std::uint32_t byteLength) {
     if (m_failure != Failure::None)
         return false;
     // Checked before the allocation: a damaged length must not decide how much memory is taken.
     if (byteLength > BytesLeft())
         return Fail(Failure::BadLength);
-    std::string bytes(byteLength, '\0');
-    if (!Take(bytes.data(), bytes.size(), Failure::BadLength))
+    return true;
+}
+
+bool CSnapshotReader::TakeText(std::uint32_t byteLength, char16_t* text, std::size_t& length) {
+    // The bytes are read into the units' own place and turned into units there: unit i is made
+    // of bytes 2i and 2i + 1, which lie where it goes. An odd length leaves a last half unit,
+    // whose high byte stays zero.
+    const std::size_t units = TextUnits(byteLength);
+    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    if (units > 0)
+        bytes[2 * units - 1] = 0;
+    if (!Take(bytes, byteLength, Failure::BadLength))
         return false;
-    // An odd length leaves a last half unit; its high byte stays zero.
-    text.assign((bytes.size() + 1) / 2, u'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[i / 2] = static_cast<char16_t>(text[i / 2] | (i % 2 ? byte << 8 : byte));
-    }
-    const std::size_t end = text.find(u'\0');
-    if (end != std::u16string::npos)
-        text.resize(end);
+    for (std::size_t i = 0; i < units; ++i)
+        text[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    length = std::u16string_view(text, units).find(u'\0');
+    if (length == std::u16string_view::npos)
+        length = units;
     return true;
 }
 
 bool CSnapshotReader::ReadPath(std::u16string& path) {
-    std::uint32_t length = 0;
-    return TakeU32(length) && TakeText(length, path);
+    std::uint32_t byteLength = 0;
+    if (!TakeU32(byteLength) || !CheckTextLength(byteLength))
+        return false;
+    std::u16string text(TextUnits(byteLength), u'\0');
+    std::size_t length = 0;
+    if (!TakeText(byteLength, text.data(), length))
+        return false;
+    text.resize(length);
+    path = std::move(text);
+    return true;
 }
 
 bool CSnapshotReader::ReadEntryCount(std::uint64_t& count) {
@@ -159,17 +175,18 @@ bool CSnapshotReader::ReadEntryCount(std::uint64_t& count) {
     return true;
 }
 
-bool CSnapshotReader::ReadEntry(OlmArchiveEntry& entry) {
+bool CSnapshotReader::ReadEntry(OlmArchiveEntry& entry, COlmNamePool& names) {
     std::uint64_t dataOffset = 0, compressedSize = 0, uncompressedSize = 0;
     std::uint32_t nameLength = 0;
-    std::u16string name;
+    std::size_t kept = 0;
     if (!TakeU64(dataOffset) || !TakeU64(compressedSize) || !TakeU64(uncompressedSize) ||
-        !TakeU32(nameLength) || !TakeText(nameLength, name))
+        !TakeU32(nameLength) || !CheckTextLength(nameLength) ||
+        !TakeText(nameLength, names.Room(TextUnits(nameLength)), kept))
         return false;
     entry.DataOffset = dataOffset;
     entry.CompressedSize = compressedSize;
     entry.UncompressedSize = uncompressedSize;
-    entry.Name = std::move(name);
+    entry.Name = names.Keep(kept);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
+#include "olm/OlmNamePool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +57,9 @@ class CSnapshotReader {
     bool ReadPath(std::u16string& path);
     // N, checked against the bytes left (each record takes at least 28).
     bool ReadEntryCount(std::uint64_t& count);
-    // One record into entry; the name is cut at its first U+0000.
-    bool ReadEntry(OlmArchiveEntry& entry);
+    // One record into entry, its name into names (cut at its first U+0000). Throws
+    // std::bad_alloc when the pool cannot grow.
+    bool ReadEntry(OlmArchiveEntry& entry, COlmNamePool& names);
 
     Failure GetFailure() const { return m_failure; }
     std::uint64_t BytesLeft() const { return m_nLength - m_nConsumed; }
@@ -67,7 +69,14 @@ class CSnapshotReader {
     template <typename T> bool TakeLittleEndian(T& value);
     bool TakeU32(std::uint32_t& value);
     bool TakeU64(std::uint64_t& value);
-    bool TakeText(std::uint32_t byteLength, std::u16string& text);
+    // Code units that a text of byteLength bytes takes.
+    static std::size_t TextUnits(std::uint32_t byteLength) {
+        return (static_cast<std::size_t>(byteLength) + 1) / 2;
+    }
+    bool CheckTextLength(std::uint32_t byteLength);
+    // byteLength bytes (checked first) into text, room for TextUnits of them; length is how many
+    // units come before the first U+0000.
+    bool TakeText(std::uint32_t byteLength, char16_t* text, std::size_t& length);
     bool Fail(Failure failure);
 
     CFile& m_file;

@@ -90,7 +90,7 @@ echo
 echo "scan (warm cache; medians of $RUNS pairs)"
 printf '  %-28s %8s s\n' "dd bs=1M" "$DD" "olm-bench scan A" "$SCAN"
 printf '  %-28s %8s s (one run)\n' "bsdtar -tf - < A" "$BSDTAR" "unzip -Z1 A" "$UNZIP"
-echo "  olm-bench scan / dd: $SCAN_RATIO (median of the pair ratios; target <= 2)"
+echo "  olm-bench scan / dd: $SCAN_RATIO (median of the pair ratios; target <= 1.5)"
 echo
 echo "read (warm cache; medians of $RUNS pairs)"
 printf '  %-28s %8s s\n' "cat" "$CAT" "ReadEntry of every member" "$READ_ENTRY"

@@ -56,7 +56,7 @@ bool NeedsEncodingInQuotes(const char* name) {
 
 // Entry names hold each stored byte as the unit of the same value; the URL is compared the same
 // way, so a UTF-8 name with bytes 0x80..0x9F still finds its member.
-bool NameEqualsBytes(const std::u16string& name, const char* bytes) {
+bool NameEqualsBytes(std::u16string_view name, const char* bytes) {
     const size_t n = std::strlen(bytes);
     if (name.size() != n)
         return false;

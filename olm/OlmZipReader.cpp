@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kBlockSize = 0x100000;
 // A local file header before its name and extra field.
 constexpr std::size_t kHeaderSize = 30;
+// A central directory record before its name, extra field and comment.
+constexpr std::uint64_t kDirectoryRecordSize = 46;
 // Longest name a header may claim and still count as a header; real exports stay far below.
 constexpr unsigned kMaxNameLength = 1024;
 // A ZIP64 extended information block with both sizes: ID, data size, uncompressed, compressed.
@@ -77,12 +79,11 @@ std::uintptr_t PerMille(std::uint64_t x, std::uint64_t y) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
 }
 
-// A stored name as the entry keeps it: each byte widened to the code unit of the same value.
-// Names are most of the text a scan handles; eight bytes are widened at a time where the byte
-// order allows it.
-std::u16string WidenName(const unsigned char* bytes, std::size_t count) {
-    std::u16string name(count, u'\0');
-    char16_t* out = &name[0];
+// A stored name as the entry keeps it: each byte widened to the code unit of the same value,
+// written into the names pool. Names are most of the text a scan handles; eight bytes are widened
+// at a time where the byte order allows it.
+OlmEntryName WidenName(COlmNamePool& names, const unsigned char* bytes, std::size_t count) {
+    char16_t* out = names.Room(count);
     std::size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Spreads the four bytes of a 32-bit value over four 16-bit lanes.
@@ -101,7 +102,7 @@ std::u16string WidenName(const unsigned char* bytes, std::size_t count) {
 #endif
     for (; i < count; ++i)
         out[i] = bytes[i];
-    return name;
+    return names.Keep(count);
 }
 
 // Appends to a list of one entry or header per member, which for a large archive runs to tens
@@ -197,11 +198,17 @@ class ScanWindow {
     std::size_t m_size = 0;
 };
 
-// Reads the central directory's offset from the end records, for the one member whose data
-// descriptor has no following header to find it by. Returns false when the archive has no usable
-// end record.
-bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offset,
-                          std::uint64_t* members = nullptr) {
+// The central directory as the end records describe it.
+struct CentralDirectory {
+    std::uint64_t offset = 0;  // of its first record
+    std::uint64_t members = 0; // as the end records announce them
+    std::uint64_t size = 0;    // its length, as far as the end records after it leave room for it
+};
+
+// Reads the central directory's place from the end records, for the one member whose data
+// descriptor has no following header to find it by, and for the number of members to expect.
+// Returns false when the archive has no usable end record.
+bool FindCentralDirectory(CFile& file, std::uint64_t length, CentralDirectory& found) {
     const std::size_t tailSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(length, kEndRecordSearch));
     if (tailSize < 22)
@@ -214,13 +221,15 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
         const unsigned char* end = tail.data() + i;
         if (Le32(end) != 0x06054B50)
             continue;
+        const std::uint64_t at = length - tailSize + i;
         std::uint64_t directory = Le32(end + 16);
         std::uint64_t count = Le16(end + 10) == 0xFFFF ? 0 : Le16(end + 10);
+        std::uint64_t size = Le32(end + 12);
+        // Where the records after the directory begin: it cannot reach past them.
+        std::uint64_t directoryEnd = at;
         if (directory == kSize32Escape && (i < 20 || Le32(end - 20) != 0x07064B50)) {
             // Info-ZIP writing ZIP64 to a pipe escapes the offset but writes no ZIP64 end records:
             // the directory then ends where the end record begins.
-            const std::uint64_t size = Le32(end + 12);
-            const std::uint64_t at = length - tailSize + i;
             if (size == kSize32Escape || size > at)
                 return false;
             directory = at - size;
@@ -236,6 +245,8 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
                 return false;
             directory = Le64(zip64End + 48);
             count = Le64(zip64End + 32);
+            size = Le64(zip64End + 40);
+            directoryEnd = record;
         }
         unsigned char signature[4];
         if (directory > length - 4)
@@ -243,22 +254,27 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, std::uint64_t& offs
         file.Seek(static_cast<std::int64_t>(directory), CFile::begin);
         if (file.Read(signature, 4) != 4 || Le32(signature) != 0x02014B50)
             return false;
-        offset = directory;
-        if (members)
-            *members = count;
+        found.offset = directory;
+        found.members = count;
+        found.size = std::min(size, directoryEnd > directory ? directoryEnd - directory : 0);
         return true;
     }
     return false;
 }
 
+// The members the end records announce, as far as the archive can hold them: each takes a record
+// of the directory (46 bytes at least) and a local header before it (30 bytes at least). A count
+// of 2^64 - 1 in a 200 MB file would otherwise have the lists ask for hundreds of megabytes.
+std::uint64_t BelievableMemberCount(const CentralDirectory& directory) {
+    return std::min(
+        {directory.members, directory.size / kDirectoryRecordSize, directory.offset / kHeaderSize});
+}
+
 // Makes room in a list for the members the archive's end records announce, so that a large
 // archive's list is written once into memory asked for in huge pages, where the announced entries
 // will fill it, instead of growing through blocks of fresh memory. Only a hint: a list that gets
-// more grows as usual, one that gets fewer leaves the rest untouched. An announced count no
-// archive of this length could hold is cut to what it could.
-template <typename T>
-void ReserveForMembers(std::vector<T>& list, std::uint64_t announced, std::uint64_t length) {
-    const std::uint64_t most = std::min<std::uint64_t>(announced, length / kHeaderSize + 1);
+// more grows as usual, one that gets fewer leaves the rest untouched.
+template <typename T> void ReserveForMembers(std::vector<T>& list, std::uint64_t most) {
     if (most <= kFirstListCapacity || most > list.max_size() - list.size())
         return;
     try {
@@ -293,13 +309,13 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
     SendNotify(m_hNotifyWnd, UM_PROGRESS_RANGE, 0, 1000);
     {
         // The end records say how many members to expect; they are not believed otherwise.
-        std::uint64_t directory = 0;
-        std::uint64_t announced = 0;
+        CentralDirectory directory;
         try {
             if (length >= kMemberCountHintLength &&
-                FindCentralDirectory(*this, length, directory, &announced)) {
-                ReserveForMembers(m_Entries, announced, length);
-                ReserveForMembers(m_HeaderOffsets, announced, length);
+                FindCentralDirectory(*this, length, directory)) {
+                const std::uint64_t expected = BelievableMemberCount(directory);
+                ReserveForMembers(m_Entries, expected);
+                ReserveForMembers(m_HeaderOffsets, expected);
             }
         } catch (const CFileException&) {
             // The scan's own reads meet the same failure and end it.
@@ -470,8 +486,9 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                     // first zero byte.
                     const unsigned char* nameEnd =
                         static_cast<const unsigned char*>(std::memchr(name, 0, nameLength));
-                    entry.Name = WidenName(name, nameEnd ? static_cast<std::size_t>(nameEnd - name)
-                                                         : nameLength);
+                    entry.Name =
+                        WidenName(m_Names, name,
+                                  nameEnd ? static_cast<std::size_t>(nameEnd - name) : nameLength);
                 }
                 AppendToMemberList(m_Entries, std::move(entry));
             }
@@ -484,9 +501,9 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         // begins, or, without one, at the end of the file.
         if (descriptorPending) {
             std::uint64_t end = length;
-            std::uint64_t directory = 0;
+            CentralDirectory directory;
             if (FindCentralDirectory(*this, length, directory))
-                end = directory;
+                end = directory.offset;
             const OlmArchiveEntry& last = m_Entries[pendingEntry];
             if (end >= kDescriptorSize && end >= last.DataOffset + 12) {
                 unsigned char descriptor[kDescriptorSize];
@@ -497,6 +514,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         }
     } catch (const CFileException&) {
         // A read error ends the scan like a file that cannot be opened, without a second message.
+        // The names of the entries taken back stay in the pool, unused, until the list is emptied.
         m_Entries.resize(entriesBefore);
         Close();
         return false;
@@ -514,6 +532,11 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(j, count), 0);
     SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, 1000, 0);
     return true;
+}
+
+void COlmZipReader::ClearEntries() {
+    m_Entries.clear();
+    m_Names.Clear();
 }
 
 std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::size_t count,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
+#include "olm/OlmNamePool.h"
 #include "platform/File.h"
 #include "platform/NotifyTarget.h"
 
@@ -37,8 +38,16 @@ class COlmZipReader : public CFile {
     std::vector<std::uint64_t> m_HeaderOffsets;
     // Receives the scan's progress messages; may be null (then nothing is sent).
     INotifyTarget* m_hNotifyWnd = nullptr;
-    // The archive's members in file order. Only appended to by the scan.
+    // The archive's members in file order. Only appended to by the scan (and the snapshot load).
     std::vector<OlmArchiveEntry> m_Entries;
+    // The text of the entries' names. Whoever appends an entry puts its name here; it is only
+    // emptied together with the entry list (ClearEntries), so every name in m_Entries, and every
+    // copy of one, stays valid until then.
+    COlmNamePool m_Names;
+
+    // Empties the entry list and the names pool. No entry or copy of one may be used after it:
+    // the callers empty the list only while no job is reading it.
+    void ClearEntries();
 
   private:
     // Reads count bytes at offset of the open file; small pieces come from a window of the file

@@ -24,11 +24,12 @@ int Snapshot(int argc, char** args) {
         return 2;
     }
     const std::size_t count = std::strtoull(args[0], nullptr, 10);
+    COlmNamePool names;
     std::vector<OlmArchiveEntry> entries(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string name =
             "Local/com.microsoft.__Messages/Inbox/message_" + std::to_string(i) + ".xml";
-        entries[i].Name.assign(name.begin(), name.end());
+        entries[i].Name = names.Add(std::u16string(name.begin(), name.end()));
         entries[i].DataOffset = 1000 * i;
         entries[i].CompressedSize = 700;
         entries[i].UncompressedSize = 2100;
@@ -58,13 +59,14 @@ int Snapshot(int argc, char** args) {
     std::u16string path;
     std::uint64_t n = 0;
     std::vector<OlmArchiveEntry> loaded;
+    COlmNamePool loadedNames;
     if (!reader.ReadPath(path) || !reader.ReadEntryCount(n)) {
         std::fprintf(stderr, "snapshot: damaged\n");
         return 1;
     }
     loaded.reserve(n);
     OlmArchiveEntry entry;
-    while (loaded.size() < n && reader.ReadEntry(entry))
+    while (loaded.size() < n && reader.ReadEntry(entry, loadedNames))
         loaded.push_back(entry);
     const double readSeconds = Seconds(start);
     if (loaded.size() != count) {

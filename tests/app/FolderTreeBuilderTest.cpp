@@ -9,9 +9,9 @@
 
 namespace {
 
-std::vector<OlmArchiveEntry> Entries(std::initializer_list<const char16_t*> names) {
+std::vector<OlmArchiveEntry> Entries(std::initializer_list<OlmEntryName> names) {
     std::vector<OlmArchiveEntry> entries;
-    for (const char16_t* name : names) {
+    for (const OlmEntryName& name : names) {
         OlmArchiveEntry entry;
         entry.Name = name;
         entries.push_back(entry);

@@ -252,6 +252,27 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
     }
 }
 
+TEST_F(FrameJobsTest, JobsAfterALoadAndAfterTheNextOpenReadTheNamesThatCameWithThem) {
+    // The entries' names live in the reader's names pool, which a load and an Open empty before
+    // they fill the list again: the listing and the preview read the names of the list they
+    // find, and the load's scratch entry keeps no name of a pool that will be emptied.
+    const auto listAndPreview = [this] {
+        ClickFolder("Local/com.microsoft.__Messages/Drafts");
+        ASSERT_EQ(m_frame.grid.GetRowCount(), 2u);
+        const Effects preview = Run([this] { m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0); });
+        ASSERT_FALSE(preview.empty());
+        EXPECT_EQ(preview.back(), "page .mht");
+    };
+    Open();
+    m_dialogAnswer = m_temp + "/scan.OLMSNAP";
+    Run([this] { OnSaveSnapshot(m_frame); });
+    Run([this] { OnLoadSnapshot(m_frame); });
+    EXPECT_TRUE(m_frame.m_SnapshotEntry.Name.empty());
+    listAndPreview();
+    Open();
+    listAndPreview();
+}
+
 TEST_F(FrameJobsTest, ExportAndLogWriteWhatTheWindowsHold) {
     Open();
     ClickFolder("Local/com.microsoft.__Messages/Drafts");

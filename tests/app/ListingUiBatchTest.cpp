@@ -2,6 +2,7 @@
 
 #include "tests/app/RecordingListingSink.h"
 #include "tests/app/RecordingTreeSink.h"
+#include "olm/OlmNamePool.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +124,12 @@ TEST(ListingUiBatchTest, FlushWaitsForPostedBatchesAlsoWhenNothingIsLeftToHandOv
 }
 
 TEST(ListingUiBatchTest, DeferredTreeBuildsTheSameTree) {
+    COlmNamePool names;
     std::vector<OlmArchiveEntry> entries;
     for (int folder = 0; folder < 40; ++folder) {
         OlmArchiveEntry entry;
-        entry.Name = u"Local/F" + std::u16string(1, char16_t(u'A' + folder % 26)) + u"/Sub" +
-                     std::u16string(1, char16_t(u'0' + folder % 10)) + u"/";
+        entry.Name = names.Add(u"Local/F" + std::u16string(1, char16_t(u'A' + folder % 26)) +
+                               u"/Sub" + std::u16string(1, char16_t(u'0' + folder % 10)) + u"/");
         entries.push_back(entry);
     }
     CRecordingTreeSink direct;

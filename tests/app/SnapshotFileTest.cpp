@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,16 @@ namespace {
 
 using Failure = CSnapshotReader::Failure;
 
-OlmArchiveEntry Entry(std::u16string name, std::uint64_t offset, std::uint64_t compressed,
+// Where the names of the test's own entries live, for the whole run.
+COlmNamePool& TestNames() {
+    static COlmNamePool names;
+    return names;
+}
+
+OlmArchiveEntry Entry(const std::u16string& name, std::uint64_t offset, std::uint64_t compressed,
                       std::uint64_t uncompressed) {
     OlmArchiveEntry entry;
-    entry.Name = std::move(name);
+    entry.Name = TestNames().Add(name);
     entry.DataOffset = offset;
     entry.CompressedSize = compressed;
     entry.UncompressedSize = uncompressed;
@@ -49,6 +56,7 @@ std::string U64(std::uint64_t v) {
 
 struct Loaded {
     std::u16string path;
+    std::unique_ptr<COlmNamePool> names = std::make_unique<COlmNamePool>(); // the entries' names
     std::vector<OlmArchiveEntry> entries;
     Failure failure = Failure::None;
 };
@@ -65,7 +73,7 @@ Loaded Decode(const std::string& bytes) {
     std::uint64_t count = 0;
     if (reader.ReadPath(loaded.path) && reader.ReadEntryCount(count)) {
         OlmArchiveEntry entry;
-        for (std::uint64_t i = 0; i < count && reader.ReadEntry(entry); ++i)
+        for (std::uint64_t i = 0; i < count && reader.ReadEntry(entry, *loaded.names); ++i)
             loaded.entries.push_back(entry);
     }
     loaded.failure = reader.GetFailure();

@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Each record takes at least its fixed part of the bytes that were left.
         if (count > size / qolm::kSnapshotRecordFixedSize)
             std::abort();
+        COlmNamePool names;
         OlmArchiveEntry entry;
-        for (std::uint64_t i = 0; i < count && reader.ReadEntry(entry); ++i) {
+        for (std::uint64_t i = 0; i < count && reader.ReadEntry(entry, names); ++i) {
             taken += qolm::kSnapshotRecordFixedSize + 2 * entry.Name.size();
             if (taken > size)
                 std::abort();

@@ -495,7 +495,7 @@ TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadPassesItsException) {
 TEST_F(MailMimeWriterTest, MembersTooLargeToKeepAreNotRead) {
     // Listed far beyond the end of the archive: reading either would throw.
     const struct {
-        const char16_t* name;
+        OlmEntryName name;
         std::uint64_t size;
     } members[] = {{u"Local/att/at-limit", kLimit}, {u"Local/att/5gb", 5ull << 30}};
     for (const auto& m : members)

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The stored bytes of an entry name (each code unit holds one byte).
-std::string NarrowName(const std::u16string& name) {
+std::string NarrowName(std::u16string_view name) {
     std::string bytes;
     for (char16_t unit : name)
         bytes.push_back(static_cast<char>(unit));

@@ -24,6 +24,6 @@ inline ItemFile ClassifyItemFile(std::string_view name) {
 }
 
 // An entry name holds one stored byte per code unit.
-inline ItemFile ClassifyItemFile(const std::u16string& name) {
+inline ItemFile ClassifyItemFile(std::u16string_view name) {
     return ClassifyItemFile(std::string(name.begin(), name.end()));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -284,6 +285,120 @@ TEST(ZipReaderScanTest, EndRecordsAnnouncingImpossiblyManyMembersChangeNothing) 
     ExpectEntriesMatch(reader.m_Entries, archive.members);
     EXPECT_EQ(reader.m_HeaderOffsets.size(), 2u);
     ExpectContentsMatch(reader, archive.members);
+}
+
+// Little-endian fields of the ZIP records the tests below write themselves; a run of several
+// zero fields is written as one.
+void PutLe(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0));
+}
+
+// A stored member of one byte, version 20, no extra field.
+std::string LocalMember(const std::string& name) {
+    std::string out;
+    PutLe(out, 0x04034B50, 4);
+    PutLe(out, 20, 2);
+    PutLe(out, 0, 2 + 2 + 2 + 2 + 4); // flags, method, time, date, CRC
+    PutLe(out, 1, 4);
+    PutLe(out, 1, 4);
+    PutLe(out, name.size(), 2);
+    PutLe(out, 0, 2);
+    return out + name + "x";
+}
+
+// The central directory's record of the member whose local header is at `offset`.
+std::string DirectoryRecord(const std::string& name, std::uint64_t offset) {
+    std::string out;
+    PutLe(out, 0x02014B50, 4);
+    PutLe(out, 20, 2);
+    PutLe(out, 20, 2);
+    PutLe(out, 0, 2 + 2 + 2 + 2 + 4);
+    PutLe(out, 1, 4);
+    PutLe(out, 1, 4);
+    PutLe(out, name.size(), 2);
+    PutLe(out, 0, 2 + 2 + 2 + 2 + 4); // extra, comment, disk, internal and external attributes
+    PutLe(out, offset, 4);
+    return out + name;
+}
+
+// A ZIP64 end record at `at` announcing `members` in a directory of `size` bytes at `directory`,
+// its locator, and the end record that escapes every field to them.
+std::string Zip64EndRecords(std::uint64_t at, std::uint64_t members, std::uint64_t size,
+                            std::uint64_t directory) {
+    std::string out;
+    PutLe(out, 0x06064B50, 4);
+    PutLe(out, 44, 8);
+    PutLe(out, 45, 2);
+    PutLe(out, 45, 2);
+    PutLe(out, 0, 4 + 4);
+    PutLe(out, members, 8);
+    PutLe(out, members, 8);
+    PutLe(out, size, 8);
+    PutLe(out, directory, 8);
+    PutLe(out, 0x07064B50, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, at, 8);
+    PutLe(out, 1, 4);
+    PutLe(out, 0x06054B50, 4);
+    PutLe(out, 0xFFFFFFFF, 4);
+    PutLe(out, 0xFFFFFFFF, 4);
+    PutLe(out, 0xFFFFFFFFFFFFFFFFull, 8);
+    PutLe(out, 0, 2);
+    return out;
+}
+
+TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHoldsIt) {
+    // A large archive's end records are asked how many members to expect, and the lists are
+    // sized for that many at once. The count is only as good as the directory it describes:
+    // each record takes 46 bytes at least, and each local header before it 30. An archive past
+    // 64 MB (a hole makes up most of it) with `members` members and the end records below.
+    struct Case {
+        const char* what;
+        std::size_t members;
+        bool earlyDirectory;      // the directory's offset points right after the first member
+        std::uint64_t announced;  // the end records' member count
+        std::uint64_t sizeField;  // the end records' directory size; 0: its true size
+        std::size_t mostCapacity; // neither list may hold more
+    };
+    const Case cases[] = {
+        {"2^64-1 members announced for a directory of one record", 1, false, 0xFFFFFFFFFFFFFFFFull,
+         0, 1024},
+        {"a directory size that runs past the end records", 1, false, 0xFFFFFFFFFFFFFFFFull,
+         0x4000000000000000ull, 1024},
+        {"a directory that starts right after the first member and fills the file", 1, true,
+         0xFFFFFFFFFFFFFFFFull, 0, 1024},
+        {"an honest count of 3000 members is made room for at once", 3000, false, 3000, 0, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        std::string members;
+        std::string directory;
+        for (std::size_t i = 0; i < c.members; ++i) {
+            const std::string name = "m" + std::to_string(i);
+            directory += DirectoryRecord(name, members.size());
+            members += LocalMember(name);
+        }
+        const std::uint64_t directoryAt = c.earlyDirectory ? members.size() : 64 * kMB;
+        if (c.earlyDirectory)
+            members += "PK\x01\x02";
+        const std::uint64_t endAt = 64 * kMB + directory.size();
+        const std::string path = folder.File("a.olm");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << members;
+            out.seekp(static_cast<std::streamoff>(64 * kMB)); // a hole up to here
+            out << directory
+                << Zip64EndRecords(endAt, c.announced,
+                                   c.sizeField ? c.sizeField : endAt - directoryAt, directoryAt);
+        }
+        COlmZipReader reader;
+        ASSERT_TRUE(reader.ScanArchive(std::u16string(path.begin(), path.end())));
+        EXPECT_EQ(reader.m_Entries.size(), c.members);
+        EXPECT_LE(reader.m_Entries.capacity(), c.mostCapacity);
+        EXPECT_LE(reader.m_HeaderOffsets.capacity(), c.mostCapacity);
+    }
 }
 
 TEST(ZipReaderScanTest, HeadersCutByTheEndOfTheFile) {

@@ -95,7 +95,7 @@ inline GeneratedArchive Generate(const TempFolder& folder, const std::string& na
     return archive;
 }
 
-inline std::string Narrow(const std::u16string& name) {
+inline std::string Narrow(std::u16string_view name) {
     std::string bytes;
     for (char16_t unit : name)
         bytes.push_back(static_cast<char>(unit));

@@ -175,7 +175,11 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     Open(QOLM_REAL_OLM);
     const std::vector<TreeItem> scanned = Tree();
-    const std::vector<OlmArchiveEntry> entries = Entries();
+    // The entries outlive this run's frame, whose pool holds their names: they keep copies.
+    COlmNamePool names;
+    std::vector<OlmArchiveEntry> entries = Entries();
+    for (OlmArchiveEntry& entry : entries)
+        entry.Name = names.Add(entry.Name);
     ASSERT_EQ(scanned.size(), 24u);
     ASSERT_EQ(entries.size(), 53u);
 
@@ -562,9 +566,10 @@ TEST_F(SnapshotCommandsTest, MissingOrEmptyArchivePathEndsSilentlyAndReadOnlyArc
 TEST_F(SnapshotCommandsTest, StopDuringTheTreeRebuildKeepsAllEntries) {
     const std::string archive = scratch.File("a.olm");
     ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}}));
+    COlmNamePool names;
     std::vector<OlmArchiveEntry> entries;
     for (int i = 0; i < 30000; ++i)
-        entries.push_back({u"Local/F" + Utf8ToUtf16(std::to_string(i)) + u"/", 0, 0, 0});
+        entries.push_back({names.Add(u"Local/F" + Utf8ToUtf16(std::to_string(i)) + u"/"), 0, 0, 0});
     std::string bytes;
     qolm::WriteSnapshot(Utf8ToUtf16(archive), entries, [&](const void* d, std::size_t n) {
         bytes.append(static_cast<const char*>(d), n);
