@@ -133,9 +133,9 @@ class MailMimeWriterTest : public ::testing::Test {
     }
 
     // An entry listed far beyond the end of the archive: reading it throws.
-    void AddUnreadableEntry(const char16_t* name, std::uint64_t size) {
+    void AddUnreadableEntry(std::u16string_view name, std::uint64_t size) {
         OlmArchiveEntry entry;
-        entry.Name = name;
+        entry.Name = m_Reader.m_ZipReader.m_Names.Add(name);
         entry.DataOffset = 1ull << 40;
         entry.CompressedSize = size;
         entry.UncompressedSize = size;
