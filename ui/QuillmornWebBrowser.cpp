@@ -9,7 +9,6 @@
 #include <wx/sizer.h>
 #include <wx/strconv.h>
 
-#include <cctype>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -76,13 +75,12 @@ wxString NoticePage(const wxString& text) {
            "</p></body></html>";
 }
 
-// Where the next "cid:" address starts at or after pos; npos when there is none. A URL scheme is
-// case-insensitive: mail refers to its parts as "CID:" too.
 // A media type whose two names use only the characters that registered names may (RFC 6838):
 // nothing in it can end the address, quoted either way, or the attribute it is written into.
 bool IsPlainMediaType(const std::string& type) {
     auto isNameChar = [](unsigned char c) {
-        return std::isalnum(c) != 0 || (c != 0 && std::strchr("!#$&-^_.+", c) != nullptr);
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               (c != 0 && std::strchr("!#$&-^_.+", c) != nullptr);
     };
     const std::size_t slash = type.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == type.size()) {
@@ -96,6 +94,8 @@ bool IsPlainMediaType(const std::string& type) {
     return true;
 }
 
+// Where the next "cid:" address starts at or after pos; npos when there is none. A URL scheme is
+// case-insensitive: mail refers to its parts as "CID:" too.
 size_t FindCidScheme(const wxString& html, size_t pos) {
     for (size_t colon = html.find(':', pos + 3); colon != wxString::npos;
          colon = html.find(':', colon + 1)) {
