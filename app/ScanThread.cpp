@@ -1,7 +1,6 @@
 #include "app/ScanThread.h"
 
-#include "app/FolderTreeBuilder.h"
-#include "app/ListingUiBatch.h"
+#include "app/FolderTreeFeed.h"
 #include "app/MainFrameBase.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
@@ -59,57 +58,79 @@ class CProgressThrottle : public INotifyTarget {
 void BuildFolderTree(CMainFrameBase* frame, const std::u16string& rootText,
                      const std::function<void()>& afterRoot) {
     CAppShared& app = frame->App();
-    // Full batches are posted without waiting, so the worker walks the next entries while the
-    // window takes the last folders; the final flush waits until every folder is in. The tree is
-    // frozen from the first folder to the last: it lays itself out and paints once, not after
-    // every batch, while the interface thread still handles events between the batches.
-    CUiCallBatch batch([](const std::function<void()>& call) { qolm::RunOnUiThread(call); },
-                       [](std::function<void()> call) { qolm::PostToUiThread(std::move(call)); });
-    CDeferredTreeSink sink(frame->FolderTreeSink(), batch);
-    CFolderTreeBuilder builder(sink);
-    builder.AddRoot(rootText);
+    CFolderTreeFeed tree(frame, rootText);
     if (afterRoot) {
-        batch.Flush();
+        tree.ShowRoot();
         afterRoot();
     }
-    batch.Call([frame] { frame->FreezeFolderTree(); });
-    try {
-        builder.AddFolderEntries(frame->m_OlmReader.m_ZipReader.m_Entries,
-                                 [&app] { return app.IsRunning() != 0; });
-    } catch (...) {
-        // The folders already in stay; the tree must not stay frozen (the freeze may not have
-        // reached it).
-        batch.Abandon();
-        qolm::RunOnUiThread([frame] { frame->ThawFolderTree(); });
-        throw;
-    }
-    batch.Call([frame] { frame->ThawFolderTree(); });
-    batch.Flush();
+    const std::vector<OlmArchiveEntry>& entries = frame->m_OlmReader.m_ZipReader.m_Entries;
+    for (std::size_t i = 0; i < entries.size() && app.IsRunning() != 0; ++i)
+        tree.Add(i, entries[i]);
+    tree.Finish();
 }
 
 namespace {
+
+// Hands each member the scan lists to the folder tree at once, so the window takes the folders
+// while the rest of the archive is read rather than after it.
+class CScanTreeObserver : public IScanEntryObserver {
+  public:
+    CScanTreeObserver(CAppShared& app, CFolderTreeFeed& tree) : m_App(app), m_Tree(tree) {}
+
+    void OnEntryListed(std::size_t index, const OlmArchiveEntry& entry) override {
+        // Stopped: the folders already in stay, no further ones are added.
+        if (!m_bAdding)
+            return;
+        if (m_App.IsRunning() == 0) {
+            m_bAdding = false;
+            return;
+        }
+        m_Tree.Add(index, entry);
+    }
+
+  private:
+    CAppShared& m_App;
+    CFolderTreeFeed& m_Tree;
+    bool m_bAdding = true;
+};
 
 int ScanAndBuildTree(CMainFrameBase* frame) {
     CAppShared& app = frame->App();
     const std::u16string path = app.m_strOlmPath;
     COlmItemReader& reader = frame->m_OlmReader;
+    COlmZipReader& zip = reader.m_ZipReader;
     CProgressThrottle progress(*frame);
-    reader.m_ZipReader.m_hNotifyWnd = &progress;
+    zip.m_hNotifyWnd = &progress;
     reader.SetEncodeHeaders(1);
     // The interface thread waits for the scan: it can prepare the tree's drawing meanwhile.
     qolm::PostToUiThread([frame] { frame->WarmUpFolderTree(); });
 
-    const bool scanned = reader.m_ZipReader.ScanArchive(path);
-    // The throttle lives on this thread only; the frame itself receives what comes later.
-    reader.m_ZipReader.m_hNotifyWnd = frame;
+    bool scanned = false;
+    {
+        CFolderTreeFeed tree(frame, path);
+        CScanTreeObserver observer(app, tree);
+        zip.m_pEntryObserver = &observer;
+        try {
+            scanned = zip.ScanArchive(path);
+        } catch (...) {
+            zip.m_pEntryObserver = nullptr;
+            tree.Withdraw();
+            throw;
+        }
+        zip.m_pEntryObserver = nullptr;
+        // The throttle lives on this thread only; the frame itself receives what comes later.
+        zip.m_hNotifyWnd = frame;
+        if (scanned)
+            tree.Finish();
+        else
+            tree.Withdraw(); // the scan took its entries back
+    }
     if (!scanned) {
         // The scan has told the user why.
         app.SetRunning(0);
         frame->ShowProgressBar(false);
         return 0;
     }
-
-    BuildFolderTree(frame, path);
     frame->ShowProgressBar(false);
     app.SetRunning(0);
 
@@ -130,6 +151,7 @@ int ScanThreadProc(CMainFrameBase* frame) {
         return ScanAndBuildTree(frame);
     } catch (...) {
         // Out of memory on the way, most likely: the job ends as a failed scan does.
+        frame->m_OlmReader.m_ZipReader.m_pEntryObserver = nullptr;
         frame->m_OlmReader.m_ZipReader.m_hNotifyWnd = frame;
         frame->App().SetRunning(0);
         frame->ShowProgressBar(false);

@@ -1,4 +1,5 @@
-// The archive scan worker started by Open: the archive pass of the reader, then the folder tree.
+// The archive scan worker started by Open: the archive pass of the reader, with the folder tree
+// built while it runs.
 #pragma once
 
 #include <functional>
@@ -8,7 +9,7 @@ class CMainFrameBase;
 
 // From a worker: the folder tree of the frame's entry list below a root item with rootText, added
 // while the running flag stays set. afterRoot, when given, runs once the root item is in the tree.
-// The scan and the snapshot load build their trees with it.
+// The snapshot load builds its tree with it; the scan builds the same tree as it lists the members.
 void BuildFolderTree(CMainFrameBase* frame, const std::u16string& rootText,
                      const std::function<void()>& afterRoot = {});
 

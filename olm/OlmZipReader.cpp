@@ -491,6 +491,8 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                                   nameEnd ? static_cast<std::size_t>(nameEnd - name) : nameLength);
                 }
                 AppendToMemberList(m_Entries, std::move(entry));
+                if (m_pEntryObserver)
+                    m_pEntryObserver->OnEntryListed(m_Entries.size() - 1, m_Entries.back());
             }
 
             p = memberEnd;
@@ -522,6 +524,11 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         m_Entries.resize(entriesBefore);
         Close();
         return false;
+    } catch (...) {
+        // The observer's own failure: the list is left as a failed scan leaves it.
+        m_Entries.resize(entriesBefore);
+        Close();
+        throw;
     }
     block.reset();
 

@@ -12,6 +12,18 @@
 #include <string>
 #include <vector>
 
+// Told of each member the scan lists, on the scanning thread, as soon as it is in the entry list:
+// its position there and the entry. The name stays as it is; the sizes may still change (a data
+// descriptor further on sets them). When the scan fails, the entries it was told of are taken back
+// out of the list.
+class IScanEntryObserver {
+  public:
+    virtual void OnEntryListed(std::size_t index, const OlmArchiveEntry& entry) = 0;
+
+  protected:
+    ~IScanEntryObserver() = default;
+};
+
 class COlmZipReader : public CFile {
   public:
     COlmZipReader() = default;
@@ -38,6 +50,9 @@ class COlmZipReader : public CFile {
     std::vector<std::uint64_t> m_HeaderOffsets;
     // Receives the scan's progress messages; may be null (then nothing is sent).
     INotifyTarget* m_hNotifyWnd = nullptr;
+    // Told of each member as the scan lists it; may be null. What it throws ends the scan as a
+    // failure does (nothing appended, the file closed) and leaves ScanArchive.
+    IScanEntryObserver* m_pEntryObserver = nullptr;
     // The archive's members in file order. Only appended to by the scan (and the snapshot load).
     std::vector<OlmArchiveEntry> m_Entries;
     // The text of the entries' names. Whoever appends an entry puts its name here; it is only

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -489,6 +491,53 @@ TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
     ASSERT_EQ(reader.m_Entries.size(), 1u);
     EXPECT_EQ(reader.m_Entries[0].Name, u"kept");
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The observer hears of each entry as it joins the list, with its position there; one that throws
+// ends the scan as a failing file does, and its exception leaves the scan.
+TEST(ZipReaderScanTest, EntryObserverIsToldOfEachEntryAsItIsListed) {
+    TempFolder folder;
+    const GeneratedArchive archive = Generate(folder, "edge", kEdgeArchive);
+    struct Told {
+        std::size_t index;
+        std::size_t listed; // the list's size when told
+        std::u16string name;
+    };
+    struct Observer : IScanEntryObserver {
+        COlmZipReader* reader = nullptr;
+        std::vector<Told> told;
+        std::size_t throwAt = SIZE_MAX;
+        void OnEntryListed(std::size_t index, const OlmArchiveEntry& entry) override {
+            if (told.size() == throwAt)
+                throw std::runtime_error("observer failed");
+            told.push_back({index, reader->m_Entries.size(), entry.Name.str()});
+        }
+    };
+    for (const std::size_t throwAt : {SIZE_MAX, std::size_t{5}}) {
+        SCOPED_TRACE(throwAt);
+        COlmZipReader reader;
+        reader.m_Entries.push_back(OlmArchiveEntry{u"kept", 1, 2, 3});
+        Observer observer;
+        observer.reader = &reader;
+        observer.throwAt = throwAt;
+        reader.m_pEntryObserver = &observer;
+        const std::u16string path(archive.path.begin(), archive.path.end());
+        if (throwAt == SIZE_MAX) {
+            ASSERT_TRUE(reader.ScanArchive(path));
+            ASSERT_EQ(observer.told.size(), archive.members.size());
+            for (std::size_t i = 0; i < observer.told.size(); ++i) {
+                EXPECT_EQ(observer.told[i].index, i + 1);
+                EXPECT_EQ(observer.told[i].listed, i + 2);
+                EXPECT_EQ(observer.told[i].name, reader.m_Entries[i + 1].Name);
+            }
+        } else {
+            EXPECT_THROW(reader.ScanArchive(path), std::runtime_error);
+            EXPECT_EQ(observer.told.size(), throwAt);
+            EXPECT_FALSE(reader.IsOpen());
+            ASSERT_EQ(reader.m_Entries.size(), 1u);
+            EXPECT_EQ(reader.m_Entries[0].Name, u"kept");
+        }
+    }
 }
 
 TEST(ZipReaderScanTest, GarbageAndTruncatedArchivesScanWithoutHarm) {

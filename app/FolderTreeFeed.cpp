@@ -1,0 +1,134 @@
+#include "app/FolderTreeFeed.h"
+
+#include "app/FolderTreeBuilder.h"
+#include "app/MainFrameBase.h"
+#include "app/UiDispatch.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+struct CFolderTreeFeed::Shared {
+    explicit Shared(IFolderTreeSink& sink) : builder(sink) {}
+
+    // Interface thread: runs one hand-over's work unless an earlier one failed (the folders after
+    // it would hang below items that are not there); records what it throws.
+    template <typename Work> void Run(Work&& work) noexcept {
+        try {
+            if (!Failed())
+                work();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!error)
+                error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        --inFlight;
+        done.notify_all();
+    }
+    bool Failed() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return error != nullptr;
+    }
+
+    CFolderTreeBuilder builder; // interface thread only
+    std::mutex mutex;
+    std::condition_variable done;
+    int inFlight = 0;         // hand-overs posted and not run yet
+    std::exception_ptr error; // the first thing a hand-over threw
+};
+
+CFolderTreeFeed::CFolderTreeFeed(CMainFrameBase* frame, const std::u16string& rootText)
+    : m_Frame(frame), m_Shared(std::make_shared<Shared>(frame->FolderTreeSink())) {
+    m_Pending.reserve(kFoldersPerHandOver);
+    m_Shared->inFlight = 1;
+    auto shared = m_Shared;
+    try {
+        qolm::PostToUiThread(
+            [shared, rootText] { shared->Run([&] { shared->builder.AddRoot(rootText); }); });
+    } catch (...) {
+        m_Shared->inFlight = 0;
+        throw;
+    }
+}
+
+CFolderTreeFeed::~CFolderTreeFeed() {
+    m_Pending.clear();
+    WaitForHandOvers(0);
+}
+
+void CFolderTreeFeed::Add(std::size_t index, const OlmArchiveEntry& entry) {
+    if (!IsFolderEntryName(entry.Name))
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_Pending.empty())
+        m_firstPending = now;
+    m_Pending.push_back(Folder{entry.Name, index});
+    if (m_Pending.size() >= kFoldersPerHandOver || now - m_firstPending >= kMaxWait)
+        HandOver();
+}
+
+void CFolderTreeFeed::HandOver() {
+    if (m_Pending.empty())
+        return;
+    WaitForHandOvers(kMaxHandOversInFlight - 1);
+    {
+        std::lock_guard<std::mutex> lock(m_Shared->mutex);
+        ++m_Shared->inFlight;
+    }
+    auto shared = m_Shared;
+    CMainFrameBase* frame = m_Frame;
+    auto folders = std::make_shared<std::vector<Folder>>(std::move(m_Pending));
+    m_Pending.clear();
+    m_Pending.reserve(kFoldersPerHandOver);
+    try {
+        qolm::PostToUiThread([shared, frame, folders] {
+            shared->Run([&] {
+                // Held for the whole hand-over: the tree lays itself out once for its folders.
+                frame->FreezeFolderTree();
+                try {
+                    for (const Folder& folder : *folders)
+                        shared->builder.AddFolderPath(folder.name.str(), folder.index);
+                } catch (...) {
+                    frame->ThawFolderTree();
+                    throw;
+                }
+                frame->ThawFolderTree();
+            });
+        });
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_Shared->mutex);
+        --m_Shared->inFlight;
+        m_Shared->done.notify_all();
+        throw;
+    }
+}
+
+void CFolderTreeFeed::WaitForHandOvers(int atMost) {
+    std::unique_lock<std::mutex> lock(m_Shared->mutex);
+    m_Shared->done.wait(lock, [this, atMost] { return m_Shared->inFlight <= atMost; });
+}
+
+void CFolderTreeFeed::ShowRoot() {
+    WaitForHandOvers(0);
+    std::lock_guard<std::mutex> lock(m_Shared->mutex);
+    if (m_Shared->error)
+        std::rethrow_exception(m_Shared->error);
+}
+
+void CFolderTreeFeed::Finish() {
+    HandOver();
+    ShowRoot();
+}
+
+void CFolderTreeFeed::Withdraw() noexcept {
+    m_Pending.clear();
+    WaitForHandOvers(0);
+    CMainFrameBase* frame = m_Frame;
+    try {
+        qolm::RunOnUiThread([frame] { frame->ClearFolderTree(); });
+    } catch (...) {
+        // The interface thread is gone: so is the tree.
+    }
+}

@@ -1,0 +1,61 @@
+// The folder tree of an entry list, built on the interface thread from the folder members a worker
+// hands over while it goes through the list (the scan as it finds them, the snapshot load after
+// reading them). The worker only picks the folder members out; the tree's own bookkeeping and its
+// items are made on the interface thread, so the scan spends no time and no fresh memory on them.
+#pragma once
+
+#include "olm/OlmArchiveEntry.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrameBase;
+
+class CFolderTreeFeed {
+  public:
+    // Folders handed over at a time; each hand-over costs the tree one layout.
+    static constexpr std::size_t kFoldersPerHandOver = 128;
+    // A folder waits no longer than this for the rest of its hand-over (when the next one comes).
+    static constexpr std::chrono::milliseconds kMaxWait{20};
+    // Hand-overs that may wait for the interface thread before the worker waits for them. The
+    // interface thread is busy for a while after Open with the windows it reset; the scan goes on
+    // meanwhile rather than waiting for it.
+    static constexpr int kMaxHandOversInFlight = 64;
+
+    // From the worker: queues the root item, text rootText, for the frame's (empty) tree.
+    CFolderTreeFeed(CMainFrameBase* frame, const std::u16string& rootText);
+    // Waits until nothing handed over is left to run: what runs later must not outlive the worker's
+    // view of the tree.
+    ~CFolderTreeFeed();
+    CFolderTreeFeed(const CFolderTreeFeed&) = delete;
+    CFolderTreeFeed& operator=(const CFolderTreeFeed&) = delete;
+
+    // Worker: takes the entry at index of the frame's entry list when it names a folder. Its name
+    // must stay in the names pool until Finish or Withdraw has returned.
+    void Add(std::size_t index, const OlmArchiveEntry& entry);
+    // Worker: waits until the root and everything handed over is in the tree.
+    void ShowRoot();
+    // Worker: hands over what is left and waits until every folder is in the tree. Throws what the
+    // tree threw; the folders already in stay.
+    void Finish();
+    // Worker: the entries given were taken back. Drops what is not handed over, waits for what was,
+    // and empties the tree, so that no folder stands for an entry that is gone.
+    void Withdraw() noexcept;
+
+  private:
+    struct Folder {
+        OlmEntryName name;
+        std::size_t index;
+    };
+    struct Shared;
+    void HandOver();
+    void WaitForHandOvers(int atMost);
+
+    CMainFrameBase* m_Frame;
+    std::shared_ptr<Shared> m_Shared;
+    std::vector<Folder> m_Pending;
+    std::chrono::steady_clock::time_point m_firstPending;
+};

@@ -1,0 +1,158 @@
+// The folder tree Open builds while the scan runs: what becomes of the folders already in the tree
+// when the scan fails, is stopped, or the tree fails, on an archive of more folders than the scan
+// may hand over before the window has taken the first of them.
+#include "app/FolderTreeFeed.h"
+#include "app/OpenCommand.h"
+#include "platform/MessageBox.h"
+#include "tests/app/RecordingFrame.h"
+#include "tests/app/StoredZip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// More folders than the scan may have handed over, unseen by the window, before it must wait.
+constexpr int kFolders = static_cast<int>(CFolderTreeFeed::kFoldersPerHandOver) *
+                             CFolderTreeFeed::kMaxHandOversInFlight +
+                         500;
+constexpr std::uintmax_t kCutAt = 1536 * 1024; // inside the big member after the folders
+
+std::string FolderName(int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Local/com.microsoft.__Messages/Inbox/F%05d/", i);
+    return name;
+}
+
+// Runs a hook once, on the interface thread, when the window takes its first hand-over of folders.
+class CHookedFrame : public CRecordingFrame {
+  public:
+    using CRecordingFrame::CRecordingFrame;
+    std::function<void()> atFirstFolders;
+    int freezes = 0;
+    int thaws = 0;
+    void FreezeFolderTree() override {
+        if (freezes++ == 0 && atFirstFolders)
+            atFirstFolders();
+    }
+    void ThawFolderTree() override { ++thaws; }
+};
+
+// A tree that fails when its folder number failAt is inserted.
+class CFailingTree : public CFolderTreeList {
+  public:
+    std::size_t failAt = 0;
+    Item InsertFolder(Item parent, const std::u16string& text, int image,
+                      std::uint32_t data) override {
+        if (m_Folders.size() == failAt)
+            throw std::bad_alloc();
+        return CFolderTreeList::InsertFolder(parent, text, image, data);
+    }
+};
+
+class ScanTreeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qolm-scan-tree-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        m_archive = m_folder + "/many-folders.olm";
+        std::vector<ZipMember> members;
+        for (int i = 0; i < kFolders; ++i)
+            members.push_back({FolderName(i), ""});
+        members.push_back({"Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/big",
+                           std::string(3 * 1024 * 1024, 'x')});
+        members.push_back({"Local/Late/", ""});
+        ASSERT_TRUE(WriteStoredZip(m_archive, members));
+        m_frame.settingsOlmPath = Utf8ToUtf16(m_archive);
+        InstallArchiveJobs(m_frame);
+        m_previousBox = SetMessageBoxHandler(
+            [this](void*, const std::u16string& text, const std::u16string&, unsigned) {
+                qolm::RunOnUiThread([&] { m_frame.Note("box " + Utf16ToUtf8(text)); });
+                return IDOK;
+            });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(m_previousBox);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    // Open, run until the worker has ended; false when it did not end.
+    bool Open() {
+        OnOpenOlm(m_frame);
+        return m_loop.RunUntil([this] { return m_app.m_Jobs.AliveWorkers() == 0; });
+    }
+    bool Saw(const std::string& effect) const {
+        return std::find(m_frame.effects.begin(), m_frame.effects.end(), effect) !=
+               m_frame.effects.end();
+    }
+    bool HasFolder(const std::string& text) const {
+        return std::any_of(
+            m_frame.tree.m_Folders.begin(), m_frame.tree.m_Folders.end(),
+            [&](const CFolderTreeList::Folder& f) { return Utf16ToUtf8(f.text) == text; });
+    }
+
+    CTestUiLoop m_loop;
+    CAppShared m_app;
+    CHookedFrame m_frame{m_app};
+    std::string m_folder;
+    std::string m_archive;
+    MessageBoxHandler m_previousBox;
+};
+
+TEST_F(ScanTreeTest, AScanThatFailsAfterItsFirstFoldersLeavesNoFolderStandingForAnEntryTakenBack) {
+    m_frame.atFirstFolders = [this] { std::filesystem::resize_file(m_archive, kCutAt); };
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(m_app.IsRunning(), 0);
+    EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
+    EXPECT_TRUE(m_frame.tree.m_Folders.empty()); // not even the root
+    EXPECT_EQ(m_frame.freezes, m_frame.thaws);
+    EXPECT_GT(m_frame.freezes, 0);
+    EXPECT_TRUE(Saw("progress hidden"));
+    EXPECT_FALSE(Saw("caption Click on folder to see emails."));
+}
+
+TEST_F(ScanTreeTest, StopDuringTheScanKeepsTheFoldersInAndAddsNoMore) {
+    m_frame.atFirstFolders = [this] { m_app.SetRunning(0); };
+    ASSERT_TRUE(Open());
+    const std::size_t entries = m_frame.m_OlmReader.m_ZipReader.m_Entries.size();
+    EXPECT_EQ(entries, static_cast<std::size_t>(kFolders) + 2); // the scan itself ran to its end
+    // The root, Local, com.microsoft.__Messages, Inbox, and the folders handed over before the
+    // stop was seen.
+    const std::size_t folders = m_frame.tree.m_Folders.size();
+    EXPECT_GT(folders, 4u + CFolderTreeFeed::kFoldersPerHandOver - 1);
+    EXPECT_LT(folders, 4u + static_cast<std::size_t>(kFolders));
+    EXPECT_FALSE(HasFolder("Late"));
+    EXPECT_EQ(m_frame.freezes, m_frame.thaws);
+    EXPECT_TRUE(Saw("caption Click on folder to see emails."));
+}
+
+TEST_F(ScanTreeTest, ATreeThatFailsEndsTheJobWithTheTreeThawedAndTheEntriesKept) {
+    CFailingTree failing;
+    failing.failAt = 1000;
+    struct CFrame : CHookedFrame {
+        using CHookedFrame::CHookedFrame;
+        IFolderTreeSink* sink = nullptr;
+        IFolderTreeSink& FolderTreeSink() override { return *sink; }
+    };
+    CFrame frame(m_app);
+    frame.sink = &failing;
+    frame.settingsOlmPath = m_frame.settingsOlmPath;
+    InstallArchiveJobs(frame);
+    OnOpenOlm(frame);
+    ASSERT_TRUE(m_loop.RunUntil([this] { return m_app.m_Jobs.AliveWorkers() == 0; }));
+    EXPECT_EQ(m_app.IsRunning(), 0);
+    EXPECT_EQ(failing.m_Folders.size(), 1000u);
+    EXPECT_EQ(frame.freezes, frame.thaws);
+    EXPECT_EQ(frame.m_OlmReader.m_ZipReader.m_Entries.size(),
+              static_cast<std::size_t>(kFolders) + 2);
+}
+
+} // namespace
