@@ -6,7 +6,8 @@
 #   - the preview of an e-mail with a 25 MB attachment, against `olm-bench mime-one`;
 # and, for each window job, the longest time the interface thread went without a 20 ms tick.
 #
-#   bench/main_road_bench.sh [BUILD_DIR]        (default: build; WORK=/tmp/qolm-main-road RUNS=3)
+#   bench/main_road_bench.sh [BUILD_DIR]        (default: build; WORK=/tmp/qolm-main-road RUNS=3
+#                                                PAIRS=3*RUNS)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -77,6 +78,25 @@ window() { # best of RUNS of a window job: $1 label, rest the arguments
 
 best "olm-bench scan (200,000 members)" "$BENCH" scan "$OPEN"
 window "window: Open until the tree is complete" open "$OPEN"
+# The scan's time on this kind of machine drifts by a third from one second to the next: the
+# Open is also compared in pairs, an olm-bench scan right before each window run, and the median
+# of the pairs' ratios is given (PAIRS pairs, default 3 * RUNS).
+for _ in $(seq "${PAIRS:-$((3 * RUNS))}"); do
+    "$BENCH" scan "$OPEN" 2>&1 >/dev/null | awk -F': ' '/: [0-9.]+ s$/ {sub(" s","",$2); printf "%s ", $2*1000}'
+    xvfb-run -a -s "-screen 0 1600x1000x24" "$WINDOW" open "$OPEN" 2>/dev/null |
+        sed -n -E 's/^OK pressed until the tree is complete: ([0-9.]+) ms/\1/p; s/^open until the tree is complete: ([0-9.]+) ms.*/\1/p' |
+        tr '\n' ' '
+    echo
+done | python3 -c '
+import statistics, sys
+pairs = [tuple(map(float, line.split())) for line in sys.stdin if len(line.split()) == 3]
+if pairs:
+    med = lambda values: statistics.median(values)
+    print("paired (%d): scan median %.1f ms; Open from OK median %.1f ms, ratio %.2f; "
+          "from the command median %.1f ms, ratio %.2f" % (
+              len(pairs), med([p[0] for p in pairs]), med([p[1] for p in pairs]),
+              med([p[1] / p[0] for p in pairs]), med([p[2] for p in pairs]),
+              med([p[2] / p[0] for p in pairs])))'
 best "olm-bench records (10,000 e-mails)" "$BENCH" records "$LIST"
 window "window: folder click until all rows shown" list "$LIST" \
     "Local/com.microsoft.__Messages/Bench 00"
