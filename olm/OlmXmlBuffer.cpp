@@ -42,15 +42,18 @@ class NestingScanner {
   public:
     explicit NestingScanner(const char* text) : m_p(reinterpret_cast<const unsigned char*>(text)) {}
 
-    bool Within(int maxDepth, int maxAttributes) {
+    bool Within(int maxDepth, int maxAttributes, long maxNodes) {
         m_maxDepth = maxDepth;
         m_maxAttributes = maxAttributes;
+        m_nodesLeft = maxNodes;
         if (m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
             m_encoding = Encoding::Utf8;
         SkipWhite();
         while (*m_p == '<') {
             const Kind kind = Identify();
             if (kind == Kind::Declaration) {
+                if (!Counted())
+                    return false;
                 std::string encodingName;
                 const bool ok = Declaration(&encodingName);
                 if (m_encoding == Encoding::Unknown)
@@ -247,7 +250,7 @@ class NestingScanner {
     bool StartTag(bool* opened) {
         ++m_p;
         SkipWhite();
-        if (!Name())
+        if (!Name() || !Counted())
             return false;
         for (int attributes = 0;; ++attributes) {
             if (attributes > m_maxAttributes)
@@ -267,7 +270,7 @@ class NestingScanner {
                 *opened = true;
                 return true;
             }
-            if (!Attribute() || !*m_p)
+            if (!Attribute() || !*m_p || !Counted())
                 return false;
         }
     }
@@ -275,6 +278,8 @@ class NestingScanner {
     // One node at the current '<' with everything inside it. False where the parse would fail
     // (m_exceeded set when a limit was passed).
     bool Node(Kind kind) {
+        if (kind != Kind::Element && !Counted())
+            return false;
         switch (kind) {
         case Kind::Declaration: {
             std::string ignored;
@@ -317,7 +322,7 @@ class NestingScanner {
         SkipWhite();
         while (*m_p) {
             if (*m_p != '<') {
-                if (!ReadTextTo("<", true))
+                if (!Counted() || !ReadTextTo("<", true))
                     return false;
                 --m_p; // the text ends before its '<'
             } else if (m_p[1] == '/') {
@@ -352,11 +357,15 @@ class NestingScanner {
         m_exceeded = true;
         return false;
     }
+    // One more node of the document (an element, an attribute, a text, a comment or other
+    // markup): false once there are more than the document may have.
+    bool Counted() { return --m_nodesLeft >= 0 || Exceeded(); }
 
     const unsigned char* m_p;
     Encoding m_encoding = Encoding::Unknown;
     int m_maxDepth = 0;
     int m_maxAttributes = 0;
+    long m_nodesLeft = 0;
     bool m_exceeded = false;
 };
 
@@ -368,7 +377,8 @@ bool XmlNestingWithin(const char* text, int maxDepth) {
     const std::size_t length = std::strlen(text);
     std::unique_ptr<char[]> padded(new char[length + kParseSlack]());
     std::memcpy(padded.get(), text, length);
-    return NestingScanner(padded.get()).Within(maxDepth, std::numeric_limits<int>::max());
+    return NestingScanner(padded.get())
+        .Within(maxDepth, std::numeric_limits<int>::max(), std::numeric_limits<long>::max());
 }
 
 std::size_t NormalizeLineEnds(char* text) {
@@ -400,7 +410,8 @@ bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length) {
     std::memcpy(text.get(), buffer, textLength);
     std::memset(text.get() + textLength, 0, kParseSlack);
     owned.reset();
-    if (!NestingScanner(text.get()).Within(kMaxXmlElementDepth, kMaxXmlAttributesPerElement))
+    if (!NestingScanner(text.get())
+             .Within(kMaxXmlElementDepth, kMaxXmlAttributesPerElement, kMaxXmlNodes))
         return false;
     document.Parse(text.get(), nullptr, TIXML_DEFAULT_ENCODING);
     return !document.Error();

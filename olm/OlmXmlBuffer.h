@@ -16,6 +16,13 @@ constexpr int kMaxXmlElementDepth = 256;
 // busy for minutes; real item elements carry at most seven. A file with more fails to parse.
 constexpr int kMaxXmlAttributesPerElement = 1024;
 
+// The most nodes an item file may have: elements, attributes, texts, comments and other markup
+// together. TinyXML 1 keeps each in a block of its own of a few hundred bytes, so the 50 MB that a
+// 50 KB member inflates to, in tags of a few bytes each, would take gigabytes. Item files have a
+// few hundred; a message to ten thousand recipients some ten thousand. A file with more fails to
+// parse.
+constexpr long kMaxXmlNodes = 250000;
+
 // Whether the element nesting of the NUL-terminated text stays within maxDepth, following the
 // way TinyXML 1 tells elements, end tags, comments, character data, declarations and other markup
 // apart. It never reads a nesting as shallower than the parse would make it; a text the parse
@@ -28,7 +35,7 @@ bool XmlNestingWithin(const char* text, int maxDepth);
 // lone CR), and the text up to its first NUL is parsed, added after whatever the document holds.
 // True when TinyXML reports no error. False for a TinyXML error (an empty text is one), for a
 // nesting deeper than kMaxXmlElementDepth, an element with more than kMaxXmlAttributesPerElement
-// attributes, and for a negative length.
+// attributes, a document of more than kMaxXmlNodes nodes, and for a negative length.
 bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length);
 
 // The line-end normalisation of LoadBuffer on its own: from text up to its first NUL, CR LF and a

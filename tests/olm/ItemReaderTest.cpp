@@ -126,6 +126,33 @@ TEST(ItemReaderTest, AnElementWithTooManyAttributesFailsToParse) {
     EXPECT_EQ(reader.m_Document.FirstChild(), nullptr) << "refused before parsing";
 }
 
+TEST(ItemReaderTest, ADocumentOfTooManyNodesFailsToParse) {
+    // Each unit adds its number of nodes inside the root; plain elements make up the rest.
+    struct Unit {
+        const char* xml;
+        long nodes;
+    } units[] = {
+        {"<e/>", 1}, {"<e a='v' b='w'/>", 3}, {"t<e/>", 2}, {"<!--c-->", 1}, {"<![CDATA[c]]>", 1},
+    };
+    auto document = [](const Unit& unit, long nodes) {
+        std::string xml = "<r>";
+        long left = nodes - 1;
+        for (; left >= unit.nodes; left -= unit.nodes)
+            xml += unit.xml;
+        for (; left > 0; --left)
+            xml += "<e/>";
+        return xml + "</r>";
+    };
+    for (const Unit& unit : units) {
+        SCOPED_TRACE(unit.xml);
+        COlmItemReader reader;
+        EXPECT_TRUE(Parse(reader, document(unit, kMaxXmlNodes)));
+        reader.ClearDocument();
+        EXPECT_FALSE(Parse(reader, document(unit, kMaxXmlNodes + 1)));
+        EXPECT_EQ(reader.m_Document.FirstChild(), nullptr) << "refused before parsing";
+    }
+}
+
 TEST(ItemReaderTest, NestingIsJudgedTheWayTinyXmlReadsTheMarkup) {
     // End tags hidden where TinyXML does not read them as end tags must not make the nesting look
     // shallower; markup that is not an element must not make it deeper.
