@@ -94,9 +94,13 @@ bool CMimeBody::SetContent(const char* name, std::unique_ptr<char[]> data, std::
 CMimeBody* CMimeBody::CreatePart(const char* mediaType, CMimeBody* before) {
     std::unique_ptr<CMimeBody> part(CreateBodyForMediaType(mediaType));
     CMimeBody* raw = part.get();
-    auto where = std::find_if(
-        m_listParts.begin(), m_listParts.end(),
-        [before](const std::unique_ptr<CMimeBody>& p) { return before && p.get() == before; });
+    // Without a part to stand before, the new one goes last at once: an e-mail of many thousand
+    // attachments would otherwise walk the list once per part.
+    auto where = before == nullptr ? m_listParts.end()
+                                   : std::find_if(m_listParts.begin(), m_listParts.end(),
+                                                  [before](const std::unique_ptr<CMimeBody>& p) {
+                                                      return p.get() == before;
+                                                  });
     m_listParts.insert(where, std::move(part));
     return raw;
 }
