@@ -153,6 +153,36 @@ int COlmItemReader::WriteMboxMessage(CFile& file, const char* message, std::uint
     return 1;
 }
 
+CAttachmentFinder::CAttachmentFinder(const std::vector<OlmArchiveEntry>& entries,
+                                     std::uint64_t searchStart, std::size_t references,
+                                     std::uint64_t tableFrom)
+    : m_Entries(entries), m_nSearchStart(searchStart) {
+    if (searchStart >= entries.size() || references == 0 ||
+        references < tableFrom / (searchStart + 1))
+        return;
+    m_Table.reserve(static_cast<std::size_t>(searchStart) + 1);
+    for (std::size_t i = 0; i <= searchStart; ++i)
+        m_Table[entries[i].Name] = i; // a later one with the same name is nearer the e-mail
+    m_bTable = true;
+}
+
+const OlmArchiveEntry* CAttachmentFinder::Find(const char* url) const {
+    if (!url || m_nSearchStart >= m_Entries.size())
+        return nullptr;
+    if (m_bTable) {
+        std::u16string name;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(url); *p; ++p)
+            name.push_back(static_cast<char16_t>(*p));
+        const auto found = m_Table.find(name);
+        return found == m_Table.end() ? nullptr : &m_Entries[found->second];
+    }
+    for (std::uint64_t i = m_nSearchStart + 1; i-- > 0;) {
+        if (NameEqualsBytes(m_Entries[i].Name, url))
+            return &m_Entries[i];
+    }
+    return nullptr;
+}
+
 int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                                     std::uint64_t searchStart, const std::u16string& olmPath,
                                     bool mboxMode, CFile* mboxFile) {
@@ -196,19 +226,12 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
     AddBodyPart(message, *record);
 
     if (record->Attachments) {
-        const auto& entries = reader.m_ZipReader.m_Entries;
+        const CAttachmentFinder finder(reader.m_ZipReader.m_Entries, searchStart,
+                                       record->Attachments->size());
         std::uint64_t budgetLeft = attachmentBudget;
         for (const OlmAttachmentRecord& attachment : *record->Attachments) {
             CMimeBody* part = message.CreatePart();
-            if (!attachment.URL || searchStart >= entries.size())
-                continue;
-            const OlmArchiveEntry* found = nullptr;
-            for (std::uint64_t i = searchStart + 1; i-- > 0;) {
-                if (NameEqualsBytes(entries[i].Name, attachment.URL)) {
-                    found = &entries[i];
-                    break;
-                }
-            }
+            const OlmArchiveEntry* found = finder.Find(attachment.URL);
             if (!found)
                 continue;
             // The part keeps no content of 30 MB or more, nor an empty one, nor one past the

@@ -1,8 +1,14 @@
 // The message writer's limits, and the writer with its attachment budget given.
 #pragma once
 
+#include "olm/OlmArchiveEntry.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class CFile;
 class COlmItemReader;
@@ -21,3 +27,27 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
                                 const std::u16string& path, std::uint64_t searchStart,
                                 const std::u16string& olmPath, std::uint64_t attachmentBudget,
                                 bool mboxMode = false, CFile* mboxFile = nullptr);
+
+// Finds the member an attachment names: the nearest entry at or before the e-mail's own entry
+// (searchStart) whose name is the URL's bytes, each byte taken as one unit. Few references to a
+// short list are looked for one by one. For more, the names up to searchStart go into a table
+// first, so that the work grows as references plus entries rather than as their product: an
+// e-mail of a hundred thousand references in an archive of as many members would otherwise keep
+// the preview busy for hours.
+class CAttachmentFinder {
+  public:
+    // The table is made once references × (searchStart + 1) comes to this many comparisons.
+    static constexpr std::uint64_t kTableFrom = 1u << 20;
+
+    // entries and the names they point to must stay as they are while the finder is used.
+    CAttachmentFinder(const std::vector<OlmArchiveEntry>& entries, std::uint64_t searchStart,
+                      std::size_t references, std::uint64_t tableFrom = kTableFrom);
+    // Null for a null URL and when nothing matches.
+    const OlmArchiveEntry* Find(const char* url) const;
+
+  private:
+    const std::vector<OlmArchiveEntry>& m_Entries;
+    std::uint64_t m_nSearchStart;
+    bool m_bTable = false;
+    std::unordered_map<std::u16string_view, std::size_t> m_Table; // name, its last index
+};

@@ -456,6 +456,36 @@ TEST_F(MailMimeWriterTest, SearchStartsBeyondTheListFindNothing) {
     EXPECT_EQ(Content(*message->GetParts().back()), "hello");
 }
 
+TEST_F(MailMimeWriterTest, TheFinderTakesTheNearestMemberAtOrBeforeTheMailWithOrWithoutItsTable) {
+    const auto& entries = m_Reader.m_ZipReader.m_Entries;
+    struct Case {
+        std::uint64_t searchStart;
+        const char* url;
+        std::ptrdiff_t found; // -1: nothing
+    } cases[] = {
+        {kMailEntry, "Local/att/one", 4}, // the nearer of two
+        {3, "Local/att/one", 0},
+        {kMailEntry, "Local/att/caf\xC3\xA9\xE2\x80\x94x", 6},
+        {kMailEntry, "Local/att/after", -1}, // after the mail
+        {8, "Local/att/after", 8},
+        {0, "Local/att/one", 0}, // the first entry itself
+        {kMailEntry, "Local/att/nothing", -1},
+        {kMailEntry, "Local/att/on", -1},
+        {kMailEntry, "", -1},
+        {kMailEntry, nullptr, -1},
+        {9, "Local/att/one", -1}, // a search start beyond the list
+        {~std::uint64_t{0}, "Local/att/one", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.searchStart) + " " + (c.url ? c.url : "(null)"));
+        for (const std::uint64_t tableFrom : {std::uint64_t{0}, ~std::uint64_t{0}}) {
+            const CAttachmentFinder finder(entries, c.searchStart, 1, tableFrom);
+            const OlmArchiveEntry* found = finder.Find(c.url);
+            EXPECT_EQ(found ? found - entries.data() : -1, c.found) << "table from " << tableFrom;
+        }
+    }
+}
+
 TEST_F(MailMimeWriterTest, NamesThatCannotStandInQuotesAreEncodedEvenWithoutHeaderEncoding) {
     m_Reader.SetEncodeHeaders(0);
     AddAttachment("Local/att/one", "plain name.pdf");
