@@ -411,7 +411,7 @@ bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length) {
     std::memset(text.get() + textLength, 0, kParseSlack);
     owned.reset();
     if (!NestingScanner(text.get())
-             .Within(kMaxXmlElementDepth, kMaxXmlAttributesPerElement, kMaxXmlNodes))
+             .Within(kMaxXmlElementDepth, kMaxXmlAttributesPerElement, MaxXmlNodes(textLength)))
         return false;
     document.Parse(text.get(), nullptr, TIXML_DEFAULT_ENCODING);
     return !document.Error();

@@ -16,12 +16,18 @@ constexpr int kMaxXmlElementDepth = 256;
 // busy for minutes; real item elements carry at most seven. A file with more fails to parse.
 constexpr int kMaxXmlAttributesPerElement = 1024;
 
-// The most nodes an item file may have: elements, attributes, texts, comments and other markup
-// together. TinyXML 1 keeps each in a block of its own of a few hundred bytes, so the 50 MB that a
-// 50 KB member inflates to, in tags of a few bytes each, would take gigabytes. Item files have a
-// few hundred; a message to ten thousand recipients some ten thousand. A file with more fails to
+// The most nodes an item file of textLength bytes may have: elements, attributes, texts, comments
+// and other markup together. TinyXML 1 keeps each in a block of its own of some two hundred bytes,
+// so the 50 MB that a 50 KB member inflates to, in tags of four bytes each, took 2.8 GB. Real item
+// files spend some thirty bytes on a node (element and attribute names alone are longer than
+// twenty), a calendar of tens of megabytes as much as a message: every file may have
+// kMaxXmlNodesFloor nodes, and one more for each kXmlBytesPerNode bytes. A file with more fails to
 // parse.
-constexpr long kMaxXmlNodes = 250000;
+constexpr long kMaxXmlNodesFloor = 250000;
+constexpr long kXmlBytesPerNode = 16;
+constexpr long MaxXmlNodes(std::size_t textLength) {
+    return kMaxXmlNodesFloor + static_cast<long>(textLength / kXmlBytesPerNode);
+}
 
 // Whether the element nesting of the NUL-terminated text stays within maxDepth, following the
 // way TinyXML 1 tells elements, end tags, comments, character data, declarations and other markup
@@ -35,7 +41,7 @@ bool XmlNestingWithin(const char* text, int maxDepth);
 // lone CR), and the text up to its first NUL is parsed, added after whatever the document holds.
 // True when TinyXML reports no error. False for a TinyXML error (an empty text is one), for a
 // nesting deeper than kMaxXmlElementDepth, an element with more than kMaxXmlAttributesPerElement
-// attributes, a document of more than kMaxXmlNodes nodes, and for a negative length.
+// attributes, a document of more than MaxXmlNodes nodes, and for a negative length.
 bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length);
 
 // The line-end normalisation of LoadBuffer on its own: from text up to its first NUL, CR LF and a

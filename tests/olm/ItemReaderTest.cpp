@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <string>
 
 using namespace item_test;
@@ -126,7 +129,7 @@ TEST(ItemReaderTest, AnElementWithTooManyAttributesFailsToParse) {
     EXPECT_EQ(reader.m_Document.FirstChild(), nullptr) << "refused before parsing";
 }
 
-TEST(ItemReaderTest, ADocumentOfTooManyNodesFailsToParse) {
+TEST(ItemReaderTest, ADocumentOfTooManyNodesForItsLengthFailsToParse) {
     // Each unit adds its number of nodes inside the root; plain elements make up the rest.
     struct Unit {
         const char* xml;
@@ -134,23 +137,52 @@ TEST(ItemReaderTest, ADocumentOfTooManyNodesFailsToParse) {
     } units[] = {
         {"<e/>", 1}, {"<e a='v' b='w'/>", 3}, {"t<e/>", 2}, {"<!--c-->", 1}, {"<![CDATA[c]]>", 1},
     };
-    auto document = [](const Unit& unit, long nodes) {
+    auto length = [](const Unit& unit, long nodes) {
+        const long units = (nodes - 1) / unit.nodes;
+        return static_cast<std::size_t>(7 + units * static_cast<long>(std::strlen(unit.xml)) +
+                                        ((nodes - 1) - units * unit.nodes) * 4);
+    };
+    auto document = [&length](const Unit& unit, long nodes) {
         std::string xml = "<r>";
         long left = nodes - 1;
         for (; left >= unit.nodes; left -= unit.nodes)
             xml += unit.xml;
         for (; left > 0; --left)
             xml += "<e/>";
-        return xml + "</r>";
+        xml += "</r>";
+        EXPECT_EQ(xml.size(), length(unit, nodes));
+        return xml;
     };
     for (const Unit& unit : units) {
         SCOPED_TRACE(unit.xml);
+        // The most nodes a document of such units may have: where its node count meets what its
+        // length allows.
+        long most = kMaxXmlNodesFloor;
+        for (long step = 1 << 24; step > 0; step /= 2) {
+            if (most + step <= MaxXmlNodes(length(unit, most + step)))
+                most += step;
+        }
         COlmItemReader reader;
-        EXPECT_TRUE(Parse(reader, document(unit, kMaxXmlNodes)));
+        EXPECT_TRUE(Parse(reader, document(unit, most)));
         reader.ClearDocument();
-        EXPECT_FALSE(Parse(reader, document(unit, kMaxXmlNodes + 1)));
+        EXPECT_FALSE(Parse(reader, document(unit, most + 1)));
         EXPECT_EQ(reader.m_Document.FirstChild(), nullptr) << "refused before parsing";
     }
+}
+
+TEST(ItemReaderTest, ItemFilesOfRealSizedNodesParseFarBeyondTheFloor) {
+    // A calendar of 40,000 events spends more than thirty bytes on each of its nodes.
+    std::string xml = "<calendar>";
+    for (int i = 0; i < 40000; ++i)
+        xml += "<appointment><OPFCalendarEventGetIsAllDayEvent>0</OPFCalendarEventGetIsAllDayEvent>"
+               "<OPFCalendarEventCopySummary>Standup</OPFCalendarEventCopySummary>"
+               "<OPFCalendarEventCopyLocation>Room 1</OPFCalendarEventCopyLocation>"
+               "<OPFCalendarEventCopyAttendeeList><appointmentAttendee "
+               "OPFCalendarAttendeeAddress=\"a@b.c\" OPFCalendarAttendeeType=\"1\"/>"
+               "</OPFCalendarEventCopyAttendeeList></appointment>";
+    xml += "</calendar>";
+    COlmItemReader reader;
+    EXPECT_TRUE(Parse(reader, xml));
 }
 
 TEST(ItemReaderTest, NestingIsJudgedTheWayTinyXmlReadsTheMarkup) {
