@@ -9,6 +9,7 @@
 #include "mime/OlmMailMimeWriter.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -226,10 +227,11 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
     AddBodyPart(message, *record);
 
     if (record->Attachments) {
-        const CAttachmentFinder finder(reader.m_ZipReader.m_Entries, searchStart,
-                                       record->Attachments->size());
+        const std::size_t listed = std::min(record->Attachments->size(), kMimeMaxAttachmentParts);
+        const CAttachmentFinder finder(reader.m_ZipReader.m_Entries, searchStart, listed);
         std::uint64_t budgetLeft = attachmentBudget;
-        for (const OlmAttachmentRecord& attachment : *record->Attachments) {
+        for (std::size_t n = 0; n < listed; ++n) {
+            const OlmAttachmentRecord& attachment = (*record->Attachments)[n];
             CMimeBody* part = message.CreatePart();
             const OlmArchiveEntry* found = finder.Find(attachment.URL);
             if (!found)

@@ -456,6 +456,20 @@ TEST_F(MailMimeWriterTest, SearchStartsBeyondTheListFindNothing) {
     EXPECT_EQ(Content(*message->GetParts().back()), "hello");
 }
 
+TEST_F(MailMimeWriterTest, AttachmentsPastTheMostOneMessageListsAreLeftOut) {
+    // The listed ones keep their order: the first is found, the last listed one too.
+    AddAttachment("Local/att/one", "first.pdf");
+    for (std::size_t i = 1; i + 1 < kMimeMaxAttachmentParts; ++i)
+        AddAttachment(nullptr, "none.pdf");
+    AddAttachment("Local/att/empty", "last.txt", "text/plain");
+    AddAttachment("Local/att/one", "left-out.pdf");
+    AddAttachment(nullptr, "left-out.pdf");
+    const std::vector<StoredPart> parts = StoredParts(Compose());
+    ASSERT_EQ(parts.size(), 1 + kMimeMaxAttachmentParts);
+    EXPECT_EQ(parts[1].header.GetParameter("Content-Type", "name"), "first.pdf");
+    EXPECT_EQ(parts.back().header.GetParameter("Content-Type", "name"), "last.txt");
+}
+
 TEST_F(MailMimeWriterTest, TheFinderTakesTheNearestMemberAtOrBeforeTheMailWithOrWithoutItsTable) {
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
     struct Case {
