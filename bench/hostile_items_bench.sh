@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Time and peak memory of the paths a small crafted archive drives through one item file:
 #   tags        one e-mail whose XML inflates to 50 MB of "<x/>" (a 49 KB archive)
-#   parts       one e-mail of 249,000 attachment elements without a URL
+#   dense       one e-mail of 3.3 million elements of 16 bytes: as many as an item file of its
+#               length may have
+#   parts       one e-mail of 2.5 million attachment elements without a URL
 #   references  one e-mail of 124,000 references to a missing member, among 20,000 members of
 #               names as long as the reference
 # Each archive is listed (olm-bench records) and its e-mail previewed (olm-bench mime-one).
@@ -42,13 +44,14 @@ def with_attachments(element, count):
 xml = email_xml(subject="tags", body="b")
 at = xml.index(b"</email>")
 archive("tags", xml[:at] + b"<x/>" * 12_500_000 + xml[at:])
-archive("parts", with_attachments(b"<messageAttachment/>", 249_000))
+archive("dense", xml[:at] + b"<xxxxxxxxxxxx/>" * 3_300_000 + xml[at:])
+archive("parts", with_attachments(b"<messageAttachment/>", 2_500_000))
 archive("references", with_attachments(
     b'<messageAttachment OPFAttachmentURL="%spad_99999x"/>' % attachments.encode(), 124_000),
     padding=20_000)
 PY
 
-for name in tags parts references; do
+for name in tags dense parts references; do
     olm="$work/$name.olm"
     index=$("$bench" scan "$olm" 2>/dev/null | awk -F'\t' '/message_00000.xml/ {print $1}')
     for command in "records $olm" "mime-one $olm $index $work/$name.mht"; do
