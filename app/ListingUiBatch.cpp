@@ -146,66 +146,6 @@ void CUiCallBatch::Flush() {
     RethrowPostedError();
 }
 
-namespace {
-
-IFolderTreeSink::Item Handle(std::size_t position) {
-    return reinterpret_cast<IFolderTreeSink::Item>(position);
-}
-
-std::size_t Position(IFolderTreeSink::Item item) {
-    return reinterpret_cast<std::size_t>(item);
-}
-
-} // namespace
-
-CDeferredTreeSink::CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batch)
-    : m_Target(target), m_Batch(batch) {}
-
-CDeferredTreeSink::~CDeferredTreeSink() {
-    m_Batch.EndOfScope(m_nUncaught); // the queued calls use this sink's table
-}
-
-IFolderTreeSink::Item CDeferredTreeSink::InsertRoot(const std::u16string& text) {
-    const std::size_t self = ++m_nHandles;
-    m_Batch.Call([this, self, text] { Place(self, m_Target.InsertRoot(text)); });
-    return Handle(self);
-}
-
-IFolderTreeSink::Item CDeferredTreeSink::InsertFolder(Item parent, const std::u16string& text,
-                                                      int image, std::uint32_t data) {
-    const std::size_t self = ++m_nHandles;
-    const std::size_t up = Position(parent);
-    m_Batch.Call([this, self, up, text, image, data] {
-        Place(self, m_Target.InsertFolder(RealItem(up), text, image, data));
-    });
-    return Handle(self);
-}
-
-void CDeferredTreeSink::Expand(Item parent) {
-    const std::size_t up = Position(parent);
-    if (up == 0 || up > m_nHandles)
-        return;
-    if (m_Expanded.size() < m_nHandles)
-        m_Expanded.resize(m_nHandles, false);
-    if (m_Expanded[up - 1])
-        return;
-    m_Expanded[up - 1] = true;
-    m_Batch.Call([this, up] {
-        if (Item real = RealItem(up))
-            m_Target.Expand(real);
-    });
-}
-
-void CDeferredTreeSink::Place(std::size_t handle, Item real) {
-    if (m_Items.size() < handle)
-        m_Items.resize(handle, nullptr);
-    m_Items[handle - 1] = real;
-}
-
-IFolderTreeSink::Item CDeferredTreeSink::RealItem(std::size_t handle) const {
-    return (handle > 0 && handle <= m_Items.size()) ? m_Items[handle - 1] : nullptr;
-}
-
 CDeferredListingSink::CDeferredListingSink(IListingSink& target, CUiCallBatch& batch)
     : m_Target(target), m_Batch(batch) {}
 

@@ -1,12 +1,11 @@
 // Calls from a worker to the windows, carried over in batches: the worker queues each call and
 // waits only when a batch is handed to the interface thread, which runs the batch's calls in the
-// order they were queued. A listing of 10,000 rows or a tree of 2,000 folders then costs a few
-// dozen crossings instead of one per row, and the interface thread is never held longer than one
-// batch. The scan's tree building and the folder listing use it.
+// order they were queued. A listing of 10,000 rows then costs a few dozen crossings instead of one
+// per row, and the interface thread is never held longer than one batch. The folder listing uses
+// it.
 #pragma once
 
 #include "app/FolderListing.h"
-#include "app/FolderTreeBuilder.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -79,42 +78,6 @@ class CUiCallBatch {
     std::chrono::steady_clock::time_point m_firstQueued;
     std::size_t m_nCrossings = 0;
     int m_nUncaught = std::uncaught_exceptions(); // at construction: tells unwinding apart
-};
-
-// A tree sink for a worker: insertions are queued on a batch and made in the target tree on the
-// interface thread. Handles given to the builder stand for items that may not exist yet: the
-// queued calls keep the table of real items among themselves, so the worker never touches it and
-// the batch may post its calls without waiting (the worker goes on walking the entries while the
-// window takes the folders).
-class CDeferredTreeSink : public IFolderTreeSink {
-  public:
-    CDeferredTreeSink(IFolderTreeSink& target, CUiCallBatch& batch);
-    // Waits until the queued calls have run; when an exception ends the worker, the calls not
-    // handed over yet are dropped instead.
-    ~CDeferredTreeSink() override;
-    CDeferredTreeSink(const CDeferredTreeSink&) = delete;
-    CDeferredTreeSink& operator=(const CDeferredTreeSink&) = delete;
-
-    Item InsertRoot(const std::u16string& text) override;
-    Item InsertFolder(Item parent, const std::u16string& text, int image,
-                      std::uint32_t data) override;
-    void Expand(Item parent) override;
-
-  private:
-    // Interface thread, inside the queued calls only.
-    void Place(std::size_t handle, Item real);
-    Item RealItem(std::size_t handle) const;
-
-    // Real items by handle (1-based); read and written by the queued calls only.
-    std::vector<Item> m_Items;
-    // Worker side: handles given out so far.
-    std::size_t m_nHandles = 0;
-    // Worker side: handles already expanded. Nothing collapses an item while the tree is being
-    // built, so a second expansion would only cost the window a layout.
-    std::vector<bool> m_Expanded;
-    IFolderTreeSink& m_Target;
-    CUiCallBatch& m_Batch;
-    int m_nUncaught = std::uncaught_exceptions();
 };
 
 // A listing sink for a worker: every call is queued on a batch and made on the target on the

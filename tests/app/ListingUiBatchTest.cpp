@@ -1,13 +1,10 @@
 #include "app/ListingUiBatch.h"
 
 #include "tests/app/RecordingListingSink.h"
-#include "tests/app/RecordingTreeSink.h"
-#include "olm/OlmNamePool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,65 +118,6 @@ TEST(ListingUiBatchTest, FlushWaitsForPostedBatchesAlsoWhenNothingIsLeftToHandOv
     }
     for (std::thread& thread : threads)
         thread.join();
-}
-
-TEST(ListingUiBatchTest, DeferredTreeBuildsTheSameTree) {
-    COlmNamePool names;
-    std::vector<OlmArchiveEntry> entries;
-    for (int folder = 0; folder < 40; ++folder) {
-        OlmArchiveEntry entry;
-        entry.Name = names.Add(u"Local/F" + std::u16string(1, char16_t(u'A' + folder % 26)) +
-                               u"/Sub" + std::u16string(1, char16_t(u'0' + folder % 10)) + u"/");
-        entries.push_back(entry);
-    }
-    CRecordingTreeSink direct;
-    {
-        CFolderTreeBuilder builder(direct);
-        builder.AddRoot(u"root");
-        builder.AddFolderEntries(entries, [] { return true; });
-    }
-    CountingRunner runner;
-    CRecordingTreeSink target;
-    {
-        CUiCallBatch batch(runner.Runner(), 16, std::chrono::hours(1));
-        CDeferredTreeSink deferred(target, batch);
-        CFolderTreeBuilder builder(deferred);
-        builder.AddRoot(u"root");
-        builder.AddFolderEntries(entries, [] { return true; });
-        batch.Flush();
-    }
-    EXPECT_EQ(target.Lines(), direct.Lines());
-    // Every parent is expanded, once: nothing collapses it while the tree is built.
-    const auto expanded = target.ExpandedTexts();
-    const std::set<std::string> once(expanded.begin(), expanded.end());
-    EXPECT_EQ(once.size(), expanded.size());
-    const auto all = direct.ExpandedTexts();
-    EXPECT_EQ(once, std::set<std::string>(all.begin(), all.end()));
-    EXPECT_LT(runner.crossings, 20);
-
-    // Posted batches, run later in the order they came: the same tree.
-    std::vector<std::function<void()>> queue;
-    CRecordingTreeSink posted;
-    {
-        CUiCallBatch batch(
-            [&queue](const std::function<void()>& call) {
-                for (std::size_t i = 0; i < queue.size(); ++i)
-                    queue[i]();
-                queue.clear();
-                call();
-            },
-            // Batches large enough that the worker never waits for room in the queue, which
-            // nothing here drains before the flush.
-            [&queue](std::function<void()> call) { queue.push_back(std::move(call)); }, 40,
-            std::chrono::hours(1));
-        CDeferredTreeSink deferred(posted, batch);
-        CFolderTreeBuilder builder(deferred);
-        builder.AddRoot(u"root");
-        builder.AddFolderEntries(entries, [] { return true; });
-        EXPECT_FALSE(queue.empty());
-        EXPECT_TRUE(posted.m_Folders.empty()); // nothing reached the tree yet
-    }                                          // the sink waits for its calls
-    EXPECT_EQ(posted.Lines(), direct.Lines());
 }
 
 TEST(ListingUiBatchTest, DeferredListingKeepsTheOrderAndEmptiesTheRowsAtOnce) {

@@ -5,6 +5,7 @@
 #include "app/OpenCommand.h"
 #include "platform/MessageBox.h"
 #include "tests/app/RecordingFrame.h"
+#include "tests/app/RecordingTreeSink.h"
 #include "tests/app/StoredZip.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -153,6 +155,48 @@ TEST_F(ScanTreeTest, ATreeThatFailsEndsTheJobWithTheTreeThawedAndTheEntriesKept)
     EXPECT_EQ(frame.freezes, frame.thaws);
     EXPECT_EQ(frame.m_OlmReader.m_ZipReader.m_Entries.size(),
               static_cast<std::size_t>(kFolders) + 2);
+}
+
+// The feed makes on the interface thread, from hand-overs run whenever it gets to them, the tree
+// the builder makes when it is given the entries itself: the same items, images and item data.
+TEST(FolderTreeFeedTest, BuildsTheTreeTheBuilderBuildsFromTheSameEntries) {
+    COlmNamePool names;
+    std::vector<OlmArchiveEntry> entries;
+    for (int i = 0; i < 1000; ++i) {
+        OlmArchiveEntry entry;
+        const std::u16string letter(1, static_cast<char16_t>(u'A' + i % 26));
+        const std::u16string digit(1, static_cast<char16_t>(u'0' + i % 10));
+        entry.Name = names.Add(i % 3 == 2 ? u"Local/F" + letter + u"/message_1.xml"
+                                          : u"Local/F" + letter + u"/Sub" + digit + u"/Inbox/");
+        entries.push_back(entry);
+    }
+    CRecordingTreeSink direct;
+    {
+        CFolderTreeBuilder builder(direct);
+        builder.AddRoot(u"root");
+        builder.AddFolderEntries(entries, [] { return true; });
+    }
+
+    CTestUiLoop loop;
+    CAppShared app;
+    struct CFrame : CRecordingFrame {
+        using CRecordingFrame::CRecordingFrame;
+        CRecordingTreeSink sink;
+        IFolderTreeSink& FolderTreeSink() override { return sink; }
+        void FreezeFolderTree() override {}
+        void ThawFolderTree() override {}
+    } frame(app);
+    bool done = false;
+    std::thread worker([&] {
+        CFolderTreeFeed feed(&frame, u"root");
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            feed.Add(i, entries[i]);
+        feed.Finish();
+        qolm::RunOnUiThread([&done] { done = true; });
+    });
+    EXPECT_TRUE(loop.RunUntil([&done] { return done; }));
+    worker.join();
+    EXPECT_EQ(frame.sink.Lines(), direct.Lines());
 }
 
 } // namespace
