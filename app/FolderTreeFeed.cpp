@@ -1,5 +1,6 @@
 #include "app/FolderTreeFeed.h"
 
+#include "app/AppShared.h"
 #include "app/FolderTreeBuilder.h"
 #include "app/MainFrameBase.h"
 #include "app/UiDispatch.h"
@@ -42,15 +43,7 @@ struct CFolderTreeFeed::Shared {
 CFolderTreeFeed::CFolderTreeFeed(CMainFrameBase* frame, const std::u16string& rootText)
     : m_Frame(frame), m_Shared(std::make_shared<Shared>(frame->FolderTreeSink())) {
     m_Pending.reserve(kFoldersPerHandOver);
-    m_Shared->inFlight = 1;
-    auto shared = m_Shared;
-    try {
-        qolm::PostToUiThread(
-            [shared, rootText] { shared->Run([&] { shared->builder.AddRoot(rootText); }); });
-    } catch (...) {
-        m_Shared->inFlight = 0;
-        throw;
-    }
+    Post([rootText](Shared& shared) { shared.builder.AddRoot(rootText); });
 }
 
 CFolderTreeFeed::~CFolderTreeFeed() {
@@ -58,45 +51,51 @@ CFolderTreeFeed::~CFolderTreeFeed() {
     WaitForHandOvers(0);
 }
 
-void CFolderTreeFeed::Add(std::size_t index, const OlmArchiveEntry& entry) {
+bool CFolderTreeFeed::Add(std::size_t index, const OlmArchiveEntry& entry) {
+    if (m_Frame->App().IsRunning() == 0)
+        return false;
     if (!IsFolderEntryName(entry.Name))
-        return;
+        return true;
     const auto now = std::chrono::steady_clock::now();
     if (m_Pending.empty())
         m_firstPending = now;
     m_Pending.push_back(Folder{entry.Name, index});
     if (m_Pending.size() >= kFoldersPerHandOver || now - m_firstPending >= kMaxWait)
         HandOver();
+    return true;
 }
 
 void CFolderTreeFeed::HandOver() {
     if (m_Pending.empty())
         return;
     WaitForHandOvers(kMaxHandOversInFlight - 1);
+    CMainFrameBase* frame = m_Frame;
+    auto folders = std::make_shared<std::vector<Folder>>(std::move(m_Pending));
+    m_Pending.clear();
+    m_Pending.reserve(kFoldersPerHandOver);
+    Post([frame, folders](Shared& shared) {
+        // Held for the whole hand-over: the tree lays itself out once for its folders.
+        frame->FreezeFolderTree();
+        try {
+            for (const Folder& folder : *folders)
+                shared.builder.AddFolderPath(folder.name.str(), folder.index);
+        } catch (...) {
+            frame->ThawFolderTree();
+            throw;
+        }
+        frame->ThawFolderTree();
+    });
+}
+
+void CFolderTreeFeed::Post(std::function<void(Shared&)> work) {
     {
         std::lock_guard<std::mutex> lock(m_Shared->mutex);
         ++m_Shared->inFlight;
     }
     auto shared = m_Shared;
-    CMainFrameBase* frame = m_Frame;
-    auto folders = std::make_shared<std::vector<Folder>>(std::move(m_Pending));
-    m_Pending.clear();
-    m_Pending.reserve(kFoldersPerHandOver);
     try {
-        qolm::PostToUiThread([shared, frame, folders] {
-            shared->Run([&] {
-                // Held for the whole hand-over: the tree lays itself out once for its folders.
-                frame->FreezeFolderTree();
-                try {
-                    for (const Folder& folder : *folders)
-                        shared->builder.AddFolderPath(folder.name.str(), folder.index);
-                } catch (...) {
-                    frame->ThawFolderTree();
-                    throw;
-                }
-                frame->ThawFolderTree();
-            });
-        });
+        qolm::PostToUiThread(
+            [shared, work = std::move(work)] { shared->Run([&] { work(*shared); }); });
     } catch (...) {
         std::lock_guard<std::mutex> lock(m_Shared->mutex);
         --m_Shared->inFlight;

@@ -5,16 +5,19 @@
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
+#include "olm/OlmZipReader.h"
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CMainFrameBase;
 
-class CFolderTreeFeed {
+// It is also the scan's entry observer: the scan hands it each member as it lists it.
+class CFolderTreeFeed : public IScanEntryObserver {
   public:
     // Folders handed over at a time; each hand-over costs the tree one layout.
     static constexpr std::size_t kFoldersPerHandOver = 128;
@@ -34,8 +37,12 @@ class CFolderTreeFeed {
     CFolderTreeFeed& operator=(const CFolderTreeFeed&) = delete;
 
     // Worker: takes the entry at index of the frame's entry list when it names a folder. Its name
-    // must stay in the names pool until Finish or Withdraw has returned.
-    void Add(std::size_t index, const OlmArchiveEntry& entry);
+    // must stay in the names pool until Finish or Withdraw has returned. Once the running flag is
+    // clear (Stop) nothing more is taken and false is returned: the folders already in stay.
+    bool Add(std::size_t index, const OlmArchiveEntry& entry);
+    void OnEntryListed(std::size_t index, const OlmArchiveEntry& entry) override {
+        Add(index, entry);
+    }
     // Worker: waits until the root and everything handed over is in the tree.
     void ShowRoot();
     // Worker: hands over what is left and waits until every folder is in the tree. Throws what the
@@ -52,6 +59,8 @@ class CFolderTreeFeed {
     };
     struct Shared;
     void HandOver();
+    // Queues work for the interface thread, counted as in flight until it has run.
+    void Post(std::function<void(Shared&)> work);
     void WaitForHandOvers(int atMost);
 
     CMainFrameBase* m_Frame;

@@ -57,42 +57,20 @@ class CProgressThrottle : public INotifyTarget {
 
 void BuildFolderTree(CMainFrameBase* frame, const std::u16string& rootText,
                      const std::function<void()>& afterRoot) {
-    CAppShared& app = frame->App();
     CFolderTreeFeed tree(frame, rootText);
     if (afterRoot) {
         tree.ShowRoot();
         afterRoot();
     }
     const std::vector<OlmArchiveEntry>& entries = frame->m_OlmReader.m_ZipReader.m_Entries;
-    for (std::size_t i = 0; i < entries.size() && app.IsRunning() != 0; ++i)
-        tree.Add(i, entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!tree.Add(i, entries[i]))
+            break;
+    }
     tree.Finish();
 }
 
 namespace {
-
-// Hands each member the scan lists to the folder tree at once, so the window takes the folders
-// while the rest of the archive is read rather than after it.
-class CScanTreeObserver : public IScanEntryObserver {
-  public:
-    CScanTreeObserver(CAppShared& app, CFolderTreeFeed& tree) : m_App(app), m_Tree(tree) {}
-
-    void OnEntryListed(std::size_t index, const OlmArchiveEntry& entry) override {
-        // Stopped: the folders already in stay, no further ones are added.
-        if (!m_bAdding)
-            return;
-        if (m_App.IsRunning() == 0) {
-            m_bAdding = false;
-            return;
-        }
-        m_Tree.Add(index, entry);
-    }
-
-  private:
-    CAppShared& m_App;
-    CFolderTreeFeed& m_Tree;
-    bool m_bAdding = true;
-};
 
 int ScanAndBuildTree(CMainFrameBase* frame) {
     CAppShared& app = frame->App();
@@ -107,9 +85,9 @@ int ScanAndBuildTree(CMainFrameBase* frame) {
 
     bool scanned = false;
     {
+        // The window takes the folders while the rest of the archive is read, not after it.
         CFolderTreeFeed tree(frame, path);
-        CScanTreeObserver observer(app, tree);
-        zip.m_pEntryObserver = &observer;
+        zip.m_pEntryObserver = &tree;
         try {
             scanned = zip.ScanArchive(path);
         } catch (...) {
@@ -151,7 +129,6 @@ int ScanThreadProc(CMainFrameBase* frame) {
         return ScanAndBuildTree(frame);
     } catch (...) {
         // Out of memory on the way, most likely: the job ends as a failed scan does.
-        frame->m_OlmReader.m_ZipReader.m_pEntryObserver = nullptr;
         frame->m_OlmReader.m_ZipReader.m_hNotifyWnd = frame;
         frame->App().SetRunning(0);
         frame->ShowProgressBar(false);

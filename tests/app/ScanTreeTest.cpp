@@ -62,10 +62,8 @@ class CFailingTree : public CFolderTreeList {
 class ScanTreeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qolm-scan-tree-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_archive = m_folder + "/many-folders.olm";
+        ASSERT_FALSE(m_scratch.Path().empty());
+        m_archive = m_scratch.File("many-folders.olm");
         std::vector<ZipMember> members;
         for (int i = 0; i < kFolders; ++i)
             members.push_back({FolderName(i), ""});
@@ -81,10 +79,7 @@ class ScanTreeTest : public ::testing::Test {
                 return IDOK;
             });
     }
-    void TearDown() override {
-        SetMessageBoxHandler(m_previousBox);
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { SetMessageBoxHandler(m_previousBox); }
 
     // Open, run until the worker has ended; false when it did not end.
     bool Open() {
@@ -104,7 +99,7 @@ class ScanTreeTest : public ::testing::Test {
     CTestUiLoop m_loop;
     CAppShared m_app;
     CHookedFrame m_frame{m_app};
-    std::string m_folder;
+    CScratchFolder m_scratch;
     std::string m_archive;
     MessageBoxHandler m_previousBox;
 };
@@ -179,6 +174,7 @@ TEST(FolderTreeFeedTest, BuildsTheTreeTheBuilderBuildsFromTheSameEntries) {
 
     CTestUiLoop loop;
     CAppShared app;
+    app.SetRunning(1); // as for a job: the feed takes nothing once the flag is clear
     struct CFrame : CRecordingFrame {
         using CRecordingFrame::CRecordingFrame;
         CRecordingTreeSink sink;
