@@ -171,9 +171,9 @@ const OlmArchiveEntry* CAttachmentFinder::Find(const char* url) const {
     if (!url || m_nSearchStart >= m_Entries.size())
         return nullptr;
     if (m_bTable) {
-        std::u16string name;
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(url); *p; ++p)
-            name.push_back(static_cast<char16_t>(*p));
+        // Each byte as the unit of the same value, as the entries hold their names.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(url);
+        const std::u16string name(bytes, bytes + std::strlen(url));
         const auto found = m_Table.find(name);
         return found == m_Table.end() ? nullptr : &m_Entries[found->second];
     }
