@@ -44,12 +44,21 @@ PY
 fi
 cat "$OPEN" "$LIST" "$BIG" >/dev/null
 
+timed_ms() { # runs the olm-bench command; prints the milliseconds of its timing line
+    "$@" 2>&1 >/dev/null | awk -F': ' '/: [0-9.]+ s$/ {sub(" s","",$2); print $2*1000}' | tail -1
+}
+job_ms() { # reads a window run's output; prints the milliseconds of the job
+    grep 'longest' | sed -E 's/.*: ([0-9.]+) ms;.*/\1/'
+}
+from_ok_ms() { # reads a window run's output; prints the milliseconds from the dialog's OK
+    sed -n -E 's/^OK pressed until the tree is complete: ([0-9.]+) ms/\1/p'
+}
 best() { # best of RUNS: $1 label, rest the command; prints milliseconds from the timing line
     local label=$1; shift
     local best=""
     for _ in $(seq "$RUNS"); do
         local ms
-        ms=$("$@" 2>&1 >/dev/null | awk -F': ' '/: [0-9.]+ s$/ {sub(" s","",$2); print $2*1000}' | tail -1)
+        ms=$(timed_ms "$@")
         if [ -z "$best" ] || awk "BEGIN{exit !($ms < $best)}"; then best=$ms; fi
     done
     printf '%-46s %8.1f ms\n' "$label" "$best"
@@ -61,11 +70,11 @@ window() { # best of RUNS of a window job: $1 label, rest the arguments
         local out line ms g ok
         out=$(xvfb-run -a -s "-screen 0 1600x1000x24" "$WINDOW" "$@" 2>/dev/null)
         line=$(echo "$out" | grep 'longest')
-        ok=$(echo "$out" | sed -n -E 's/^OK pressed until the tree is complete: ([0-9.]+) ms/\1/p')
+        ok=$(echo "$out" | from_ok_ms)
         if [ -n "$ok" ] && { [ -z "$fromOk" ] || awk "BEGIN{exit !($ok < $fromOk)}"; }; then
             fromOk=$ok
         fi
-        ms=$(echo "$line" | sed -E 's/.*: ([0-9.]+) ms;.*/\1/')
+        ms=$(echo "$out" | job_ms)
         g=$(echo "$line" | sed -E 's/.*gap ([0-9.]+) ms/\1/')
         if [ -z "$best" ] || awk "BEGIN{exit !($ms < $best)}"; then best=$ms; fi
         if [ -z "$gap" ] || awk "BEGIN{exit !($g > $gap)}"; then gap=$g; fi
@@ -82,16 +91,14 @@ window "window: Open until the tree is complete" open "$OPEN"
 # Open is also compared in pairs, an olm-bench scan right before each window run, and the median
 # of the pairs' ratios is given (PAIRS pairs, default 3 * RUNS).
 for _ in $(seq "${PAIRS:-$((3 * RUNS))}"); do
-    "$BENCH" scan "$OPEN" 2>&1 >/dev/null | awk -F': ' '/: [0-9.]+ s$/ {sub(" s","",$2); printf "%s ", $2*1000}'
-    xvfb-run -a -s "-screen 0 1600x1000x24" "$WINDOW" open "$OPEN" 2>/dev/null |
-        sed -n -E 's/^OK pressed until the tree is complete: ([0-9.]+) ms/\1/p; s/^open until the tree is complete: ([0-9.]+) ms.*/\1/p' |
-        tr '\n' ' '
-    echo
+    scan=$(timed_ms "$BENCH" scan "$OPEN")
+    out=$(xvfb-run -a -s "-screen 0 1600x1000x24" "$WINDOW" open "$OPEN" 2>/dev/null)
+    echo "$scan $(echo "$out" | from_ok_ms) $(echo "$out" | job_ms)"
 done | python3 -c '
 import statistics, sys
 pairs = [tuple(map(float, line.split())) for line in sys.stdin if len(line.split()) == 3]
 if pairs:
-    med = lambda values: statistics.median(values)
+    med = statistics.median
     print("paired (%d): scan median %.1f ms; Open from OK median %.1f ms, ratio %.2f; "
           "from the command median %.1f ms, ratio %.2f" % (
               len(pairs), med([p[0] for p in pairs]), med([p[1] for p in pairs]),
