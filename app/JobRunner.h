@@ -13,11 +13,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class CJobRunner {
   public:
-    CJobRunner() = default;
+    CJobRunner();
     CJobRunner(const CJobRunner&) = delete;
     CJobRunner& operator=(const CJobRunner&) = delete;
 
@@ -26,12 +27,15 @@ class CJobRunner {
 
     // True when neither the flag is set nor any worker is alive.
     bool MayStartJob() const { return IsRunning() == 0 && AliveWorkers() == 0; }
-    int AliveWorkers() const { return m_nAlive.load(); }
+    int AliveWorkers() const { return m_pWorkers->alive.load(); }
 
-    // Runs `work` on a new thread of its own, counted as alive until `work` returns. A worker
-    // ended by an exception (out of memory, most likely) also ends its job: the flag is cleared,
-    // or the program would refuse every command until it is killed. Returns false when the
-    // thread cannot be created.
+    // Runs `work` on a new thread of its own, counted as alive until `work` returns and what it
+    // captured is released. A worker ended by an exception (out of memory, most likely) also
+    // ends its job: the flag is cleared, or the program would refuse every command until it is
+    // killed. Returns false when the thread cannot be created.
+    //
+    // Once AliveWorkers() reads 0 the runner may be destroyed at once: a worker's last steps
+    // after its count drops touch only the count's shared state, which it keeps alive itself.
     bool StartWorker(std::function<void()> work);
 
     // For tests and shutdown checks off the interface thread: waits until no worker is alive or
@@ -39,10 +43,13 @@ class CJobRunner {
     bool WaitUntilIdle(std::chrono::milliseconds timeout);
 
   private:
-    void WorkerEnded();
+    struct Workers {
+        std::atomic<int> alive{0};
+        std::mutex mutex;
+        std::condition_variable idle;
+        void Ended();
+    };
 
     std::atomic<int> m_bRunning{0};
-    std::atomic<int> m_nAlive{0};
-    std::mutex m_mutex;
-    std::condition_variable m_idle;
+    std::shared_ptr<Workers> m_pWorkers;
 };
