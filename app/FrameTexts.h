@@ -15,6 +15,9 @@ inline constexpr char16_t kMsgHelpMissing[] =
 inline constexpr char16_t kMsgAnotherInstance[] =
     u"Another instance of application is already running";
 inline constexpr char16_t kLogApplicationClosed[] = u"Application has been closed.";
+// The archive failed under the scan (it became shorter, or a read went wrong): said as the scan
+// says that it cannot open a file.
+inline constexpr char16_t kMsgCantReadSource[] = u"cant read source file.......";
 inline constexpr char16_t kHelpFileName[] = u"Quillmorn OLM to PST.chm";
 // The product page opened when the program closes. A reserved example domain: this build has
 // no real site behind it.

@@ -1,6 +1,7 @@
 #include "app/ScanThread.h"
 
 #include "app/FolderTreeFeed.h"
+#include "app/FrameTexts.h"
 #include "app/MainFrameBase.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
@@ -104,9 +105,15 @@ int ScanAndBuildTree(CMainFrameBase* frame) {
             tree.Withdraw(); // the scan took its entries back
     }
     if (!scanned) {
-        // The scan has told the user why.
         app.SetRunning(0);
         frame->ShowProgressBar(false);
+        // The scan has told the user why it could not open the file, but not why it stopped
+        // reading one: the folders shown meanwhile went without a word.
+        if (zip.m_bReadFailed) {
+            frame->SendLogLine(qolm::kMsgCantReadSource);
+            ShowMessageBox(frame->OwnerWindow(), qolm::kMsgCantReadSource, kApplicationTitle,
+                           MB_OK | MB_ICONWARNING);
+        }
         return 0;
     }
     frame->ShowProgressBar(false);

@@ -290,6 +290,7 @@ template <typename T> void ReserveForMembers(std::vector<T>& list, std::uint64_t
 bool COlmZipReader::ScanArchive(std::u16string path) {
     Close();
     m_HeaderOffsets.clear();
+    m_bReadFailed = false;
 
     if (!Open(path, modeRead | shareCompat)) {
         AppMessageBox(u"cant open source file.......", MB_OK | MB_ICONWARNING);
@@ -515,9 +516,10 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             }
         }
     } catch (const CFileException&) {
-        // A read error ends the scan like a file that cannot be opened, without a second message.
+        // A read error ends the scan like a file that cannot be opened; the caller tells the user.
         // The names of the entries taken back stay in the pool, unused, until the list is emptied.
         m_Entries.resize(entriesBefore);
+        m_bReadFailed = true;
         Close();
         return false;
     } catch (const std::bad_alloc&) {

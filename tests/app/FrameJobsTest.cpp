@@ -171,6 +171,44 @@ TEST_F(FrameJobsTest, OpenEndsQuietlyOnCancelAndTellsAboutAMissingFile) {
     }
 }
 
+// What follows "progress hidden": how the scan worker ends.
+Effects EndOfScan(const Effects& effects) {
+    const auto hidden = std::find(effects.begin(), effects.end(), "progress hidden");
+    return Effects(hidden, effects.end());
+}
+
+// The archive is cut while the scan reads it (truncate under a running scan): the scan ends as a
+// failed one, with the tree emptied, and says so in the log and in a box, as the scan does for a
+// file it cannot open.
+TEST_F(FrameJobsTest, AnArchiveThatFailsUnderTheScanIsToldOfInTheLogAndInABox) {
+    const std::string copy = m_temp + "/shrinking.olm";
+    std::filesystem::copy_file(kArchive, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    // The scan's first word to the window comes once it has opened the file and taken its length,
+    // before it reads it.
+    bool cut = false;
+    m_loop.beforeQueued = [this, &cut, copy] {
+        if (!qolm::IsUiThread() && !cut && m_frame.m_OlmReader.m_ZipReader.IsOpen()) {
+            cut = true;
+            std::filesystem::resize_file(copy, 600000);
+        }
+    };
+    m_frame.settingsOlmPath = Utf8ToUtf16(copy);
+    const Effects effects = Open();
+    m_loop.beforeQueued = nullptr;
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(EndOfScan(effects), (Effects{
+                                      "progress hidden",
+                                      "log cant read source file.......",
+                                      "box cant read source file.......",
+                                  }));
+    ASSERT_EQ(m_frame.log.size(), 3u);
+    EXPECT_EQ(m_frame.log[2], u"cant read source file.......");
+    EXPECT_TRUE(m_frame.tree.m_Folders.empty());
+    EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
+}
+
 TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {
     Open();
     EXPECT_EQ(ClickFolder("Local/com.microsoft.__Messages/Drafts"),

@@ -28,6 +28,8 @@ class CTestUiLoop {
     CTestUiLoop() {
         qolm::UiThreadHooks hooks;
         hooks.post = [this](std::function<void()> call) {
+            if (beforeQueued)
+                beforeQueued();
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Queue.push_back(std::move(call));
             m_Queued.notify_all();
@@ -41,6 +43,10 @@ class CTestUiLoop {
     ~CTestUiLoop() { qolm::SetUiThreadHooks({}); }
     CTestUiLoop(const CTestUiLoop&) = delete;
     CTestUiLoop& operator=(const CTestUiLoop&) = delete;
+
+    // Runs on the calling thread before each call posted or sent to the interface thread is
+    // queued. Set it before a worker starts.
+    std::function<void()> beforeQueued;
 
     // Runs queued calls until `done` answers true with nothing queued; false when the time is up.
     bool RunUntil(const std::function<bool()>& done,

@@ -114,6 +114,10 @@ TEST_F(ScanTreeTest, AScanThatFailsAfterItsFirstFoldersLeavesNoFolderStandingFor
     EXPECT_GT(m_frame.freezes, 0);
     EXPECT_TRUE(Saw("progress hidden"));
     EXPECT_FALSE(Saw("caption Click on folder to see emails."));
+    // The user hears why the folders went, in the log and in a box.
+    ASSERT_EQ(m_frame.log.size(), 3u);
+    EXPECT_EQ(m_frame.log[2], u"cant read source file.......");
+    EXPECT_EQ(m_frame.effects.back(), "box cant read source file.......");
 }
 
 TEST_F(ScanTreeTest, StopDuringTheScanKeepsTheFoldersInAndAddsNoMore) {

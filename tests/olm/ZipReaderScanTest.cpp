@@ -458,6 +458,7 @@ TEST(ZipReaderScanTest, MissingAndEmptyFilesAreToldAndListNothing) {
         BoxRecorder boxes;
         EXPECT_FALSE(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())));
         EXPECT_FALSE(reader.IsOpen());
+        EXPECT_FALSE(reader.m_bReadFailed); // told already: the caller adds nothing
         EXPECT_EQ(reader.m_Entries.size(), 54u);
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, c.message);
@@ -490,6 +491,8 @@ TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
     EXPECT_FALSE(reader.IsOpen());
     ASSERT_EQ(reader.m_Entries.size(), 1u);
     EXPECT_EQ(reader.m_Entries[0].Name, u"kept");
+    // The caller tells the user: the scan's own boxes are for files it could not open.
+    EXPECT_TRUE(reader.m_bReadFailed);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
