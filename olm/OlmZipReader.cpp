@@ -291,6 +291,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
     Close();
     m_HeaderOffsets.clear();
     m_bReadFailed = false;
+    m_bCutShort = false;
 
     if (!Open(path, modeRead | shareCompat)) {
         AppMessageBox(u"cant open source file.......", MB_OK | MB_ICONWARNING);
@@ -436,8 +437,10 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             std::uint64_t skip = compressed32;
             if (compressed32 == kSize32Escape) {
                 skip = Le64(zip64 + 12);
-                if (skip > length - p)
+                if (skip > length - p) {
                     skip = 1;
+                    m_bCutShort = true; // the data runs past the end of the file
+                }
             }
             const std::uint64_t dataOffset = p + kHeaderSize + nameLength + extraLength;
             const std::uint64_t memberEnd = dataOffset + skip;
@@ -499,6 +502,9 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             p = memberEnd;
             progress(p);
         }
+        // Only a member whose data runs past the end of the file leaves the search beyond it.
+        if (p > length)
+            m_bCutShort = true;
 
         // The last member's descriptor has no next header: it ends where the central directory
         // begins, or, without one, at the end of the file.

@@ -1,6 +1,6 @@
 // The folder tree Open builds while the scan runs: what becomes of the folders already in the tree
-// when the scan fails, is stopped, or the tree fails, on an archive of more folders than the scan
-// may hand over before the window has taken the first of them.
+// when the scan fails, is stopped, reads a copy cut short, or the tree fails, on an archive of
+// more folders than the scan may hand over before the window has taken the first of them.
 #include "app/FolderTreeFeed.h"
 #include "app/OpenCommand.h"
 #include "platform/MessageBox.h"
@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 #include <thread>
@@ -118,6 +120,52 @@ TEST_F(ScanTreeTest, AScanThatFailsAfterItsFirstFoldersLeavesNoFolderStandingFor
     ASSERT_EQ(m_frame.log.size(), 3u);
     EXPECT_EQ(m_frame.log[2], u"cant read source file.......");
     EXPECT_EQ(m_frame.effects.back(), "box cant read source file.......");
+}
+
+// A copy that stopped inside the big member: the folders before it are all in the tree, and the
+// user is told that the archive seems cut short and how many members it gave. The whole archive,
+// and one without its end record, give no such word: only a member that runs past the end
+// of the file does.
+TEST_F(ScanTreeTest, ACopyCutShortKeepsItsFoldersAndIsWarnedOf) {
+    std::string bytes;
+    {
+        std::ifstream in(m_archive, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t endRecord = bytes.rfind("PK\x05\x06");
+    ASSERT_NE(endRecord, std::string::npos);
+    const std::string warning =
+        "The selected olm file seems to be cut short: " + std::to_string(kFolders + 1) +
+        " members were listed, the rest of the file is missing.";
+    const struct {
+        const char* what;
+        std::size_t length;
+        bool warned;
+        std::size_t members;
+    } cases[] = {
+        {"cut inside the big member", kCutAt, true, kFolders + 1},
+        {"whole", bytes.size(), false, kFolders + 2},
+        {"without its end record", endRecord, false, kFolders + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string copy = m_scratch.File("copy.olm");
+        {
+            std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+            out << bytes.substr(0, c.length);
+        }
+        m_frame.settingsOlmPath = Utf8ToUtf16(copy);
+        m_frame.effects.clear();
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(m_frame.m_OlmReader.m_ZipReader.m_Entries.size(), c.members);
+        EXPECT_EQ(m_frame.tree.m_Folders.size(), 4u + kFolders + (c.warned ? 0 : 1));
+        EXPECT_EQ(HasFolder("Late"), !c.warned);
+        EXPECT_EQ(Saw("log " + warning), c.warned);
+        EXPECT_EQ(Saw("box " + warning), c.warned);
+        EXPECT_EQ(m_frame.log.size(), c.warned ? 4u : 3u);
+        EXPECT_EQ(m_frame.effects.back(), "box Scanning process completed for selected olm file, "
+                                          "click on folder to see email items.");
+    }
 }
 
 TEST_F(ScanTreeTest, StopDuringTheScanKeepsTheFoldersInAndAddsNoMore) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -286,6 +287,7 @@ TEST(ZipReaderScanTest, EndRecordsAnnouncingImpossiblyManyMembersChangeNothing) 
     ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
     ExpectEntriesMatch(reader.m_Entries, archive.members);
     EXPECT_EQ(reader.m_HeaderOffsets.size(), 2u);
+    EXPECT_FALSE(reader.m_bCutShort);
     ExpectContentsMatch(reader, archive.members);
 }
 
@@ -494,6 +496,52 @@ TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
     // The caller tells the user: the scan's own boxes are for files it could not open.
     EXPECT_TRUE(reader.m_bReadFailed);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A copy that stopped early is known by a member whose data runs past the end of the file: the
+// scan lists what it finds, as always, and marks the archive cut short. Archives whose members all
+// end inside the file are not marked, whatever their end records say or lack.
+TEST(ZipReaderScanTest, OnlyAMemberRunningPastTheEndOfTheFileMarksTheArchiveCutShort) {
+    TempFolder folder;
+    const GeneratedArchive edge = Generate(folder, "edge", kEdgeArchive);
+    std::string edgeWithoutDirectory = kEdgeArchive;
+    edgeWithoutDirectory.insert(1, R"("central_directory": false, )");
+    const GeneratedArchive bare = Generate(folder, "bare", edgeWithoutDirectory);
+    std::string real;
+    {
+        std::ifstream in(QOLM_REAL_OLM, std::ios::binary);
+        real.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string edgeBytes;
+    {
+        std::ifstream in(edge.path, std::ios::binary);
+        edgeBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const struct {
+        const char* what;
+        std::string path;
+        bool cutShort;
+        std::size_t members;
+    } cases[] = {
+        {"the real export", QOLM_REAL_OLM, false, 53},
+        // Inside the 44th member, an e-mail whose ZIP64 block gives its size.
+        {"the real export cut", folder.Write("real-cut.olm", real.substr(0, 1200000)), true, 44},
+        {"the generated archive", edge.path, false, edge.members.size()},
+        {"without its central directory", bare.path, false, bare.members.size()},
+        {"the generated archive cut in its big member",
+         folder.Write("edge-cut.olm", edgeBytes.substr(0, 3 * kMB)), true, 0},
+    };
+    COlmZipReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reader.m_Entries.clear();
+        ASSERT_TRUE(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())));
+        EXPECT_EQ(reader.m_bCutShort, c.cutShort);
+        EXPECT_FALSE(reader.m_bReadFailed);
+        if (c.members > 0) {
+            EXPECT_EQ(reader.m_Entries.size(), c.members);
+        }
+    }
 }
 
 // The observer hears of each entry as it joins the list, with its position there; one that throws
