@@ -356,7 +356,8 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
     // A large archive's end records are asked how many members to expect, and the lists are
     // sized for that many at once. The count is only as good as the directory it describes:
     // each record takes 46 bytes at least, and each local header before it 30. An archive past
-    // 64 MB (a hole makes up most of it) with `members` members and the end records below.
+    // 64 MB (a hole makes up most of it) with `members` members and the end records below. A
+    // count the lists could be sized for (10^9, 200,000) is false as surely as 2^64 - 1 is.
     struct Case {
         const char* what;
         std::size_t members;
@@ -372,6 +373,8 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
          0x4000000000000000ull, 1024},
         {"a directory that starts right after the first member and fills the file", 1, true,
          0xFFFFFFFFFFFFFFFFull, 0, 1024},
+        {"10^9 members announced for a directory of one record", 1, false, 1000000000, 0, 1024},
+        {"200,000 members announced for a directory of one record", 1, false, 200000, 0, 1024},
         {"an honest count of 3000 members is made room for at once", 3000, false, 3000, 0, 3000},
     };
     for (const Case& c : cases) {
@@ -398,10 +401,18 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
                                    c.sizeField ? c.sizeField : endAt - directoryAt, directoryAt);
         }
         COlmZipReader reader;
+        RecordingTarget target;
+        reader.m_hNotifyWnd = &target;
         ASSERT_TRUE(reader.ScanArchive(std::u16string(path.begin(), path.end())));
         EXPECT_EQ(reader.m_Entries.size(), c.members);
         EXPECT_LE(reader.m_Entries.capacity(), c.mostCapacity);
         EXPECT_LE(reader.m_HeaderOffsets.capacity(), c.mostCapacity);
+        // The header pass reports over the headers found, whatever was announced.
+        ASSERT_GE(target.messages.size(), 2u);
+        EXPECT_EQ(target.messages[target.messages.size() - 2],
+                  Pos(PerMille(c.members - 1, c.members)));
+        EXPECT_EQ(target.messages.back(), Pos(1000));
+        EXPECT_FALSE(reader.m_bCutShort);
     }
 }
 
