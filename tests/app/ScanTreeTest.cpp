@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +168,41 @@ TEST_F(ScanTreeTest, ACopyCutShortKeepsItsFoldersAndIsWarnedOf) {
         EXPECT_EQ(m_frame.effects.back(), "box Scanning process completed for selected olm file, "
                                           "click on folder to see email items.");
     }
+}
+
+// While the interface thread does not take what the scan hands over, the scan hands over no more
+// than its bound and then waits; once the window runs again, every folder comes in.
+TEST_F(ScanTreeTest, AScanWaitsForAWindowThatFallsBehindAndThenHandsOverTheRest) {
+    m_app.SetRunning(1);
+    COlmZipReader zip;
+    std::atomic<bool> scanned{false};
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        {
+            CFolderTreeFeed feed(&m_frame, Utf8ToUtf16(m_archive));
+            zip.m_pEntryObserver = &feed;
+            EXPECT_TRUE(zip.ScanArchive(Utf8ToUtf16(m_archive)));
+            scanned = true;
+            feed.Finish();
+        }
+        finished = true;
+    });
+    // The root and the first hand-overs of folders fill the bound at once; a second more gives a
+    // scan that did not keep to it ample time to hand over the rest of its 68.
+    const auto start = std::chrono::steady_clock::now();
+    while (m_loop.Queued() < static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(m_loop.Queued(), static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight));
+    EXPECT_FALSE(scanned);
+    const bool ended = m_loop.RunUntil([&] { return finished.load(); });
+    worker.join();
+    EXPECT_TRUE(ended);
+    EXPECT_LE(m_loop.MostQueued(),
+              static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight));
+    EXPECT_EQ(m_frame.tree.m_Folders.size(), 4u + kFolders + 1);
+    EXPECT_TRUE(HasFolder("Late"));
 }
 
 TEST_F(ScanTreeTest, StopDuringTheScanKeepsTheFoldersInAndAddsNoMore) {
