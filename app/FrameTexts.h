@@ -15,6 +15,14 @@ inline constexpr char16_t kMsgHelpMissing[] =
 inline constexpr char16_t kMsgAnotherInstance[] =
     u"Another instance of application is already running";
 inline constexpr char16_t kLogApplicationClosed[] = u"Application has been closed.";
+// The archive failed under the scan (it became shorter, or a read went wrong): said as the scan
+// says that it cannot open a file.
+inline constexpr char16_t kMsgCantReadSource[] = u"cant read source file.......";
+// An archive with a member that runs past the end of the file, as a copy that stopped early: the
+// number of members listed goes between the two parts.
+inline constexpr char16_t kMsgCutShortBefore[] = u"The selected olm file seems to be cut short: ";
+inline constexpr char16_t kMsgCutShortAfter[] =
+    u" members were listed, the rest of the file is missing.";
 inline constexpr char16_t kHelpFileName[] = u"Quillmorn OLM to PST.chm";
 // The product page opened when the program closes. A reserved example domain: this build has
 // no real site behind it.

@@ -1,12 +1,15 @@
 #include "app/ScanThread.h"
 
 #include "app/FolderTreeFeed.h"
+#include "app/FrameTexts.h"
 #include "app/MainFrameBase.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
+#include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -104,17 +107,33 @@ int ScanAndBuildTree(CMainFrameBase* frame) {
             tree.Withdraw(); // the scan took its entries back
     }
     if (!scanned) {
-        // The scan has told the user why.
         app.SetRunning(0);
         frame->ShowProgressBar(false);
+        // The scan has told the user why it could not open the file, but not why it stopped
+        // reading one: the folders shown meanwhile went without a word.
+        if (zip.m_bReadFailed) {
+            frame->SendLogLine(qolm::kMsgCantReadSource);
+            ShowMessageBox(frame->OwnerWindow(), qolm::kMsgCantReadSource, kApplicationTitle,
+                           MB_OK | MB_ICONWARNING);
+        }
         return 0;
     }
     frame->ShowProgressBar(false);
     app.SetRunning(0);
 
+    // A copy that stopped early lists the members before the cut: they are kept, and the user
+    // learns that the rest is missing.
+    std::u16string cutShort;
+    if (zip.m_bCutShort)
+        cutShort = qolm::kMsgCutShortBefore + Utf8ToUtf16(std::to_string(zip.m_Entries.size())) +
+                   qolm::kMsgCutShortAfter;
     frame->SendCaption(u"Click on folder to see emails.");
+    if (!cutShort.empty())
+        frame->SendLogLine(cutShort);
     frame->SendLogLine(
         u"Scanning process completed for selected file, click on folder to see email items.");
+    if (!cutShort.empty())
+        ShowMessageBox(frame->OwnerWindow(), cutShort, kApplicationTitle, MB_OK | MB_ICONWARNING);
     ShowMessageBox(
         frame->OwnerWindow(),
         u"Scanning process completed for selected olm file, click on folder to see email items.",

@@ -290,6 +290,8 @@ template <typename T> void ReserveForMembers(std::vector<T>& list, std::uint64_t
 bool COlmZipReader::ScanArchive(std::u16string path) {
     Close();
     m_HeaderOffsets.clear();
+    m_bReadFailed = false;
+    m_bCutShort = false;
 
     if (!Open(path, modeRead | shareCompat)) {
         AppMessageBox(u"cant open source file.......", MB_OK | MB_ICONWARNING);
@@ -435,8 +437,10 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             std::uint64_t skip = compressed32;
             if (compressed32 == kSize32Escape) {
                 skip = Le64(zip64 + 12);
-                if (skip > length - p)
+                if (skip > length - p) {
                     skip = 1;
+                    m_bCutShort = true; // the data runs past the end of the file
+                }
             }
             const std::uint64_t dataOffset = p + kHeaderSize + nameLength + extraLength;
             const std::uint64_t memberEnd = dataOffset + skip;
@@ -498,6 +502,9 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             p = memberEnd;
             progress(p);
         }
+        // Only a member whose data runs past the end of the file leaves the search beyond it.
+        if (p > length)
+            m_bCutShort = true;
 
         // The last member's descriptor has no next header: it ends where the central directory
         // begins, or, without one, at the end of the file.
@@ -515,9 +522,10 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
             }
         }
     } catch (const CFileException&) {
-        // A read error ends the scan like a file that cannot be opened, without a second message.
+        // A read error ends the scan like a file that cannot be opened; the caller tells the user.
         // The names of the entries taken back stay in the pool, unused, until the list is emptied.
         m_Entries.resize(entriesBefore);
+        m_bReadFailed = true;
         Close();
         return false;
     } catch (const std::bad_alloc&) {

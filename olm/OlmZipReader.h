@@ -35,7 +35,7 @@ class COlmZipReader : public CFile {
     // file then stays open. False when the file cannot be opened ("cant open source file.......")
     // or is empty ("file size zero .returning......."), both told through AppMessageBox; then
     // nothing is appended. A read error during the scan also ends it with false and the file
-    // closed.
+    // closed, without a message of its own: m_bReadFailed tells the caller.
     bool ScanArchive(std::u16string path);
 
     // Reads the member entry describes into a new buffer of entry.UncompressedSize + 1 bytes
@@ -55,6 +55,13 @@ class COlmZipReader : public CFile {
     IScanEntryObserver* m_pEntryObserver = nullptr;
     // The archive's members in file order. Only appended to by the scan (and the snapshot load).
     std::vector<OlmArchiveEntry> m_Entries;
+    // How the last scan went, beyond its result. Read failed: the file failed under the scan (it
+    // became shorter, or a read went wrong), so the scan ended with false. Cut short: a member the
+    // scan found claims data beyond the end of the file, as in a copy that stopped early; what
+    // the scan listed is kept, and the members after that point are missing. Only the members'
+    // own sizes count, not the end records, which some writers get wrong.
+    bool m_bReadFailed = false;
+    bool m_bCutShort = false;
     // The text of the entries' names. Whoever appends an entry puts its name here; it is only
     // emptied together with the entry list (ClearEntries), so every name in m_Entries, and every
     // copy of one, stays valid until then.

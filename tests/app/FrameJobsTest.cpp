@@ -171,6 +171,75 @@ TEST_F(FrameJobsTest, OpenEndsQuietlyOnCancelAndTellsAboutAMissingFile) {
     }
 }
 
+// What follows "progress hidden": how the scan worker ends.
+Effects EndOfScan(const Effects& effects) {
+    const auto hidden = std::find(effects.begin(), effects.end(), "progress hidden");
+    return Effects(hidden, effects.end());
+}
+
+// A copy that stopped early (head -c): the members before the cut are listed and their folders
+// shown, as for a whole archive, and the user is told that the archive seems cut short and how
+// many members it gave. Here the cut falls inside the 44th member's data, an e-mail of the
+// Archive folder; the Outbox, Inbox and Drafts folders after it are missing.
+TEST_F(FrameJobsTest, ACopyCutShortKeepsWhatItListsAndWarnsThatTheRestIsMissing) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(kArchive, bytes));
+    const std::string cut = m_temp + "/cut.olm";
+    {
+        std::ofstream out(cut, std::ios::binary);
+        out << bytes.substr(0, 1200000);
+    }
+    m_frame.settingsOlmPath = Utf8ToUtf16(cut);
+    const std::string warning = "The selected olm file seems to be cut short: 44 members were "
+                                "listed, the rest of the file is missing.";
+    EXPECT_EQ(EndOfScan(Open()),
+              (Effects{
+                  "progress hidden",
+                  "caption Click on folder to see emails.",
+                  "log " + warning,
+                  "log Scanning process completed for selected file, click on folder to see "
+                  "email items.",
+                  "box " + warning,
+                  "box Scanning process completed for selected olm file, click on folder to see "
+                  "email items.",
+              }));
+    EXPECT_EQ(m_frame.m_OlmReader.m_ZipReader.m_Entries.size(), 44u);
+    EXPECT_NE(m_frame.FolderItem("Local/com.microsoft.__Messages/Outlook PST/Archive"), 0);
+    EXPECT_EQ(m_frame.FolderItem("Local/com.microsoft.__Messages/Inbox"), 0);
+}
+
+// The archive is cut while the scan reads it (truncate under a running scan): the scan ends as a
+// failed one, with the tree emptied, and says so in the log and in a box, as the scan does for a
+// file it cannot open.
+TEST_F(FrameJobsTest, AnArchiveThatFailsUnderTheScanIsToldOfInTheLogAndInABox) {
+    const std::string copy = m_temp + "/shrinking.olm";
+    std::filesystem::copy_file(kArchive, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    // The scan's first word to the window comes once it has opened the file and taken its length,
+    // before it reads it.
+    bool cut = false;
+    m_loop.beforeQueued = [this, &cut, copy] {
+        if (!qolm::IsUiThread() && !cut && m_frame.m_OlmReader.m_ZipReader.IsOpen()) {
+            cut = true;
+            std::filesystem::resize_file(copy, 600000);
+        }
+    };
+    m_frame.settingsOlmPath = Utf8ToUtf16(copy);
+    const Effects effects = Open();
+    m_loop.beforeQueued = nullptr;
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(EndOfScan(effects), (Effects{
+                                      "progress hidden",
+                                      "log cant read source file.......",
+                                      "box cant read source file.......",
+                                  }));
+    ASSERT_EQ(m_frame.log.size(), 3u);
+    EXPECT_EQ(m_frame.log[2], u"cant read source file.......");
+    EXPECT_TRUE(m_frame.tree.m_Folders.empty());
+    EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
+}
+
 TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {
     Open();
     EXPECT_EQ(ClickFolder("Local/com.microsoft.__Messages/Drafts"),

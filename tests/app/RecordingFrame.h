@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -28,8 +29,11 @@ class CTestUiLoop {
     CTestUiLoop() {
         qolm::UiThreadHooks hooks;
         hooks.post = [this](std::function<void()> call) {
+            if (beforeQueued)
+                beforeQueued();
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Queue.push_back(std::move(call));
+            m_mostQueued = std::max(m_mostQueued, m_Queue.size());
             m_Queued.notify_all();
             return true;
         };
@@ -41,6 +45,20 @@ class CTestUiLoop {
     ~CTestUiLoop() { qolm::SetUiThreadHooks({}); }
     CTestUiLoop(const CTestUiLoop&) = delete;
     CTestUiLoop& operator=(const CTestUiLoop&) = delete;
+
+    // Runs on the calling thread before each call posted or sent to the interface thread is
+    // queued. Set it before a worker starts.
+    std::function<void()> beforeQueued;
+
+    // Calls waiting now, and the most that ever waited at once.
+    std::size_t Queued() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Queue.size();
+    }
+    std::size_t MostQueued() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_mostQueued;
+    }
 
     // Runs queued calls until `done` answers true with nothing queued; false when the time is up.
     bool RunUntil(const std::function<bool()>& done,
@@ -71,6 +89,7 @@ class CTestUiLoop {
     std::mutex m_Mutex;
     std::condition_variable m_Queued;
     std::deque<std::function<void()>> m_Queue;
+    std::size_t m_mostQueued = 0;
 };
 
 // Job lines carry the local time; the tests compare them with the stamp replaced by "<time>".

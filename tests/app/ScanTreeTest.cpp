@@ -1,6 +1,6 @@
 // The folder tree Open builds while the scan runs: what becomes of the folders already in the tree
-// when the scan fails, is stopped, or the tree fails, on an archive of more folders than the scan
-// may hand over before the window has taken the first of them.
+// when the scan fails, is stopped, reads a copy cut short, or the tree fails, on an archive of
+// more folders than the scan may hand over before the window has taken the first of them.
 #include "app/FolderTreeFeed.h"
 #include "app/OpenCommand.h"
 #include "platform/MessageBox.h"
@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 #include <thread>
@@ -114,6 +118,91 @@ TEST_F(ScanTreeTest, AScanThatFailsAfterItsFirstFoldersLeavesNoFolderStandingFor
     EXPECT_GT(m_frame.freezes, 0);
     EXPECT_TRUE(Saw("progress hidden"));
     EXPECT_FALSE(Saw("caption Click on folder to see emails."));
+    // The user hears why the folders went, in the log and in a box.
+    ASSERT_EQ(m_frame.log.size(), 3u);
+    EXPECT_EQ(m_frame.log[2], u"cant read source file.......");
+    EXPECT_EQ(m_frame.effects.back(), "box cant read source file.......");
+}
+
+// A copy that stopped inside the big member: the folders before it are all in the tree, and the
+// user is told that the archive seems cut short and how many members it gave. The whole archive,
+// and one without its end record, give no such word: only a member that runs past the end
+// of the file does.
+TEST_F(ScanTreeTest, ACopyCutShortKeepsItsFoldersAndIsWarnedOf) {
+    std::string bytes;
+    {
+        std::ifstream in(m_archive, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t endRecord = bytes.rfind("PK\x05\x06");
+    ASSERT_NE(endRecord, std::string::npos);
+    const std::string warning =
+        "The selected olm file seems to be cut short: " + std::to_string(kFolders + 1) +
+        " members were listed, the rest of the file is missing.";
+    const struct {
+        const char* what;
+        std::size_t length;
+        bool warned;
+        std::size_t members;
+    } cases[] = {
+        {"cut inside the big member", kCutAt, true, kFolders + 1},
+        {"whole", bytes.size(), false, kFolders + 2},
+        {"without its end record", endRecord, false, kFolders + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string copy = m_scratch.File("copy.olm");
+        {
+            std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+            out << bytes.substr(0, c.length);
+        }
+        m_frame.settingsOlmPath = Utf8ToUtf16(copy);
+        m_frame.effects.clear();
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(m_frame.m_OlmReader.m_ZipReader.m_Entries.size(), c.members);
+        EXPECT_EQ(m_frame.tree.m_Folders.size(), 4u + kFolders + (c.warned ? 0 : 1));
+        EXPECT_EQ(HasFolder("Late"), !c.warned);
+        EXPECT_EQ(Saw("log " + warning), c.warned);
+        EXPECT_EQ(Saw("box " + warning), c.warned);
+        EXPECT_EQ(m_frame.log.size(), c.warned ? 4u : 3u);
+        EXPECT_EQ(m_frame.effects.back(), "box Scanning process completed for selected olm file, "
+                                          "click on folder to see email items.");
+    }
+}
+
+// While the interface thread does not take what the scan hands over, the scan hands over no more
+// than its bound and then waits; once the window runs again, every folder comes in.
+TEST_F(ScanTreeTest, AScanWaitsForAWindowThatFallsBehindAndThenHandsOverTheRest) {
+    m_app.SetRunning(1);
+    COlmZipReader zip;
+    std::atomic<bool> scanned{false};
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        {
+            CFolderTreeFeed feed(&m_frame, Utf8ToUtf16(m_archive));
+            zip.m_pEntryObserver = &feed;
+            EXPECT_TRUE(zip.ScanArchive(Utf8ToUtf16(m_archive)));
+            scanned = true;
+            feed.Finish();
+        }
+        finished = true;
+    });
+    // The root and the first hand-overs of folders fill the bound at once; a second more gives a
+    // scan that did not keep to it ample time to hand over the rest of its 68.
+    const auto start = std::chrono::steady_clock::now();
+    while (m_loop.Queued() < static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(m_loop.Queued(), static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight));
+    EXPECT_FALSE(scanned);
+    const bool ended = m_loop.RunUntil([&] { return finished.load(); });
+    worker.join();
+    EXPECT_TRUE(ended);
+    EXPECT_LE(m_loop.MostQueued(),
+              static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight));
+    EXPECT_EQ(m_frame.tree.m_Folders.size(), 4u + kFolders + 1);
+    EXPECT_TRUE(HasFolder("Late"));
 }
 
 TEST_F(ScanTreeTest, StopDuringTheScanKeepsTheFoldersInAndAddsNoMore) {

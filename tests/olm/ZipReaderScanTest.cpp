@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -286,6 +287,7 @@ TEST(ZipReaderScanTest, EndRecordsAnnouncingImpossiblyManyMembersChangeNothing) 
     ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
     ExpectEntriesMatch(reader.m_Entries, archive.members);
     EXPECT_EQ(reader.m_HeaderOffsets.size(), 2u);
+    EXPECT_FALSE(reader.m_bCutShort);
     ExpectContentsMatch(reader, archive.members);
 }
 
@@ -354,7 +356,8 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
     // A large archive's end records are asked how many members to expect, and the lists are
     // sized for that many at once. The count is only as good as the directory it describes:
     // each record takes 46 bytes at least, and each local header before it 30. An archive past
-    // 64 MB (a hole makes up most of it) with `members` members and the end records below.
+    // 64 MB (a hole makes up most of it) with `members` members and the end records below. A
+    // count the lists could be sized for (10^9, 200,000) is false as surely as 2^64 - 1 is.
     struct Case {
         const char* what;
         std::size_t members;
@@ -370,6 +373,8 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
          0x4000000000000000ull, 1024},
         {"a directory that starts right after the first member and fills the file", 1, true,
          0xFFFFFFFFFFFFFFFFull, 0, 1024},
+        {"10^9 members announced for a directory of one record", 1, false, 1000000000, 0, 1024},
+        {"200,000 members announced for a directory of one record", 1, false, 200000, 0, 1024},
         {"an honest count of 3000 members is made room for at once", 3000, false, 3000, 0, 3000},
     };
     for (const Case& c : cases) {
@@ -396,10 +401,18 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
                                    c.sizeField ? c.sizeField : endAt - directoryAt, directoryAt);
         }
         COlmZipReader reader;
+        RecordingTarget target;
+        reader.m_hNotifyWnd = &target;
         ASSERT_TRUE(reader.ScanArchive(std::u16string(path.begin(), path.end())));
         EXPECT_EQ(reader.m_Entries.size(), c.members);
         EXPECT_LE(reader.m_Entries.capacity(), c.mostCapacity);
         EXPECT_LE(reader.m_HeaderOffsets.capacity(), c.mostCapacity);
+        // The header pass reports over the headers found, whatever was announced.
+        ASSERT_GE(target.messages.size(), 2u);
+        EXPECT_EQ(target.messages[target.messages.size() - 2],
+                  Pos(PerMille(c.members - 1, c.members)));
+        EXPECT_EQ(target.messages.back(), Pos(1000));
+        EXPECT_FALSE(reader.m_bCutShort);
     }
 }
 
@@ -458,6 +471,7 @@ TEST(ZipReaderScanTest, MissingAndEmptyFilesAreToldAndListNothing) {
         BoxRecorder boxes;
         EXPECT_FALSE(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())));
         EXPECT_FALSE(reader.IsOpen());
+        EXPECT_FALSE(reader.m_bReadFailed); // told already: the caller adds nothing
         EXPECT_EQ(reader.m_Entries.size(), 54u);
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, c.message);
@@ -490,7 +504,55 @@ TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
     EXPECT_FALSE(reader.IsOpen());
     ASSERT_EQ(reader.m_Entries.size(), 1u);
     EXPECT_EQ(reader.m_Entries[0].Name, u"kept");
+    // The caller tells the user: the scan's own boxes are for files it could not open.
+    EXPECT_TRUE(reader.m_bReadFailed);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A copy that stopped early is known by a member whose data runs past the end of the file: the
+// scan lists what it finds, as always, and marks the archive cut short. Archives whose members all
+// end inside the file are not marked, whatever their end records say or lack.
+TEST(ZipReaderScanTest, OnlyAMemberRunningPastTheEndOfTheFileMarksTheArchiveCutShort) {
+    TempFolder folder;
+    const GeneratedArchive edge = Generate(folder, "edge", kEdgeArchive);
+    std::string edgeWithoutDirectory = kEdgeArchive;
+    edgeWithoutDirectory.insert(1, R"("central_directory": false, )");
+    const GeneratedArchive bare = Generate(folder, "bare", edgeWithoutDirectory);
+    std::string real;
+    {
+        std::ifstream in(QOLM_REAL_OLM, std::ios::binary);
+        real.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string edgeBytes;
+    {
+        std::ifstream in(edge.path, std::ios::binary);
+        edgeBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const struct {
+        const char* what;
+        std::string path;
+        bool cutShort;
+        std::size_t members;
+    } cases[] = {
+        {"the real export", QOLM_REAL_OLM, false, 53},
+        // Inside the 44th member, an e-mail whose ZIP64 block gives its size.
+        {"the real export cut", folder.Write("real-cut.olm", real.substr(0, 1200000)), true, 44},
+        {"the generated archive", edge.path, false, edge.members.size()},
+        {"without its central directory", bare.path, false, bare.members.size()},
+        {"the generated archive cut in its big member",
+         folder.Write("edge-cut.olm", edgeBytes.substr(0, 3 * kMB)), true, 0},
+    };
+    COlmZipReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reader.m_Entries.clear();
+        ASSERT_TRUE(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())));
+        EXPECT_EQ(reader.m_bCutShort, c.cutShort);
+        EXPECT_FALSE(reader.m_bReadFailed);
+        if (c.members > 0) {
+            EXPECT_EQ(reader.m_Entries.size(), c.members);
+        }
+    }
 }
 
 // The observer hears of each entry as it joins the list, with its position there; one that throws

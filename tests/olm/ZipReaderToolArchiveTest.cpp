@@ -89,6 +89,8 @@ TEST(ZipReaderToolArchiveTest, EveryMemberOfEveryWriterIsListedAndReadsBack) {
 
         COlmZipReader reader;
         ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.begin(), archive.end())));
+        // Every member ends inside the file: nothing says the archive was cut short.
+        EXPECT_FALSE(reader.m_bCutShort);
         ASSERT_EQ(reader.m_Entries.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const OlmArchiveEntry& entry = reader.m_Entries[i];
