@@ -179,15 +179,16 @@ class GridHomeEndTest : public GridKeyboardTest {
 };
 
 TEST_F(GridHomeEndTest, HomeAndEndSelectAndShowTheFirstAndTheLastRowOfALongFolder) {
+    // Some 300 e-mails: many pages of rows, and still listed in time under valgrind.
     TempFolder archives; // apart from the working folder, which Open empties
     const std::string archive = archives.Path() + "/long.olm";
     const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmxml.py' records-bench '" + archive +
-                                "' --count 2000 --size 700 --folders 1";
+                                "' --count 300 --size 700 --folders 1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     OpenThroughDialog(archive);
     ASSERT_TRUE(WaitIdle());
     ClickFolderWithPointer({"Local", "com.microsoft.__Messages", "Bench 00"});
-    ASSERT_EQ(frame->GetGrid()->GetRowCount(), 2000u);
+    ASSERT_EQ(frame->GetGrid()->GetRowCount(), 300u);
 
     ClickRowAndWaitForPreview(10);
     PressSteps(kHomeEndSteps, std::size(kHomeEndSteps));
