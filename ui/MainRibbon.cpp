@@ -6,6 +6,7 @@
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -94,6 +95,24 @@ void CRibbonBarCls::HideToolTips() {
     for (wxRibbonButtonBar* bar : m_bars) {
         if (bar && bar->GetToolTip())
             bar->UnsetToolTip();
+    }
+}
+
+void CRibbonBarCls::SyncHoverWithPointer() {
+    const wxPoint pointer = wxGetMousePosition();
+    wxWindow* const under = wxFindWindowAtPoint(pointer);
+    for (wxRibbonButtonBar* bar : m_bars) {
+        if (bar == nullptr)
+            continue;
+        // The panel draws itself hovered while the pointer is over it or its bar.
+        for (wxWindow* window : {bar->GetParent(), static_cast<wxWindow*>(bar)}) {
+            const bool over = under != nullptr && (under == window || window->IsDescendant(under));
+            // What each takes from the pointer's moves: its place in the window, or one outside.
+            wxMouseEvent motion(wxEVT_MOTION);
+            motion.SetEventObject(window);
+            motion.SetPosition(over ? window->ScreenToClient(pointer) : wxPoint(-1, -1));
+            window->GetEventHandler()->ProcessEvent(motion);
+        }
     }
 }
 

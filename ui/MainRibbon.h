@@ -37,6 +37,12 @@ class CRibbonBarCls : public wxRibbonBar {
     // another button brings tips back.
     void HideToolTips();
 
+    // Draws hovered only the button (and panel) under the pointer now. A button bar keeps the
+    // button it last drew hovered until it sees the pointer move or leave, and the toolkit sends
+    // neither to windows beneath a modal dialog: once one has closed, the button that opened it
+    // would stay hovered, and the button the pointer was left on would not be.
+    void SyncHoverWithPointer();
+
   private:
     // The category with its three panels and their nine buttons.
     void InitializeRibbon();

@@ -6,25 +6,27 @@
 
 namespace {
 
-void HideRibbonToolTips(wxWindow& window) {
+template <typename F> void ForEachRibbon(wxWindow& window, const F& call) {
     if (auto* ribbon = dynamic_cast<CRibbonBarCls*>(&window)) {
-        ribbon->HideToolTips();
+        call(*ribbon);
         return;
     }
     for (wxWindow* child : window.GetChildren())
-        HideRibbonToolTips(*child);
+        ForEachRibbon(*child, call);
 }
 
 } // namespace
 
 CModalDialogScope::CModalDialogScope() {
     for (wxWindow* window : wxTopLevelWindows)
-        HideRibbonToolTips(*window);
+        ForEachRibbon(*window, [](CRibbonBarCls& ribbon) { ribbon.HideToolTips(); });
 }
 
 CModalDialogScope::~CModalDialogScope() {
     for (wxWindow* window : wxTopLevelWindows) {
-        if (window->IsShown())
-            window->Refresh();
+        if (!window->IsShown())
+            continue;
+        ForEachRibbon(*window, [](CRibbonBarCls& ribbon) { ribbon.SyncHoverWithPointer(); });
+        window->Refresh();
     }
 }

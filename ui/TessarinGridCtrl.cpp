@@ -295,8 +295,11 @@ CTessarinGridCtrl::CTessarinGridCtrl(wxWindow* parent, wxWindowID id)
     // The keys move the grid's cursor and clear the selection; the one selected row follows the
     // cursor, as a click selects the row it lands on.
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (GoToFirstOrLastRow(event))
+            return;
         event.Skip();
-        CallAfter([this] { SelectCursorRow(); });
+        const int from = GetGridCursorRow();
+        CallAfter([this, from] { SelectCursorRow(from); });
     });
     // No double-click editing, no context menus.
     Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [](wxGridEvent&) {});
@@ -424,14 +427,37 @@ void CTessarinGridCtrl::KeepOneSelectedRow() {
     }
 }
 
-void CTessarinGridCtrl::SelectCursorRow() {
-    const int cursor = GetGridCursorRow();
+void CTessarinGridCtrl::SelectCursorRow(int from) {
+    int cursor = GetGridCursorRow();
+    // Up and Page Up stop at the first row: the filter boxes above it are not a row to select.
+    if (cursor == kFilterRow && from > kFilterRow && !IsCellEditControlEnabled()) {
+        cursor = kFilterRow + 1;
+        GoToCell(cursor, std::max(0, GetGridCursorCol()));
+    }
     const wxArrayInt rows = GetSelectedRows();
     if (cursor <= kFilterRow || (rows.size() == 1 && rows[0] == cursor)) {
         return;
     }
     ClearSelection();
     SelectRow(cursor);
+}
+
+bool CTessarinGridCtrl::GoToFirstOrLastRow(const wxKeyEvent& event) {
+    // The grid's own Home and End go to the first and last column of the cursor's row, and with
+    // Ctrl to the filter row's first cell, which no row can be selected on. The rows are
+    // selected whole: these keys go to the first and the last row instead, and show it.
+    const int key = event.GetKeyCode();
+    const bool home = key == WXK_HOME || key == WXK_NUMPAD_HOME;
+    const bool end = key == WXK_END || key == WXK_NUMPAD_END;
+    if ((!home && !end) || event.AltDown() || IsCellEditControlEnabled() ||
+        GetNumberRows() <= kFilterRow + 1) {
+        return false;
+    }
+    const int row = home ? kFilterRow + 1 : GetNumberRows() - 1;
+    ClearSelection();
+    GoToCell(row, std::max(0, GetGridCursorCol()));
+    SelectRow(row);
+    return true;
 }
 
 void CTessarinGridCtrl::OnLButtonDown(wxGridEvent& event) {

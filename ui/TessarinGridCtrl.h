@@ -2,7 +2,7 @@
 // window holds no per-row objects. The top row is the filter row: "<Filter>" boxes under To, From
 // and Subject. A header click sorts (again: reverses); a click on a row selects it and sends
 // UM_PREVIEW_ITEM (right button: UM_GRID_RCLICK) with the row id to the main window. The arrow and
-// page keys move the one selected row; they preview nothing.
+// page keys, Home and End move the one selected row; they preview nothing.
 #pragma once
 
 #include "app/ItemGridModel.h"
@@ -78,7 +78,11 @@ class CTessarinGridCtrl : public wxGrid {
   private:
     void UpdateFrozenRow();
     void KeepOneSelectedRow();
-    void SelectCursorRow();
+    // After a key has moved the cursor from grid row `from`: the cursor's row alone selected.
+    void SelectCursorRow(int from);
+    // Home and End (with or without Ctrl): the first or the last row, selected and shown. False
+    // for any other key, and while a filter box is being edited.
+    bool GoToFirstOrLastRow(const wxKeyEvent& event);
     void OnLButtonDown(wxGridEvent& event);
     void OnRButtonDown(wxGridEvent& event);
 

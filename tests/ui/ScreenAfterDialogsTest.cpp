@@ -18,11 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,169 @@ TEST_F(ScreenAfterDialogsTest, ADialogOpenedFromTheRibbonLeavesNoTipAndTheViewer
             << (CaptureScreen(std::string("after-") + dialog.name + ".png") ? "see the screenshot"
                                                                             : "");
         EXPECT_TRUE(screenprobe::ShownTooltipTexts().empty()) << dialog.name;
+    }
+}
+
+// Counts the modal dialogs shown now, the toolkit's own message boxes and file choosers included
+// (they run a loop of their own, not wx's).
+class CModalDialogCounter : public wxModalDialogHook {
+  public:
+    CModalDialogCounter() { Register(); }
+    ~CModalDialogCounter() override { Unregister(); }
+    int Shown() const { return m_nShown; }
+
+  protected:
+    int Enter(wxDialog*) override {
+        ++m_nShown;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --m_nShown; }
+
+  private:
+    int m_nShown = 0;
+};
+
+// Runs a step once, from a timer, half a second after a modal dialog has been shown.
+class CShownDialogStep : public wxTimer {
+  public:
+    CShownDialogStep(const CModalDialogCounter& dialogs, std::function<void()> step)
+        : m_dialogs(dialogs), m_step(std::move(step)) {
+        Start(50);
+    }
+    void Notify() override {
+        m_nSeen = m_dialogs.Shown() > 0 ? m_nSeen + 1 : 0;
+        if (m_nSeen < 10)
+            return;
+        Stop();
+        m_step();
+        m_bDone = true;
+    }
+    bool Done() const { return m_bDone; }
+
+  private:
+    const CModalDialogCounter& m_dialogs;
+    std::function<void()> m_step;
+    int m_nSeen = 0;
+    bool m_bDone = false;
+};
+
+// The ribbon's buttons as the screen shows them: the upper part of each, where a hovered button
+// or panel is drawn in its highlight and a tooltip, which comes below the pointer, never lies.
+std::map<int, wxImage> RibbonButtonsOnScreen(CMainFrame& frame) {
+    std::map<int, wxImage> looks;
+    size_t count = 0;
+    const CRibbonBarCls::ButtonInfo* buttons = CRibbonBarCls::Buttons(&count);
+    for (size_t i = 0; i < count; ++i) {
+        wxRibbonButtonBar* bar = frame.GetRibbonBar()->ButtonBarOf(buttons[i].id);
+        const wxRect rect = bar->GetItemRect(buttons[i].id);
+        looks[buttons[i].id] = screenprobe::Capture(wxRect(
+            bar->ClientToScreen(rect.GetPosition()), wxSize(rect.width, rect.height * 2 / 5)));
+    }
+    return looks;
+}
+
+// The buttons whose look differs between two views of the ribbon.
+std::vector<int> ButtonsDrawnOtherwise(const std::map<int, wxImage>& a,
+                                       const std::map<int, wxImage>& b) {
+    std::vector<int> differ;
+    for (const auto& [id, look] : a) {
+        const auto other = b.find(id);
+        if (other == b.end() || !screenprobe::SamePixels(look, other->second))
+            differ.push_back(id);
+    }
+    return differ;
+}
+
+// The commands' message boxes shown by the toolkit, as the program shows them, for the life of
+// the object; the recording handlers come back after.
+class ToolkitMessageBoxes {
+  public:
+    ToolkitMessageBoxes()
+        : m_recordedBox(SetMessageBoxHandler(nullptr)),
+          m_recordedShell(qolm::SetShellOpenHandler(nullptr)),
+          m_files(qolm::SetFileDialogHandler(nullptr)) {
+        qolm::InstallWxPlatformHandlers();
+        qolm::SetShellOpenHandler(m_recordedShell);
+        qolm::SetFileDialogHandler(m_files);
+    }
+    ~ToolkitMessageBoxes() { SetMessageBoxHandler(m_recordedBox); }
+
+  private:
+    MessageBoxHandler m_recordedBox;
+    qolm::ShellOpenHandler m_recordedShell;
+    qolm::FileDialogHandler m_files;
+};
+
+struct HoverCase {
+    int button; // clicked; its command opens a dialog
+    const char* name;
+    std::function<wxPoint()> restAt; // where the pointer goes while the dialog is shown
+    std::function<void()> close;     // on the dialog's own event loop
+};
+
+TEST_F(ScreenAfterDialogsTest, OnceADialogHasClosedOnlyTheButtonUnderThePointerIsDrawnHovered) {
+    const ToolkitMessageBoxes boxes;
+    CModalDialogCounter dialogs;
+
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    const auto overButton = [this](int id) { return [this, id] { return ButtonCentre(id); }; };
+    const auto overGrid = [grid] {
+        return grid->GetGridWindow()->GetScreenRect().GetPosition() + wxPoint(300, 200);
+    };
+    const auto escape = [] { wxUIActionSimulator().Char(WXK_ESCAPE); };
+    const HoverCase cases[] = {
+        {ID_OLM_OPEN, "open to another panel's button", overButton(ID_SNAPSHOT_LOAD),
+         [] {
+             if (auto* dialog = ShownModal<CTessarinFileSettingDlg>())
+                 dialog->OnBnClickedCancel();
+         }},
+        // The toolkit's file chooser.
+        {ID_SNAPSHOT_LOAD, "load to the grid", overGrid, escape},
+        // Message boxes: no archive is open and the grid is empty.
+        {ID_OLM_SAVE, "save to the next button of its bar", overButton(ID_OLM_EXPORT), escape},
+        {ID_OLM_EXPORT, "export to another panel's button", overButton(ID_OLM_ABOUT), escape},
+        {ID_OLM_ABOUT, "about to the first button", overButton(ID_OLM_OPEN),
+         [] {
+             if (auto* dialog = ShownModal<CTessarinAboutDlg>())
+                 dialog->EndModal(wxID_OK);
+         }},
+    };
+    for (const HoverCase& hover : cases) {
+        // What the ribbon shows with the pointer brought to its resting place without a dialog.
+        const wxPoint rest = hover.restAt();
+        screenprobe::HoverAt(rest);
+        Pump(500);
+        const std::map<int, wxImage> expected = RibbonButtonsOnScreen(*frame);
+
+        screenprobe::HoverAt(ButtonCentre(hover.button));
+        Pump(300);
+        wxUIActionSimulator pointer;
+        CShownDialogStep step(dialogs, [&] {
+            wxUIActionSimulator hand;
+            hand.MouseMove(rest - wxPoint(2, 1));
+            hand.MouseMove(rest);
+            wxMilliSleep(100);
+            hover.close();
+        });
+        pointer.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return step.Done(); }, 20000)) << hover.name;
+        ASSERT_TRUE(PumpUntil([&] { return dialogs.Shown() == 0; }, 5000)) << hover.name;
+        ASSERT_TRUE(WaitIdle()) << hover.name;
+
+        // The pointer rests where the dialog left it.
+        std::vector<int> differ;
+        const bool same = PumpUntil(
+            [&] {
+                differ = ButtonsDrawnOtherwise(RibbonButtonsOnScreen(*frame), expected);
+                return differ.empty();
+            },
+            3000);
+        EXPECT_TRUE(same) << hover.name << ": buttons drawn otherwise "
+                          << ::testing::PrintToString(differ) << "; "
+                          << (CaptureScreen(std::string("hover-") + std::to_string(hover.button) +
+                                            ".png")
+                                  ? "see the screenshot"
+                                  : "");
     }
 }
 
