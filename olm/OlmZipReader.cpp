@@ -223,30 +223,44 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, CentralDirectory& f
             continue;
         const std::uint64_t at = length - tailSize + i;
         std::uint64_t directory = Le32(end + 16);
-        std::uint64_t count = Le16(end + 10) == 0xFFFF ? 0 : Le16(end + 10);
         std::uint64_t size = Le32(end + 12);
+        const bool offsetEscaped = directory == kSize32Escape;
+        const bool countEscaped = Le16(end + 10) == 0xFFFF;
+        const bool sizeEscaped = size == kSize32Escape;
+        std::uint64_t count = countEscaped ? 0 : Le16(end + 10); // 0: unknown
+        const bool hasLocator = i >= 20 && Le32(end - 20) == 0x07064B50;
         // Where the records after the directory begin: it cannot reach past them.
         std::uint64_t directoryEnd = at;
-        if (directory == kSize32Escape && (i < 20 || Le32(end - 20) != 0x07064B50)) {
+        if (offsetEscaped && !hasLocator) {
             // Info-ZIP writing ZIP64 to a pipe escapes the offset but writes no ZIP64 end records:
             // the directory then ends where the end record begins.
-            if (size == kSize32Escape || size > at)
+            if (sizeEscaped || size > at)
                 return false;
             directory = at - size;
-        } else if (directory == kSize32Escape) {
-            // ZIP64: the locator right before the end record points at the ZIP64 end record.
+        } else if (hasLocator && (offsetEscaped || countEscaped || sizeEscaped)) {
+            // ZIP64: the locator right before the end record points at the ZIP64 end record, which
+            // holds each field the end record escapes. Writers escape different fields: the
+            // export all three, Python's zipfile only those that overflow, so that an archive of
+            // more than 65,535 members below 4 GB escapes its member count alone.
             const std::uint64_t record = Le64(end - 20 + 8);
             unsigned char zip64End[56];
-            if (record > length || length - record < sizeof zip64End)
+            bool readable = record <= length && length - record >= sizeof zip64End;
+            if (readable) {
+                file.Seek(static_cast<std::int64_t>(record), CFile::begin);
+                readable = file.Read(zip64End, sizeof zip64End) == sizeof zip64End &&
+                           Le32(zip64End) == 0x06064B50;
+            }
+            if (!readable && offsetEscaped)
                 return false;
-            file.Seek(static_cast<std::int64_t>(record), CFile::begin);
-            if (file.Read(zip64End, sizeof zip64End) != sizeof zip64End ||
-                Le32(zip64End) != 0x06064B50)
-                return false;
-            directory = Le64(zip64End + 48);
-            count = Le64(zip64End + 32);
-            size = Le64(zip64End + 40);
-            directoryEnd = record;
+            if (readable) {
+                if (offsetEscaped)
+                    directory = Le64(zip64End + 48);
+                if (countEscaped)
+                    count = Le64(zip64End + 32);
+                if (sizeEscaped)
+                    size = Le64(zip64End + 40);
+                directoryEnd = record;
+            }
         }
         unsigned char signature[4];
         if (directory > length - 4)

@@ -327,9 +327,11 @@ std::string DirectoryRecord(const std::string& name, std::uint64_t offset) {
 }
 
 // A ZIP64 end record at `at` announcing `members` in a directory of `size` bytes at `directory`,
-// its locator, and the end record that escapes every field to them.
+// its locator, and the end record that escapes every field to them; or, with countOnly, escapes
+// only the member count and keeps the directory's 32-bit size and offset, as Python's zipfile
+// writes an archive of more than 65,535 members that is smaller than 4 GB.
 std::string Zip64EndRecords(std::uint64_t at, std::uint64_t members, std::uint64_t size,
-                            std::uint64_t directory) {
+                            std::uint64_t directory, bool countOnly = false) {
     std::string out;
     PutLe(out, 0x06064B50, 4);
     PutLe(out, 44, 8);
@@ -345,9 +347,16 @@ std::string Zip64EndRecords(std::uint64_t at, std::uint64_t members, std::uint64
     PutLe(out, at, 8);
     PutLe(out, 1, 4);
     PutLe(out, 0x06054B50, 4);
-    PutLe(out, 0xFFFFFFFF, 4);
-    PutLe(out, 0xFFFFFFFF, 4);
-    PutLe(out, 0xFFFFFFFFFFFFFFFFull, 8);
+    if (countOnly) {
+        PutLe(out, 0, 4); // disk numbers
+        PutLe(out, 0xFFFFFFFF, 4);
+        PutLe(out, size, 4);
+        PutLe(out, directory, 4);
+    } else {
+        PutLe(out, 0xFFFFFFFF, 4);
+        PutLe(out, 0xFFFFFFFF, 4);
+        PutLe(out, 0xFFFFFFFFFFFFFFFFull, 8);
+    }
     PutLe(out, 0, 2);
     return out;
 }
@@ -365,6 +374,7 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
         std::uint64_t announced;  // the end records' member count
         std::uint64_t sizeField;  // the end records' directory size; 0: its true size
         std::size_t mostCapacity; // neither list may hold more
+        bool countOnly = false;   // the end record escapes only the count (Python's zipfile)
     };
     const Case cases[] = {
         {"2^64-1 members announced for a directory of one record", 1, false, 0xFFFFFFFFFFFFFFFFull,
@@ -376,6 +386,8 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
         {"10^9 members announced for a directory of one record", 1, false, 1000000000, 0, 1024},
         {"200,000 members announced for a directory of one record", 1, false, 200000, 0, 1024},
         {"an honest count of 3000 members is made room for at once", 3000, false, 3000, 0, 3000},
+        {"the count is read from the ZIP64 end record when it is the only field escaped to it",
+         3000, false, 3000, 0, 3000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -398,7 +410,8 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
             out.seekp(static_cast<std::streamoff>(64 * kMB)); // a hole up to here
             out << directory
                 << Zip64EndRecords(endAt, c.announced,
-                                   c.sizeField ? c.sizeField : endAt - directoryAt, directoryAt);
+                                   c.sizeField ? c.sizeField : endAt - directoryAt, directoryAt,
+                                   c.countOnly);
         }
         COlmZipReader reader;
         RecordingTarget target;
