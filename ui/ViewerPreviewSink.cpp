@@ -14,18 +14,22 @@ template <typename Change> void CViewerPreviewSink::OnViewer(Change change) {
     });
 }
 
-void CViewerPreviewSink::ShowViewerPage(const std::u16string& path) {
-    const wxString page = ToWx(path);
-    if (page.Lower().EndsWith(".mht")) {
-        // The message file is read, parsed and made into a page here, on the worker; the
-        // browser then only sets the ready page when the frame's page message reaches it.
+void CViewerPreviewSink::ShowViewerPage(const qolm::CWorkingFile& page) {
+    // The browser is sent a path that reaches the file through its folder held open, not the
+    // path's text, whose folders another user may have swapped since the file was made.
+    const std::u16string pinned = page.PinnedPath();
+    const wxString path = ToWxPath(pinned);
+    if (path.Lower().EndsWith(".mht")) {
+        // The message file is read through its descriptor, parsed and made into a page here, on
+        // the worker; the browser then only sets the ready page when the frame's page message
+        // reaches it, under the same path.
         CQuillmornWebBrowser::PreparedPage prepared =
-            CQuillmornWebBrowser::PrepareMessagePage(page);
+            CQuillmornWebBrowser::PrepareMessagePage(page.Fd(), path);
         OnViewer([&prepared](CTessarinStaticViewer& viewer) {
             viewer.GetBrowser().SetPreparedPage(std::move(prepared));
         });
     }
-    m_Frame.SendViewerPage(path);
+    m_Frame.SendViewerPage(pinned);
 }
 
 void CViewerPreviewSink::SelectOutputTab(int index) {

@@ -93,7 +93,7 @@ TEST_F(WorkingFilesTest, MessageFileAndBlankPageAreReadableByTheOwnerOnly) {
     const mode_t mask = umask(022);
     const std::u16string temp = Utf8ToUtf16(m_scratch.Path());
     const CPreviewEventSink sink = PreviewMail(temp);
-    const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp));
+    const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp).Path());
     umask(mask);
     ASSERT_FALSE(m_strMessage.empty()) << ::testing::PrintToString(sink.events);
     ExpectOursAlone(m_strMessage, S_IFREG);
@@ -118,7 +118,7 @@ TEST_F(WorkingFilesTest, LinksPlantedForEveryTmpNameAreNeverFollowed) {
         }
     }
     const CPreviewEventSink sink = PreviewMail(temp);
-    const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp));
+    const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp).Path());
     EXPECT_EQ(ReadAll(victim), "the user's own words");
     EXPECT_TRUE(m_strMessage.empty());
     EXPECT_TRUE(page.empty());
@@ -138,6 +138,11 @@ TEST_F(WorkingFilesTest, LinksPlantedForEveryTmpNameAreNeverFollowed) {
 //                   link to victim/own.txt for every name a message file or blank page can have
 //   empty/          the same, empty
 //   roots/          root's, mode 0755: the user cannot write in it
+//   share/vtmp      the user's temporary folder: a link to mine/ (the user's, 0700) in a folder
+//                   everyone may write to, without the sticky bit; once share/go exists, root
+//                   swaps it again and again for a link to evil/, whose TessarinOLMTOPSTTmpv2
+//                   leads to planted's links (share/swapping: it has begun), until share/stop
+//                   (share/stopped: back on mine/)
 class PreparedTempFolderTest : public WorkingFilesTest {
   protected:
     void SetUp() override {
@@ -170,7 +175,7 @@ TEST_F(PreparedTempFolderTest, SharedBaseFolderOfAnotherUserIsNeverWrittenTo) {
             const std::u16string chosen = viaTmpdir ? u"" : Utf8ToUtf16(folder);
 
             const CPreviewEventSink sink = PreviewMail(chosen);
-            const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(chosen));
+            const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(chosen).Path());
             ASSERT_FALSE(m_strMessage.empty()) << ::testing::PrintToString(sink.events);
             EXPECT_EQ(sink.events.back(), "page " + m_strMessage);
             ExpectOursAlone(FolderOf(m_strMessage), S_IFDIR);
@@ -190,6 +195,44 @@ TEST_F(PreparedTempFolderTest, SharedBaseFolderOfAnotherUserIsNeverWrittenTo) {
             EXPECT_EQ(KindAt(named), plantedBefore);
         }
     }
+    setenv("TMPDIR", saved.c_str(), 1);
+}
+
+// The temporary folder is reached through a link that another user can replace: checked when
+// the preview makes its files, the link is swapped for one to that user's folder of links
+// before the files are written, read and removed. Preview after preview, the user's own file
+// keeps its bytes, and every message file is a file of ours in a folder of ours alone.
+TEST_F(PreparedTempFolderTest, TemporaryFolderLinkSwappedDuringPreviewsIsNeverFollowed) {
+    const std::string share = m_prepared + "/share";
+    const std::string victimWords = ReadAll(Victim());
+    ASSERT_FALSE(victimWords.empty());
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", (share + "/vtmp").c_str(), 1);
+    std::ofstream(share + "/go").close();
+    for (int wait = 0; wait < 1000 && KindAt(share + "/swapping") == "missing"; ++wait)
+        usleep(10000);
+    ASSERT_EQ(KindAt(share + "/swapping"), "file") << "nobody swaps the link";
+    std::vector<std::string> made;
+    for (int preview = 0; preview < 100; ++preview) {
+        PreviewMail(u"");
+        if (!m_strMessage.empty())
+            made.push_back(m_strMessage);
+    }
+    std::ofstream(share + "/stop").close();
+    for (int wait = 0; wait < 1000 && KindAt(share + "/stopped") == "missing"; ++wait)
+        usleep(10000);
+    ASSERT_EQ(KindAt(share + "/stopped"), "file") << "the link was not put back";
+
+    EXPECT_EQ(ReadAll(Victim()), victimWords);
+    EXPECT_FALSE(made.empty());
+    for (const std::string& message : made) {
+        SCOPED_TRACE(message);
+        ExpectOursAlone(message, S_IFREG);
+        ExpectOursAlone(FolderOf(message), S_IFDIR);
+        EXPECT_NE(ReadAll(message).find("Words of the sender"), std::string::npos);
+    }
+    qolm::CleanTempFolder(u"");
+    EXPECT_EQ(ReadAll(Victim()), victimWords);
     setenv("TMPDIR", saved.c_str(), 1);
 }
 

@@ -266,7 +266,7 @@ TEST_F(WorkingFolderTest, BaseWhoseNameIsNotUtf8) {
     EXPECT_EQ(Utf16ToNativeName(qolm::GetTempFolderPath(base)),
               (latin1 / "TessarinOLMTOPSTTmpv2/").string());
     EXPECT_TRUE(fs::is_directory(latin1 / "TessarinOLMTOPSTTmpv2"));
-    const std::string file = Utf16ToNativeName(qolm::CreateWorkingFile(base, u".mht"));
+    const std::string file = Utf16ToNativeName(qolm::CreateWorkingFile(base, u".mht").Path());
     EXPECT_EQ(fs::path(file).parent_path(), latin1 / "TessarinOLMTOPSTTmpv2");
     EXPECT_TRUE(fs::is_regular_file(file));
     qolm::CleanTempFolder(base);
