@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -102,31 +103,50 @@ TEST_F(WorkingFilesTest, MessageFileAndBlankPageAreReadableByTheOwnerOnly) {
     EXPECT_NE(ReadAll(m_strMessage).find("Words of the sender"), std::string::npos);
 }
 
-// A link found under a name the preview would take is never written through: with a link
-// planted for every name a message file or a blank page can have, the file a link points to
-// keeps its bytes, and the preview tells that its message cannot be shown.
+// A name the preview would take is never written through when something bears it already: with
+// a link to a file of ours planted for every name a message file or a blank page can have, or a
+// file of ours (a regular file, which only the making of a new file refuses to reuse), every
+// file keeps its bytes, and the preview tells that its message cannot be shown.
 TEST_F(WorkingFilesTest, LinksPlantedForEveryTmpNameAreNeverFollowed) {
+    const char kWords[] = "the user's own words";
     const std::u16string temp = Utf8ToUtf16(m_scratch.Path());
-    const std::string folder = Utf16ToUtf8(qolm::GetTempFolderPath(temp));
     const std::string victim = m_scratch.File("own.txt");
-    std::ofstream(victim) << "the user's own words";
-    for (unsigned number = 0; number <= 0xFFFF; ++number) {
-        char name[32];
-        for (const char* extension : {"mht", "html"}) {
-            std::snprintf(name, sizeof name, "Tmp%X.%s", number, extension);
-            ASSERT_EQ(symlink(victim.c_str(), (folder + name).c_str()), 0) << name;
+    std::ofstream(victim) << kWords;
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& name)> plant;
+    } cases[] = {
+        {"links",
+         [&victim](const std::string& name) { return symlink(victim.c_str(), name.c_str()) == 0; }},
+        {"files of ours",
+         [&kWords](const std::string& name) { return bool(std::ofstream(name) << kWords); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Utf16ToUtf8(qolm::GetTempFolderPath(temp));
+        std::vector<std::string> planted;
+        for (unsigned number = 0; number <= 0xFFFF; ++number) {
+            char name[32];
+            for (const char* extension : {"mht", "html"}) {
+                std::snprintf(name, sizeof name, "Tmp%X.%s", number, extension);
+                planted.push_back(folder + name);
+                ASSERT_TRUE(c.plant(planted.back())) << name;
+            }
         }
+        const CPreviewEventSink sink = PreviewMail(temp);
+        const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp).Path());
+        std::size_t changed = 0;
+        for (const std::string& name : planted)
+            changed += ReadAll(name) != kWords;
+        EXPECT_EQ(changed, 0u);
+        EXPECT_TRUE(m_strMessage.empty());
+        EXPECT_TRUE(page.empty());
+        EXPECT_EQ(sink.events.back(), "box Exception Thrown");
+        // Nothing but what was planted is left in the folder.
+        EXPECT_EQ(FilesIn(folder).size(), planted.size());
+        qolm::CleanTempFolder(temp);
+        EXPECT_EQ(ReadAll(victim), kWords);
     }
-    const CPreviewEventSink sink = PreviewMail(temp);
-    const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp).Path());
-    EXPECT_EQ(ReadAll(victim), "the user's own words");
-    EXPECT_TRUE(m_strMessage.empty());
-    EXPECT_TRUE(page.empty());
-    EXPECT_EQ(sink.events.back(), "box Exception Thrown");
-    // Nothing but the planted links is left in the folder.
-    EXPECT_EQ(FilesIn(folder).size(), 2u * 0x10000);
-    qolm::CleanTempFolder(temp);
-    EXPECT_EQ(ReadAll(victim), "the user's own words");
 }
 
 // What another user left in the temporary folder, laid out by root before the test runs as an
