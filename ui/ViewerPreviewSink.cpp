@@ -39,7 +39,7 @@ void CViewerPreviewSink::SelectOutputTab(int index) {
 void CViewerPreviewSink::SetHeaderTexts(const std::u16string& to, const std::u16string& from,
                                         const std::u16string& subject, const std::u16string& date) {
     OnViewer([&](CTessarinStaticViewer& viewer) {
-        viewer.SetHeaderTexts(ToWx(subject), ToWx(from), ToWx(to), ToWx(date));
+        viewer.SetHeaderTexts(ToWxText(subject), ToWxText(from), ToWxText(to), ToWxText(date));
     });
 }
 
@@ -56,11 +56,12 @@ void CViewerPreviewSink::BeginItemText(bool withDetails) {
 }
 
 void CViewerPreviewSink::SetItemText(const std::u16string& text) {
-    OnViewer([&](CTessarinStaticViewer& viewer) { viewer.GetTextView().SetValue(ToWx(text)); });
+    OnViewer([&](CTessarinStaticViewer& viewer) { viewer.GetTextView().SetValue(ToWxText(text)); });
 }
 
 void CViewerPreviewSink::AddDetail(const std::u16string& name, const std::u16string& value) {
-    OnViewer([&](CTessarinStaticViewer& viewer) { viewer.AddDetail(ToWx(name), ToWx(value)); });
+    OnViewer(
+        [&](CTessarinStaticViewer& viewer) { viewer.AddDetail(ToWxText(name), ToWxText(value)); });
 }
 
 void CViewerPreviewSink::AddAttachment(const std::u16string& name) {
@@ -68,7 +69,7 @@ void CViewerPreviewSink::AddAttachment(const std::u16string& name) {
     // find, and the worker meanwhile writes the message file. The names still arrive in order,
     // before anything the worker sends later (see PreviewItemThreadProc's end).
     CMainFrame* frame = &m_Frame;
-    qolm::PostToUiThread([frame, text = ToWx(name)] {
+    qolm::PostToUiThread([frame, text = ToWxText(name)] {
         if (CTessarinStaticViewer* viewer = frame->GetFileViewer())
             viewer->AddAttachment(text);
     });
