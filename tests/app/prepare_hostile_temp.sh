@@ -54,7 +54,7 @@ link, spare = os.path.join(share, "vtmp"), os.path.join(share, ".vtmp")
 deadline = time.time() + 300
 try:
     while not os.path.exists(os.path.join(share, "go")):
-        if time.time() > deadline:
+        if time.time() > deadline or not os.path.isdir(share):
             sys.exit(0)
         time.sleep(0.01)
     turn = 0
