@@ -112,8 +112,9 @@ std::intptr_t CFrameController::OnFolderSelected(std::uintptr_t, std::intptr_t l
 
     m_View.ClearViewer();
     m_View.ClearGrid();
-    m_strViewerPage =
-        m_Jobs.createBlankPreviewPage ? m_Jobs.createBlankPreviewPage() : std::u16string();
+    const qolm::CWorkingFile blank =
+        m_Jobs.createBlankPreviewPage ? m_Jobs.createBlankPreviewPage() : qolm::CWorkingFile();
+    m_strViewerPage = blank.PinnedPath();
     OnMessage(UM_SHOW_VIEWER_PAGE, 0, 0);
     OnMessage(UM_SELECT_OUTPUT_TAB, 0, 0);
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/AppShared.h"
+#include "app/WorkingFolder.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,10 +40,12 @@ class IFrameView {
 // Entry points of the jobs that other parts of the program provide. An empty entry means the
 // job is not available in this build: its starter then ends at once with the flag cleared.
 struct CFrameJobs {
-    std::function<void()> listFolderItems;                  // worker of a folder click
-    std::function<void()> previewItem;                      // worker of a row click
-    std::function<std::u16string()> createBlankPreviewPage; // interface thread; "" when none
-    std::function<void()> freeRowRecords;                   // interface thread
+    std::function<void()> listFolderItems; // worker of a folder click
+    std::function<void()> previewItem;     // worker of a row click
+    // Interface thread. The page is shown through its PinnedPath while the value is held; an
+    // empty value when none could be made.
+    std::function<qolm::CWorkingFile()> createBlankPreviewPage;
+    std::function<void()> freeRowRecords; // interface thread
 
     // Ribbon commands whose handlers live with their jobs; an empty one does nothing.
     std::function<void()> openOlm;      // "Open" (313)

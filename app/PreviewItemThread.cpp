@@ -3,11 +3,13 @@
 #include "app/ContactDetails.h"
 #include "app/FolderListing.h"
 #include "app/WorkingFolder.h"
+#include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
+#include "platform/File.h"
 #include "platform/NativeName.h"
 #include "platform/TextConv.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -21,39 +23,20 @@ const char16_t kExceptionThrown[] = u"Exception Thrown";
 const char16_t kBlankPage[] = u"<html><head><title></title></head><body></body></html>";
 const char16_t kContactPictureName[] = u"ContactPicture.jpg";
 
-std::string Narrow(const std::u16string& path) {
-    return Utf16ToNativeName(path);
-}
-
-// A message file the writer filled: a message always has its header lines, so a file left empty
-// is one the writer could not write.
-bool HasContent(const std::u16string& path) {
-    struct stat st;
-    return !path.empty() && stat(Narrow(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_size > 0;
-}
-
-void RemoveFile(const std::u16string& path) {
-    if (!path.empty())
-        unlink(Narrow(path).c_str());
-}
-
 } // namespace
 
-std::u16string CreateBlankPreviewPage(const std::u16string& chosenTempPath) {
-    int fd = -1;
-    const std::u16string path = qolm::CreateWorkingFile(chosenTempPath, u".html", &fd);
-    if (fd < 0)
-        return path;
+qolm::CWorkingFile CreateBlankPreviewPage(const std::u16string& chosenTempPath) {
+    qolm::CWorkingFile page = qolm::CreateWorkingFile(chosenTempPath, u".html");
+    if (!page)
+        return page;
     std::string bytes = "\xFF\xFE";
     for (const char16_t* unit = kBlankPage; *unit; ++unit) {
         bytes.push_back(char(*unit & 0xFF));
         bytes.push_back(char(*unit >> 8));
     }
-    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    close(fd);
-    (void)written; // a page that could not be written leaves the browser on a missing file
-    return path;
+    const bool written = write(page.Fd(), bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    (void)written; // a page that could not be written leaves the browser on an empty file
+    return page;
 }
 
 CItemPreview::CItemPreview(COlmItemReader& reader, OlmMailRecord*& currentMail, IPreviewSink& sink,
@@ -64,9 +47,9 @@ CItemPreview::CItemPreview(COlmItemReader& reader, OlmMailRecord*& currentMail, 
 int CItemPreview::Run(const PreviewRequest& request) {
     m_strMessagePath.clear();
     // The browser is emptied while the item is read; its page file is not needed afterwards.
-    const std::u16string blank = CreateBlankPreviewPage(m_strTempPath);
+    const qolm::CWorkingFile blank = CreateBlankPreviewPage(m_strTempPath);
     m_Sink.ShowViewerPage(blank);
-    RemoveFile(blank);
+    blank.Remove();
     m_Sink.SelectOutputTab(1);
     if (!request.HasRow)
         return 1;
@@ -166,28 +149,33 @@ bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
                 m_Sink.AddAttachment(Utf8ToText(attachment.Name));
         }
     }
-    // The message file is made here, new and ours alone, and the writer fills it. A file that
-    // cannot be made (a temporary folder the user cannot write to, say) is a message that cannot
-    // be shown, as is one whose writing failed.
-    const std::u16string path = qolm::CreateWorkingFile(m_strTempPath, u".mht");
-    bool written = !path.empty();
+    // The message file is made here, new and ours alone, and the writer fills it through the
+    // descriptor it was made with: its path passes through folders that another user may swap
+    // once they were checked. A file that cannot be made (a temporary folder the user cannot
+    // write to, say) is a message that cannot be shown, as is one whose writing failed.
+    const qolm::CWorkingFile file = qolm::CreateWorkingFile(m_strTempPath, u".mht");
+    bool written = static_cast<bool>(file);
     try {
+        CFile out;
+        written = written &&
+                  out.Attach(fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0), Utf16ToNativeName(file.Path()));
         // The attachments' members are searched from the entry before the e-mail's downwards.
         if (written)
-            m_Reader.WriteMailAsMime(m_pCurrentMail, path, entryIndex > 0 ? entryIndex - 1 : 0,
-                                     m_strOlmPath);
+            WriteMailAsMimeToFile(m_Reader, m_pCurrentMail, out,
+                                  entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath);
     } catch (...) {
         // An attachment that cannot be read, or a write that fails: the message file is not
         // shown half-written.
         written = false;
     }
-    written = written && HasContent(path);
+    // A message always has its header lines: a file left empty is one the writer could not write.
+    written = written && file.HasContent();
     if (written) {
-        m_strMessagePath = path;
+        m_strMessagePath = file.Path();
         m_Sink.ShowMessageView();
-        m_Sink.ShowViewerPage(path);
+        m_Sink.ShowViewerPage(file);
     } else {
-        RemoveFile(path);
+        file.Remove();
     }
     m_Reader.FreeMailRecord(m_pCurrentMail);
     return written;

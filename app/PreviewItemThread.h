@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/ListingRowRecord.h"
+#include "app/WorkingFolder.h"
 
 #include <string>
 
@@ -15,8 +16,10 @@ struct OlmMailRecord;
 class IPreviewSink {
   public:
     virtual ~IPreviewSink() = default;
-    // The browser opens the page (the frame's viewer-page message).
-    virtual void ShowViewerPage(const std::u16string& path) = 0;
+    // The browser opens the page, a file the preview made in the working folder (the frame's
+    // viewer-page message). The file is read through the descriptors the page holds, or its
+    // PinnedPath, while the call lasts; never under the text of its Path.
+    virtual void ShowViewerPage(const qolm::CWorkingFile& page) = 0;
     // The output pane shows tab index (1: "File Viewer").
     virtual void SelectOutputTab(int index) = 0;
     virtual void SetHeaderTexts(const std::u16string& to, const std::u16string& from,
@@ -43,9 +46,9 @@ struct PreviewRequest {
     OlmRowRecord Record;
 };
 
-// Writes an empty UTF-16 page into the working folder of chosenTempPath and returns its path (also
-// when it could not be written).
-std::u16string CreateBlankPreviewPage(const std::u16string& chosenTempPath);
+// Writes an empty UTF-16 page into the working folder of chosenTempPath and returns it, held open
+// (also when it could not be written; an empty value when it could not be made).
+qolm::CWorkingFile CreateBlankPreviewPage(const std::u16string& chosenTempPath);
 
 class CItemPreview {
   public:

@@ -112,12 +112,12 @@ void ResetWorkspace(CMainFrameBase* frame) {
         frame->CleanTempFolder();
         frame->ClearViewer();
     });
-    std::u16string page;
+    qolm::CWorkingFile page;
     qolm::RunOnUiThread([frame, &page] {
         if (frame->Jobs().createBlankPreviewPage)
             page = frame->Jobs().createBlankPreviewPage();
     });
-    frame->SendViewerPage(page);
+    frame->SendViewerPage(page.PinnedPath());
     frame->SendMessage(UM_SELECT_OUTPUT_TAB, kOutputTabLog, 0);
     qolm::RunOnUiThread([frame] {
         if (frame->Jobs().freeRowRecords)

@@ -258,22 +258,26 @@ bool LoadViewerMessagePage(const std::string& path, CViewerMessagePage& page) {
     if (fd < 0) {
         return false;
     }
+    const bool loaded = LoadViewerMessagePage(fd, page);
+    close(fd);
+    return loaded;
+}
+
+bool LoadViewerMessagePage(int fd, CViewerMessagePage& page) {
+    page = CViewerMessagePage();
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uint64_t>(st.st_size) > kViewerMaxMessageFileSize) {
-        close(fd);
         return false;
     }
     const std::size_t size = static_cast<std::size_t>(st.st_size);
     if (size == 0) {
-        close(fd);
         return ParseViewerMessagePage("", 0, page);
     }
     // Mapped rather than read: the parse looks at most of the file's bytes once and keeps only
     // the few parts the page needs, so a copy of a message with a large attachment would be
     // made for nothing.
     void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
     if (mapped == MAP_FAILED) {
         return false;
     }

@@ -30,6 +30,8 @@ constexpr std::size_t kViewerMaxMessageFileSize = 64u * 1024u * 1024u;
 bool ParseViewerMessagePage(const char* data, std::size_t length, CViewerMessagePage& page);
 // Reads and parses a message file; false when it cannot be read, is too large or cannot be parsed.
 bool LoadViewerMessagePage(const std::string& path, CViewerMessagePage& page);
+// The same through a file already open for reading, which stays open.
+bool LoadViewerMessagePage(int fd, CViewerMessagePage& page);
 
 // What of a message's HTML text the viewer keeps in front of the head it puts before all of the
 // message's markup. A doctype sets the rendering mode only when the HTML parser has met nothing

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
+#include <string>
 #include <utility>
 
 namespace qolm {
@@ -195,14 +195,27 @@ constexpr char kNoFolder[] = "/dev/null/TessarinOLMTOPSTTmpv2";
 std::mutex g_alternativesLock;
 std::map<std::string, std::string> g_alternatives;
 
-// Every working folder handed out during the run, so that a clean reaches those of earlier
-// temporary folders too.
-std::mutex g_usedLock;
-std::set<std::string> g_used;
+// Which folder was made and checked under a path: what a clean may remove there.
+struct FolderId {
+    dev_t dev;
+    ino_t ino;
+};
 
-void RememberUsed(const std::string& folder) {
+bool IsFolder(const struct stat& st, const FolderId& id) {
+    return S_ISDIR(st.st_mode) && st.st_dev == id.dev && st.st_ino == id.ino;
+}
+
+// Every working folder handed out during the run, so that a clean reaches those of earlier
+// temporary folders too, with the folder last checked under each path.
+std::mutex g_usedLock;
+std::map<std::string, FolderId> g_used;
+
+void RememberUsed(const std::string& path, int folderFd) {
+    struct stat st;
+    if (fstat(folderFd, &st) != 0)
+        return;
     const std::lock_guard<std::mutex> lock(g_usedLock);
-    g_used.insert(folder);
+    g_used[path] = FolderId{st.st_dev, st.st_ino};
 }
 
 // A folder only we can use, in place of `named`: made by mkdtemp beside it, or, when its base
@@ -253,19 +266,21 @@ std::string OpenWorkingFolder(const std::u16string& chosenTempPath, CFd& folder)
         break;
     }
     if (folder)
-        RememberUsed(path);
+        RememberUsed(path, folder.Get());
     return path;
 }
 
-// Creates `name` in the open folder as a new file of ours alone; the descriptor, or -1.
+// Creates `name` in the open folder as a new file of ours alone, open for reading and writing;
+// the descriptor, or -1.
 int CreateNewAt(int dirFd, const std::string& name) {
-    return openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-// Removes the folder `path` with its contents when it is a folder of ours; something of ours in
-// its place (a link, a file) goes as it is, never what a link points to. True when nothing of
-// ours is left there.
-bool RemoveOwnFolder(const std::string& path) {
+// Removes the folder `path` with its contents when what is there is the folder `id` that was
+// made and checked under that path, still ours alone. Anything else found there (a link, a
+// file, another folder, also one of ours that a swapped link on the way leads to) is left
+// alone. True when that folder is no longer there.
+bool RemoveOwnFolder(const std::string& path, const FolderId& id) {
     const CFd base = OpenFolderPath(ParentOf(path));
     if (!base)
         return errno == ENOENT;
@@ -273,12 +288,10 @@ bool RemoveOwnFolder(const std::string& path) {
     struct stat st;
     if (fstatat(base.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    if (st.st_uid != geteuid())
-        return true; // not ours: left alone
-    if (!S_ISDIR(st.st_mode))
-        return unlinkat(base.Get(), leaf.c_str(), 0) == 0;
+    if (!IsFolder(st, id))
+        return true; // not the folder made there: left alone
     CFd fd(openat(base.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd || fstat(fd.Get(), &st) != 0 || st.st_uid != geteuid())
+    if (!fd || fstat(fd.Get(), &st) != 0 || !IsFolder(st, id) || !IsPrivateFolder(st))
         return false;
     DeleteContentsAt(fd.Release(), 0);
     return unlinkat(base.Get(), leaf.c_str(), AT_REMOVEDIR) == 0;
@@ -299,12 +312,60 @@ std::u16string GetTempFolderPath(const std::u16string& chosenTempPath) {
     return NativeNameToUtf16(OpenWorkingFolder(chosenTempPath, folder)) + u"/";
 }
 
-std::u16string CreateWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension,
-                                 int* fd) {
+CWorkingFile::CWorkingFile(int folderFd, std::string name, int fd, std::u16string path)
+    : m_folderFd(folderFd), m_name(std::move(name)), m_fd(fd), m_path(std::move(path)) {}
+
+CWorkingFile::~CWorkingFile() {
+    Close();
+}
+
+CWorkingFile::CWorkingFile(CWorkingFile&& other) noexcept
+    : m_folderFd(std::exchange(other.m_folderFd, -1)), m_name(std::move(other.m_name)),
+      m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+
+CWorkingFile& CWorkingFile::operator=(CWorkingFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_folderFd = std::exchange(other.m_folderFd, -1);
+        m_name = std::move(other.m_name);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+void CWorkingFile::Close() {
+    if (m_fd >= 0)
+        close(m_fd);
+    if (m_folderFd >= 0)
+        close(m_folderFd);
+    m_fd = m_folderFd = -1;
+}
+
+std::u16string CWorkingFile::PinnedPath() const {
+    if (m_fd < 0)
+        return std::u16string();
+    // The process's number rather than "self": the viewer may hand the path to a helper process.
+    return NativeNameToUtf16("/proc/" + std::to_string(getpid()) + "/fd/" +
+                             std::to_string(m_folderFd) + "/" + m_name);
+}
+
+bool CWorkingFile::HasContent() const {
+    struct stat st;
+    return m_fd >= 0 && fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+void CWorkingFile::Remove() const {
+    // The folder is ours alone: nobody else can have put something else under the name.
+    if (m_folderFd >= 0)
+        unlinkat(m_folderFd, m_name.c_str(), 0);
+}
+
+CWorkingFile CreateWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension) {
     CFd folder;
     const std::string path = OpenWorkingFolder(chosenTempPath, folder);
     if (!folder)
-        return std::u16string();
+        return CWorkingFile();
     static std::atomic<unsigned> s_counter{0};
     // Start from the clock, as the system's temporary-name service does, and count up from there.
     const unsigned start =
@@ -318,7 +379,7 @@ std::u16string CreateWorkingFile(const std::u16string& chosenTempPath, const cha
         if (!reserved) {
             if (errno == EEXIST)
                 continue;
-            return std::u16string();
+            return CWorkingFile();
         }
         const std::string name = stem + suffix;
         CFd file(CreateNewAt(folder.Get(), name));
@@ -327,13 +388,12 @@ std::u16string CreateWorkingFile(const std::u16string& chosenTempPath, const cha
         if (!file) {
             if (error == EEXIST)
                 continue;
-            return std::u16string();
+            return CWorkingFile();
         }
-        if (fd != nullptr)
-            *fd = file.Release();
-        return NativeNameToUtf16(path + "/" + name);
+        return CWorkingFile(folder.Release(), name, file.Release(),
+                            NativeNameToUtf16(path + "/" + name));
     }
-    return std::u16string();
+    return CWorkingFile();
 }
 
 void DeleteFolderContents(const std::u16string& folder) {
@@ -350,15 +410,18 @@ void CleanTempFolder(const std::u16string& chosenTempPath) {
         CFd folder;
         OpenWorkingFolder(chosenTempPath, folder);
     }
-    std::set<std::string> used;
+    std::map<std::string, FolderId> used;
     {
         const std::lock_guard<std::mutex> lock(g_usedLock);
         used = g_used;
     }
-    for (const std::string& folder : used) {
-        if (RemoveOwnFolder(folder)) {
+    for (const auto& [folder, id] : used) {
+        if (RemoveOwnFolder(folder, id)) {
             const std::lock_guard<std::mutex> lock(g_usedLock);
-            g_used.erase(folder);
+            const auto found = g_used.find(folder);
+            // Made again meanwhile (by a preview of another thread): kept for the next clean.
+            if (found != g_used.end() && found->second.dev == id.dev && found->second.ino == id.ino)
+                g_used.erase(found);
         }
     }
 }

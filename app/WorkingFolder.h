@@ -31,15 +31,53 @@ std::u16string SystemTempPath();
 // $XDG_RUNTIME_DIR or /tmp) answers in its place, the same one for the rest of the run.
 std::u16string GetTempFolderPath(const std::u16string& chosenTempPath);
 
+// A file of the viewer's in the working folder, held open with the folder it was made in. The
+// folder was checked to be ours alone when the file was made; from then on the file is written,
+// read and removed only through these descriptors, never through the text of its path: the
+// folders on that path (a link to the temporary folder, kept in a folder others may write to)
+// may be swapped by another user at any moment. Both are closed with the value.
+class CWorkingFile {
+  public:
+    CWorkingFile() = default;
+    CWorkingFile(int folderFd, std::string name, int fd, std::u16string path);
+    ~CWorkingFile();
+    CWorkingFile(CWorkingFile&& other) noexcept;
+    CWorkingFile& operator=(CWorkingFile&& other) noexcept;
+    CWorkingFile(const CWorkingFile&) = delete;
+    CWorkingFile& operator=(const CWorkingFile&) = delete;
+
+    // False when no file could be made.
+    explicit operator bool() const { return m_fd >= 0; }
+    // The path as it was asked for, to be shown or compared, not opened: the file may no longer
+    // be found under it. Empty when no file could be made.
+    const std::u16string& Path() const { return m_path; }
+    // The file, open for reading and writing.
+    int Fd() const { return m_fd; }
+    // A path for those who can only open a path (the viewer): "/proc/<pid>/fd/<folder>/<name>",
+    // which reaches the file through the folder held open here and through nothing that can be
+    // swapped. Valid while this value lives; empty when no file could be made.
+    std::u16string PinnedPath() const;
+    // A regular file of at least one byte, by its descriptor.
+    bool HasContent() const;
+    // Removes the file's name from its folder; the descriptors stay open.
+    void Remove() const;
+
+  private:
+    void Close();
+
+    int m_folderFd = -1;
+    std::string m_name;
+    int m_fd = -1;
+    std::u16string m_path;
+};
+
 // Makes a new, empty file for the viewer in the working folder of `chosenTempPath`: "Tmp" and a
 // hexadecimal number, then `extension` (".html", ".mht"), the name reserved first with a
 // placeholder "Tmp" + number + ".tmp" that is deleted again. The file is readable and writable
 // by its owner only and is made only as a new file, relative to the working folder opened and
-// found ours alone: never through a link, never over a name that is taken. Returns its path, or
-// an empty text when there is no such folder or no free name. When `fd` is given, it receives
-// the file opened for writing, and the caller closes it.
-std::u16string CreateWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension,
-                                 int* fd = nullptr);
+// found ours alone: never through a link, never over a name that is taken. An empty value when
+// there is no such folder or no free name.
+CWorkingFile CreateWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension);
 
 // Deletes every file and sub-folder below `folder` (with or without a trailing "/"), deepest
 // first; the folder itself stays. What cannot be deleted stays, silently, with the folders
@@ -48,7 +86,9 @@ void DeleteFolderContents(const std::u16string& folder);
 
 // Deletes the working folder of `chosenTempPath` with its contents, and with it every other
 // working folder that this run has used: the temporary folder can change from one Open to the
-// next. Only folders of ours are emptied. Nothing is reported.
+// next. A folder is emptied and removed only when what is found under its path is the very
+// folder that was made and checked there (a private folder of ours), so that a link swapped on
+// the way cannot lead the clean into another folder. Nothing is reported.
 void CleanTempFolder(const std::u16string& chosenTempPath);
 
 } // namespace qolm

@@ -191,12 +191,12 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
                                        kMimeMaxAttachmentTotal, mboxMode, mboxFile);
 }
 
-int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
-                                const std::u16string& path, std::uint64_t searchStart,
-                                const std::u16string& olmPath, std::uint64_t attachmentBudget,
-                                bool mboxMode, CFile* mboxFile) {
-    if (!record)
-        return 0;
+namespace {
+
+// The message of a (non-null) record, stored whole; `written` receives its length.
+std::unique_ptr<char[]> ComposeMessage(COlmItemReader& reader, OlmMailRecord* record,
+                                       std::uint64_t searchStart, const std::u16string& olmPath,
+                                       std::uint64_t attachmentBudget, std::uint64_t& written) {
     const bool encode = reader.m_bEncodeHeaders != 0;
     CMimeMessage message;
 
@@ -267,10 +267,23 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
         }
     }
 
+    std::unique_ptr<char[]> buffer = message.StoreWhole(written);
+    message.Clear(); // the parts' copies are no longer needed while the text is written
+    return buffer;
+}
+
+} // namespace
+
+int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
+                                const std::u16string& path, std::uint64_t searchStart,
+                                const std::u16string& olmPath, std::uint64_t attachmentBudget,
+                                bool mboxMode, CFile* mboxFile) {
+    if (!record)
+        return 0;
     // Before the file is opened: a text too long to be stored whole leaves no file at all.
     std::uint64_t written = 0;
-    const std::unique_ptr<char[]> buffer = message.StoreWhole(written);
-    message.Clear(); // the parts' copies are no longer needed while the text is written
+    const std::unique_ptr<char[]> buffer =
+        ComposeMessage(reader, record, searchStart, olmPath, attachmentBudget, written);
 
     if (mboxMode) {
         if (mboxFile)
@@ -282,5 +295,17 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
         return 1;
     file.Write(buffer.get(), static_cast<size_t>(written));
     file.Close();
+    return 1;
+}
+
+int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
+                          std::uint64_t searchStart, const std::u16string& olmPath,
+                          std::uint64_t attachmentBudget) {
+    if (!record)
+        return 0;
+    std::uint64_t written = 0;
+    const std::unique_ptr<char[]> buffer =
+        ComposeMessage(reader, record, searchStart, olmPath, attachmentBudget, written);
+    file.Write(buffer.get(), static_cast<size_t>(written));
     return 1;
 }

@@ -33,6 +33,14 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
                                 const std::u16string& olmPath, std::uint64_t attachmentBudget,
                                 bool mboxMode = false, CFile* mboxFile = nullptr);
 
+// COlmItemReader::WriteMailAsMime into `file`, already open for writing, at its position: for a
+// file that was made with care (the preview's message file, new in a folder checked to be ours),
+// which opening its path again could not promise to reach. 1 when composed, 0 for a null record
+// (nothing written); exceptions as WriteMailAsMime's. The file stays open.
+int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
+                          std::uint64_t searchStart, const std::u16string& olmPath,
+                          std::uint64_t attachmentBudget = kMimeMaxAttachmentTotal);
+
 // Finds the member an attachment names: the nearest entry at or before the e-mail's own entry
 // (searchStart) whose name is the URL's bytes, each byte taken as one unit. Few references to a
 // short list are looked for one by one. For more, the names up to searchStart go into a table

@@ -101,6 +101,21 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     return true;
 }
 
+bool CFile::Attach(int fd, const std::string& path) {
+    Close();
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    m_lengthAtOpen = static_cast<std::uint64_t>(st.st_size);
+    ++m_openSerial;
+    return true;
+}
+
 void CFile::Close() {
     if (m_fd >= 0)
         ::close(m_fd);

@@ -37,6 +37,12 @@ class CFile {
     bool Open(const std::u16string& path, unsigned flags, CFileException* error = nullptr);
     bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
 
+    // Takes over `fd`, a file already open, as if opened under `path` (UTF-8 bytes, for messages
+    // only; it is never opened): for a file made with care elsewhere, to be written without
+    // opening it again by its name. A file that is open is closed first. Only a regular file is
+    // taken; otherwise `fd` is closed and false returned.
+    bool Attach(int fd, const std::string& path);
+
     // Closes the file when open; closing a closed file does nothing.
     void Close();
     bool IsOpen() const { return m_fd >= 0; }

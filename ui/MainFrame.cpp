@@ -59,7 +59,7 @@ void NoContextMenu(wxContextMenuEvent&) {}
 
 CMainFrame::CMainFrame(CAppShared& app)
     // Built at the size it will be shown at: the docks take their first sizes from it.
-    : wxFrame(nullptr, wxID_ANY, ToWx(kApplicationTitle), wxDefaultPosition,
+    : wxFrame(nullptr, wxID_ANY, ToWxText(kApplicationTitle), wxDefaultPosition,
               wxDisplay(0u).GetClientArea().GetSize()),
       CMainFrameBase(app) {
     long look = kApplicationLook;
@@ -130,7 +130,7 @@ void CMainFrame::CreateRibbonAndCaption() {
 void CMainFrame::CreateStatusBarWithProgress() {
     m_wndStatusBar = new CRibbonStatusBarCls(this, ID_STATUS_BAR);
     SetStatusBar(m_wndStatusBar);
-    m_wndStatusBar->SetStatusText(ToWx(qolm::kProductName));
+    m_wndStatusBar->SetStatusText(ToWxText(qolm::kProductName));
     m_wndStatusBar->Progress()->Hide();
 }
 
@@ -246,7 +246,7 @@ void CMainFrame::SelectOutputTab(int index) {
 }
 
 void CMainFrame::SetCaptionText(const std::u16string& text) {
-    m_wndCaptionBar->SetText(ToWx(text));
+    m_wndCaptionBar->SetText(ToWxText(text));
 }
 
 void CMainFrame::ShowViewerPage(const std::u16string& path) {
@@ -255,7 +255,7 @@ void CMainFrame::ShowViewerPage(const std::u16string& path) {
 }
 
 void CMainFrame::AppendLogLine(const std::u16string& line) {
-    m_pLogList->InsertItem(m_pLogList->GetItemCount(), ToWx(line));
+    m_pLogList->InsertItem(m_pLogList->GetItemCount(), ToWxText(line));
 }
 
 void CMainFrame::ClearViewer() {

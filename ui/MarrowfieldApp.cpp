@@ -88,7 +88,7 @@ bool CMarrowfieldApp::OnInit() {
         qolm::InstallWxPlatformHandlers();
     wxInitAllImageHandlers();
     SetAppName(kSettingsName);
-    SetAppDisplayName(ToWx(kApplicationTitle));
+    SetAppDisplayName(ToWxText(kApplicationTitle));
 
     if (s_pGuard && RefuseSecondInstance(*s_pGuard))
         return false;

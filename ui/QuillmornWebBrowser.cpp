@@ -187,14 +187,31 @@ bool CQuillmornWebBrowser::ReadLocalPage(const wxString& path, wxString& html) {
     return true;
 }
 
-CQuillmornWebBrowser::PreparedPage CQuillmornWebBrowser::PrepareMessagePage(const wxString& path) {
-    PreparedPage prepared;
+namespace {
+
+CQuillmornWebBrowser::PreparedPage PreparedFrom(const wxString& path, bool loaded,
+                                                const CViewerMessagePage& page) {
+    CQuillmornWebBrowser::PreparedPage prepared;
     prepared.path = path;
-    CViewerMessagePage page;
-    prepared.shown = LoadViewerMessagePage(WxPathBytes(path), page);
-    prepared.html =
-        prepared.shown ? BuildMessageHtml(page) : NoticePage("The message could not be shown.");
+    prepared.shown = loaded;
+    prepared.html = loaded ? CQuillmornWebBrowser::BuildMessageHtml(page)
+                           : NoticePage("The message could not be shown.");
     return prepared;
+}
+
+} // namespace
+
+CQuillmornWebBrowser::PreparedPage CQuillmornWebBrowser::PrepareMessagePage(const wxString& path) {
+    CViewerMessagePage page;
+    const bool loaded = LoadViewerMessagePage(WxPathBytes(path), page);
+    return PreparedFrom(path, loaded, page);
+}
+
+CQuillmornWebBrowser::PreparedPage CQuillmornWebBrowser::PrepareMessagePage(int fd,
+                                                                            const wxString& path) {
+    CViewerMessagePage page;
+    const bool loaded = LoadViewerMessagePage(fd, page);
+    return PreparedFrom(path, loaded, page);
 }
 
 bool CQuillmornWebBrowser::ShowMessageFile(const wxString& path) {

@@ -44,6 +44,8 @@ class CQuillmornWebBrowser : public wxPanel {
     // Reads and parses the message file and builds its page; touches no window, so any thread
     // may call it.
     static PreparedPage PrepareMessagePage(const wxString& path);
+    // The same from the message file open as `fd` (which stays open), for the path `path`.
+    static PreparedPage PrepareMessagePage(int fd, const wxString& path);
     // Keeps a prepared page for the next ShowMessageFile of its path (interface thread).
     void SetPreparedPage(PreparedPage page) { m_Prepared = std::move(page); }
 

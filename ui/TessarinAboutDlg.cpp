@@ -46,7 +46,7 @@ wxBitmap MakeBanner(const wxSize& size) {
 } // namespace
 
 CTessarinAboutDlg::CTessarinAboutDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, ToWx(kApplicationTitle), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, ToWxText(kApplicationTitle), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_font(wxFontInfo(11).Family(wxFONTFAMILY_SWISS).FaceName("Arial").Weight(600)) {
     SetBackgroundColour(*wxWHITE);

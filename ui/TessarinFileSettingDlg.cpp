@@ -70,13 +70,13 @@ void CTessarinFileSettingDlg::Message(const char16_t* text) {
 void CTessarinFileSettingDlg::SetPathField(wxTextCtrl* edit, std::u16string& kept,
                                            const std::u16string& path) {
     kept = path;
-    edit->ChangeValue(ToWx(path));
+    edit->ChangeValue(ToWxText(path));
 }
 
 std::u16string CTessarinFileSettingDlg::PathOfField(const wxTextCtrl* edit,
                                                     const std::u16string& kept) {
     const wxString shown = edit->GetValue();
-    return shown == ToWx(kept) ? kept : FromWx(shown);
+    return shown == ToWxText(kept) ? kept : FromWx(shown);
 }
 
 void CTessarinFileSettingDlg::OnBrowseOlmFile() {

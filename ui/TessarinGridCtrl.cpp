@@ -36,7 +36,7 @@ const ColumnLayout kColumns[CItemGridModel::kColumnCount] = {
 constexpr int kRowHeaderWidth = 30;
 constexpr int kCellMargin = 3;
 
-wxString ToWx(const std::u16string& text) {
+wxString ToWxText(const std::u16string& text) {
     return wxString::FromUTF8(Utf16ToUtf8(text));
 }
 
@@ -73,10 +73,10 @@ class CTessarinGridTable : public wxGridTableBase {
     int GetNumberCols() override { return CItemGridModel::kColumnCount; }
     wxString GetValue(int row, int col) override {
         if (row == CTessarinGridCtrl::kFilterRow) {
-            return ToWx(m_Grid.GetModel().GetFilter(col));
+            return ToWxText(m_Grid.GetModel().GetFilter(col));
         }
         const CItemGridModel::Row* data = m_Grid.FindRowById(m_Grid.GridRowToRowId(row));
-        return data ? ToWx(data->cells[col].text) : wxString();
+        return data ? ToWxText(data->cells[col].text) : wxString();
     }
     void SetValue(int row, int col, const wxString& value) override {
         if (row == CTessarinGridCtrl::kFilterRow && CItemGridModel::IsFilterColumn(col)) {
@@ -152,8 +152,9 @@ class CTessarinCellRenderer : public wxGridCellRenderer {
         }
         dc.SetFont(grid.GetDefaultCellFont());
         dc.SetTextForeground(fore);
-        const wxString text = wxControl::Ellipsize(
-            OneLineText(ToWx(cell.text)), dc, wxELLIPSIZE_END, inner.width, wxELLIPSIZE_FLAGS_NONE);
+        const wxString text =
+            wxControl::Ellipsize(OneLineText(ToWxText(cell.text)), dc, wxELLIPSIZE_END, inner.width,
+                                 wxELLIPSIZE_FLAGS_NONE);
         const int align = kColumns[col].centred ? wxALIGN_CENTRE : wxALIGN_LEFT;
         dc.DrawLabel(text, inner, align | wxALIGN_CENTRE_VERTICAL);
     }
@@ -185,9 +186,9 @@ class CTessarinCellRenderer : public wxGridCellRenderer {
             dc.DrawLabel(CTessarinGridCtrl::kFilterPrompt, box, wxALIGN_CENTRE);
         } else {
             dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-            dc.DrawLabel(
-                wxControl::Ellipsize(OneLineText(ToWx(filter)), dc, wxELLIPSIZE_END, box.width - 4),
-                box, wxALIGN_CENTRE);
+            dc.DrawLabel(wxControl::Ellipsize(OneLineText(ToWxText(filter)), dc, wxELLIPSIZE_END,
+                                              box.width - 4),
+                         box, wxALIGN_CENTRE);
         }
     }
 };

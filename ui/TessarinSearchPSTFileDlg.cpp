@@ -128,7 +128,7 @@ CTessarinSearchPSTFileDlg::CTessarinSearchPSTFileDlg(wxWindow* parent, std::u16s
 
     m_staticStatus = new wxStaticText(this, IDC_SEARCH_STATUS, wxString(), at(10, 8), size(343, 30),
                                       wxST_NO_AUTORESIZE);
-    m_staticStatus->SetLabelText(ToWx(kSearchHint));
+    m_staticStatus->SetLabelText(ToWxText(kSearchHint));
     m_staticStatus->Wrap(size(343, 30).GetWidth());
     m_editFolder = new wxTextCtrl(this, IDC_SEARCH_FOLDER, wxString(), at(7, 44), size(282, 16));
     m_btnBrowse =
@@ -187,7 +187,7 @@ void CTessarinSearchPSTFileDlg::OnInitDialog(wxInitDialogEvent& event) {
     m_listFiles->DeleteAllItems();
     m_FoundPaths.clear();
     m_FoundSet.clear();
-    m_staticStatus->SetLabelText(ToWx(kSearchHint));
+    m_staticStatus->SetLabelText(ToWxText(kSearchHint));
     m_staticStatus->Wrap(m_staticStatus->GetSize().GetWidth());
     m_progress->SetValue(0);
     m_progress->Hide();
@@ -204,8 +204,8 @@ void CTessarinSearchPSTFileDlg::OnBrowseSearchFolder() {
     std::u16string path;
     if (qolm::AskFilePath(request, chosen)) {
         path = qolm::TrimBlanks(chosen);
-        m_editFolder->ChangeValue(ToWx(path));
-        m_staticStatus->SetLabelText(ToWx(path));
+        m_editFolder->ChangeValue(ToWxText(path));
+        m_staticStatus->SetLabelText(ToWxText(path));
     }
     if (path.empty() || !qolm::PathExists(path))
         Inform(this, u"Please select valid folder path.");
@@ -302,7 +302,7 @@ void CTessarinSearchPSTFileDlg::OnTimer(wxTimerEvent&) {
         m_bVisitChanged = false;
     }
     if (m_bSearching)
-        m_staticStatus->SetLabelText(ToWx(visiting));
+        m_staticStatus->SetLabelText(ToWxText(visiting));
 }
 
 void CTessarinSearchPSTFileDlg::SetSearchControls(bool searching) {
@@ -400,13 +400,13 @@ void CTessarinSearchPSTFileDlg::ListGatheredFinds() {
                 continue;
             m_FoundSet.insert(path);
             m_FoundPaths.push_back(path);
-            const long row =
-                m_listFiles->InsertItem(m_listFiles->GetItemCount(), ToWx(NativeNameToUtf16(path)));
+            const long row = m_listFiles->InsertItem(m_listFiles->GetItemCount(),
+                                                     ToWxText(NativeNameToUtf16(path)));
             m_listFiles->SetItemPtrData(row, m_FoundPaths.size());
         }
         if (m_listFiles->GetItemCount() > 0)
             m_listFiles->EnsureVisible(m_listFiles->GetItemCount() - 1);
-        m_staticStatus->SetLabelText(ToWx(NativeNameToUtf16(m_GatheredFinds.back())));
+        m_staticStatus->SetLabelText(ToWxText(NativeNameToUtf16(m_GatheredFinds.back())));
     });
     m_GatheredFinds.clear();
     m_LastListing = std::chrono::steady_clock::now();

@@ -14,18 +14,22 @@ template <typename Change> void CViewerPreviewSink::OnViewer(Change change) {
     });
 }
 
-void CViewerPreviewSink::ShowViewerPage(const std::u16string& path) {
-    const wxString page = ToWx(path);
-    if (page.Lower().EndsWith(".mht")) {
-        // The message file is read, parsed and made into a page here, on the worker; the
-        // browser then only sets the ready page when the frame's page message reaches it.
+void CViewerPreviewSink::ShowViewerPage(const qolm::CWorkingFile& page) {
+    // The browser is sent a path that reaches the file through its folder held open, not the
+    // path's text, whose folders another user may have swapped since the file was made.
+    const std::u16string pinned = page.PinnedPath();
+    const wxString path = ToWxPath(pinned);
+    if (path.Lower().EndsWith(".mht")) {
+        // The message file is read through its descriptor, parsed and made into a page here, on
+        // the worker; the browser then only sets the ready page when the frame's page message
+        // reaches it, under the same path.
         CQuillmornWebBrowser::PreparedPage prepared =
-            CQuillmornWebBrowser::PrepareMessagePage(page);
+            CQuillmornWebBrowser::PrepareMessagePage(page.Fd(), path);
         OnViewer([&prepared](CTessarinStaticViewer& viewer) {
             viewer.GetBrowser().SetPreparedPage(std::move(prepared));
         });
     }
-    m_Frame.SendViewerPage(path);
+    m_Frame.SendViewerPage(pinned);
 }
 
 void CViewerPreviewSink::SelectOutputTab(int index) {
@@ -35,7 +39,7 @@ void CViewerPreviewSink::SelectOutputTab(int index) {
 void CViewerPreviewSink::SetHeaderTexts(const std::u16string& to, const std::u16string& from,
                                         const std::u16string& subject, const std::u16string& date) {
     OnViewer([&](CTessarinStaticViewer& viewer) {
-        viewer.SetHeaderTexts(ToWx(subject), ToWx(from), ToWx(to), ToWx(date));
+        viewer.SetHeaderTexts(ToWxText(subject), ToWxText(from), ToWxText(to), ToWxText(date));
     });
 }
 
@@ -52,11 +56,12 @@ void CViewerPreviewSink::BeginItemText(bool withDetails) {
 }
 
 void CViewerPreviewSink::SetItemText(const std::u16string& text) {
-    OnViewer([&](CTessarinStaticViewer& viewer) { viewer.GetTextView().SetValue(ToWx(text)); });
+    OnViewer([&](CTessarinStaticViewer& viewer) { viewer.GetTextView().SetValue(ToWxText(text)); });
 }
 
 void CViewerPreviewSink::AddDetail(const std::u16string& name, const std::u16string& value) {
-    OnViewer([&](CTessarinStaticViewer& viewer) { viewer.AddDetail(ToWx(name), ToWx(value)); });
+    OnViewer(
+        [&](CTessarinStaticViewer& viewer) { viewer.AddDetail(ToWxText(name), ToWxText(value)); });
 }
 
 void CViewerPreviewSink::AddAttachment(const std::u16string& name) {
@@ -64,7 +69,7 @@ void CViewerPreviewSink::AddAttachment(const std::u16string& name) {
     // find, and the worker meanwhile writes the message file. The names still arrive in order,
     // before anything the worker sends later (see PreviewItemThreadProc's end).
     CMainFrame* frame = &m_Frame;
-    qolm::PostToUiThread([frame, text = ToWx(name)] {
+    qolm::PostToUiThread([frame, text = ToWxText(name)] {
         if (CTessarinStaticViewer* viewer = frame->GetFileViewer())
             viewer->AddAttachment(text);
     });

@@ -9,7 +9,7 @@ class CMainFrame;
 class CViewerPreviewSink : public IPreviewSink {
   public:
     explicit CViewerPreviewSink(CMainFrame& frame) : m_Frame(frame) {}
-    void ShowViewerPage(const std::u16string& path) override;
+    void ShowViewerPage(const qolm::CWorkingFile& page) override;
     void SelectOutputTab(int index) override;
     void SetHeaderTexts(const std::u16string& to, const std::u16string& from,
                         const std::u16string& subject, const std::u16string& date) override;

@@ -58,8 +58,9 @@ int ShowWxMessageBox(void* owner, const std::u16string& text, const std::u16stri
     int answer = IDOK;
     RunOnUiThread([&] {
         const CModalDialogScope modal;
-        answer = WxAnswerToId(wxMessageBox(ToWx(text), ToWx(caption), MessageBoxStyleToWx(type),
-                                           static_cast<wxWindow*>(owner)));
+        answer =
+            WxAnswerToId(wxMessageBox(ToWxText(text), ToWxText(caption), MessageBoxStyleToWx(type),
+                                      static_cast<wxWindow*>(owner)));
     });
     return answer;
 }
@@ -71,7 +72,7 @@ bool OpenWithDesktop(void*, const std::u16string& target) {
         // as a modal box that the exit then waits on ("Failed to open URL ... in default
         // browser" on a desktop without a browser).
         const wxLogNull silent;
-        const wxString what = ToWx(target);
+        const wxString what = ToWxText(target);
         if (what.StartsWith("http://") || what.StartsWith("https://") || what.StartsWith("mailto:"))
             done = wxLaunchDefaultBrowser(what);
         else
@@ -94,7 +95,7 @@ bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) 
         const CModalDialogScope modal;
         wxWindow* owner = static_cast<wxWindow*>(request.owner);
         if (request.kind == FileDialogRequest::Kind::Folder) {
-            wxDirDialog dialog(owner, ToWx(request.title), ToWx(request.initialPath),
+            wxDirDialog dialog(owner, ToWxText(request.title), ToWxText(request.initialPath),
                                wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
             if (dialog.ShowModal() == wxID_OK) {
                 chosen = FromWx(dialog.GetPath());
@@ -105,12 +106,13 @@ bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) 
         long style = request.kind == FileDialogRequest::Kind::SaveFile
                          ? wxFD_SAVE | (request.overwritePrompt ? wxFD_OVERWRITE_PROMPT : 0)
                          : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-        const wxString initial = ToWx(request.initialPath);
+        const wxString initial = ToWxText(request.initialPath);
         wxString folder, name, ext;
         wxFileName::SplitPath(initial, &folder, &name, &ext);
         if (!ext.empty())
             name += "." + ext;
-        wxFileDialog dialog(owner, ToWx(request.title), folder, name, ToWx(request.filter), style);
+        wxFileDialog dialog(owner, ToWxText(request.title), folder, name, ToWxText(request.filter),
+                            style);
         if (dialog.ShowModal() == wxID_OK) {
             chosen = FromWx(dialog.GetPath());
             accepted = true;

@@ -9,7 +9,10 @@
 
 #include <string>
 
-inline wxString ToWx(const std::u16string& text) {
+// Text to be shown (captions, cells, messages). Never a path: a byte of a file name that is not
+// UTF-8 becomes U+FFFD here, and the path would then name a file that does not exist; paths go
+// through ToWxPath.
+inline wxString ToWxText(const std::u16string& text) {
     const std::string utf8 = Utf16ToUtf8(text);
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }

@@ -24,7 +24,7 @@ wxTreeItemId FromHandle(CCheckTreeModel::Handle handle) {
     return wxTreeItemId(reinterpret_cast<void*>(handle));
 }
 
-wxString ToWx(const std::u16string& text) {
+wxString ToWxText(const std::u16string& text) {
     return wxString::FromUTF8(Utf16ToUtf8(text));
 }
 
@@ -379,7 +379,7 @@ void CXHtmlTree::WarmUpRenderer() {
 IFolderTreeSink::Item CXHtmlTree::InsertRoot(const std::u16string& text) {
     wxTreeItemId root = GetRootItem();
     if (!root.IsOk()) {
-        root = AddRoot(ToWx(text), 0, 0);
+        root = AddRoot(ToWxText(text), 0, 0);
     }
     return root.GetID();
 }
@@ -387,7 +387,7 @@ IFolderTreeSink::Item CXHtmlTree::InsertRoot(const std::u16string& text) {
 IFolderTreeSink::Item CXHtmlTree::InsertFolder(Item parent, const std::u16string& text, int image,
                                                std::uint32_t data) {
     wxTreeItemId item =
-        AppendItem(wxTreeItemId(parent), ToWx(text), image, image, new CEntryIndexData(data));
+        AppendItem(wxTreeItemId(parent), ToWxText(text), image, image, new CEntryIndexData(data));
     return item.GetID();
 }
 

@@ -1,9 +1,12 @@
 #include "app/FrameController.h"
 #include "app/ShellOpen.h"
+#include "app/WorkingFolder.h"
 #include "platform/TextConv.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeName.h"
 #include "platform/WindowMessages.h"
+#include "tests/app/PreviewTestSupport.h"
+#include "tests/app/StoredZip.h"
 
 #include <gtest/gtest.h>
 
@@ -140,10 +143,17 @@ TEST_F(FrameControllerTest, TextMessagesCarryTheMembersInOrder) {
 TEST_F(FrameControllerTest, FolderClickStartsListingInOrder) {
     std::promise<void> ran;
     frame.Jobs().listFolderItems = [&ran] { ran.set_value(); };
-    frame.Jobs().createBlankPreviewPage = [] { return std::u16string(u"/w/Tmp1.html"); };
+    CScratchFolder temp;
+    std::string page;
+    frame.Jobs().createBlankPreviewPage = [&temp, &page] {
+        qolm::CWorkingFile made = qolm::CreateWorkingFile(Utf8ToUtf16(temp.Path()), u".html");
+        page = Utf16ToUtf8(made.PinnedPath());
+        return made;
+    };
     EXPECT_EQ(frame.OnMessage(UM_FOLDER_SELECTED, 4, 7), 1);
+    ASSERT_TRUE(EndsWith(page, ".html")) << page;
     EXPECT_EQ(view.calls,
-              (std::vector<std::string>{"clear viewer", "clear grid", "page /w/Tmp1.html", "tab 0",
+              (std::vector<std::string>{"clear viewer", "clear grid", "page " + page, "tab 0",
                                         "pump", "caption Inbox",
                                         "log Please wait while Inbox folder is scanning...."}));
     EXPECT_EQ(frame.m_hListedFolder, 7);

@@ -176,7 +176,7 @@ TEST_F(PreviewItemThreadTest, AnEmailNamingOneMemberAHundredTimesIsShown) {
 
 TEST(PreviewPagesTest, BlankPageIsAnEmptyUtf16Page) {
     CScratchFolder temp;
-    const std::string path = Utf16ToUtf8(CreateBlankPreviewPage(Utf8ToUtf16(temp.Path())));
+    const std::string path = Utf16ToUtf8(CreateBlankPreviewPage(Utf8ToUtf16(temp.Path())).Path());
     EXPECT_TRUE(EndsWith(path, ".html"));
     EXPECT_NE(path.find("/TessarinOLMTOPSTTmpv2/Tmp"), std::string::npos);
     std::ifstream file(path, std::ios::binary);
@@ -191,13 +191,13 @@ TEST(PreviewPagesTest, BlankPageIsAnEmptyUtf16Page) {
 TEST(PreviewPagesTest, WorkingFileNamesAreNew) {
     CScratchFolder temp;
     const std::u16string base = Utf8ToUtf16(temp.Path());
-    const std::u16string first = qolm::CreateWorkingFile(base, u".mht");
-    const std::u16string second = qolm::CreateWorkingFile(base, u".mht");
+    const std::u16string first = qolm::CreateWorkingFile(base, u".mht").Path();
+    const std::u16string second = qolm::CreateWorkingFile(base, u".mht").Path();
     EXPECT_FALSE(first.empty());
     EXPECT_NE(first, second);
     // Their placeholders are gone.
     EXPECT_EQ(FilesIn(Utf16ToUtf8(qolm::GetTempFolderPath(base))).size(), 2u);
-    EXPECT_TRUE(qolm::CreateWorkingFile(u"/nonexistent-folder-qolm/", u".mht").empty());
+    EXPECT_FALSE(qolm::CreateWorkingFile(u"/nonexistent-folder-qolm/", u".mht"));
 }
 
 } // namespace

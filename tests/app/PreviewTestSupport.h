@@ -15,8 +15,8 @@
 // view's text are kept apart.
 class CPreviewEventSink : public IPreviewSink {
   public:
-    void ShowViewerPage(const std::u16string& path) override {
-        events.push_back("page " + Utf16ToUtf8(path));
+    void ShowViewerPage(const qolm::CWorkingFile& page) override {
+        events.push_back("page " + Utf16ToUtf8(page.Path()));
     }
     void SelectOutputTab(int index) override { events.push_back("tab " + std::to_string(index)); }
     void SetHeaderTexts(const std::u16string& to, const std::u16string& from,

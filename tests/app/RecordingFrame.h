@@ -214,7 +214,9 @@ class CRecordingFrame : public CMainFrameBase {
 class CRecordingPreviewSink : public IPreviewSink {
   public:
     explicit CRecordingPreviewSink(CRecordingFrame& frame) : m_Frame(frame) {}
-    void ShowViewerPage(const std::u16string& path) override { m_Frame.SendViewerPage(path); }
+    void ShowViewerPage(const qolm::CWorkingFile& page) override {
+        m_Frame.SendViewerPage(page.PinnedPath());
+    }
     void SelectOutputTab(int index) override {
         m_Frame.SendMessage(UM_SELECT_OUTPUT_TAB, static_cast<std::uintptr_t>(index), 0);
     }

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ TEST_F(WorkingFilesTest, MessageFileAndBlankPageAreReadableByTheOwnerOnly) {
     const mode_t mask = umask(022);
     const std::u16string temp = Utf8ToUtf16(m_scratch.Path());
     const CPreviewEventSink sink = PreviewMail(temp);
-    const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp));
+    const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp).Path());
     umask(mask);
     ASSERT_FALSE(m_strMessage.empty()) << ::testing::PrintToString(sink.events);
     ExpectOursAlone(m_strMessage, S_IFREG);
@@ -102,31 +103,50 @@ TEST_F(WorkingFilesTest, MessageFileAndBlankPageAreReadableByTheOwnerOnly) {
     EXPECT_NE(ReadAll(m_strMessage).find("Words of the sender"), std::string::npos);
 }
 
-// A link found under a name the preview would take is never written through: with a link
-// planted for every name a message file or a blank page can have, the file a link points to
-// keeps its bytes, and the preview tells that its message cannot be shown.
+// A name the preview would take is never written through when something bears it already: with
+// a link to a file of ours planted for every name a message file or a blank page can have, or a
+// file of ours (a regular file, which only the making of a new file refuses to reuse), every
+// file keeps its bytes, and the preview tells that its message cannot be shown.
 TEST_F(WorkingFilesTest, LinksPlantedForEveryTmpNameAreNeverFollowed) {
+    const char kWords[] = "the user's own words";
     const std::u16string temp = Utf8ToUtf16(m_scratch.Path());
-    const std::string folder = Utf16ToUtf8(qolm::GetTempFolderPath(temp));
     const std::string victim = m_scratch.File("own.txt");
-    std::ofstream(victim) << "the user's own words";
-    for (unsigned number = 0; number <= 0xFFFF; ++number) {
-        char name[32];
-        for (const char* extension : {"mht", "html"}) {
-            std::snprintf(name, sizeof name, "Tmp%X.%s", number, extension);
-            ASSERT_EQ(symlink(victim.c_str(), (folder + name).c_str()), 0) << name;
+    std::ofstream(victim) << kWords;
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& name)> plant;
+    } cases[] = {
+        {"links",
+         [&victim](const std::string& name) { return symlink(victim.c_str(), name.c_str()) == 0; }},
+        {"files of ours",
+         [&kWords](const std::string& name) { return bool(std::ofstream(name) << kWords); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Utf16ToUtf8(qolm::GetTempFolderPath(temp));
+        std::vector<std::string> planted;
+        for (unsigned number = 0; number <= 0xFFFF; ++number) {
+            char name[32];
+            for (const char* extension : {"mht", "html"}) {
+                std::snprintf(name, sizeof name, "Tmp%X.%s", number, extension);
+                planted.push_back(folder + name);
+                ASSERT_TRUE(c.plant(planted.back())) << name;
+            }
         }
+        const CPreviewEventSink sink = PreviewMail(temp);
+        const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp).Path());
+        std::size_t changed = 0;
+        for (const std::string& name : planted)
+            changed += ReadAll(name) != kWords;
+        EXPECT_EQ(changed, 0u);
+        EXPECT_TRUE(m_strMessage.empty());
+        EXPECT_TRUE(page.empty());
+        EXPECT_EQ(sink.events.back(), "box Exception Thrown");
+        // Nothing but what was planted is left in the folder.
+        EXPECT_EQ(FilesIn(folder).size(), planted.size());
+        qolm::CleanTempFolder(temp);
+        EXPECT_EQ(ReadAll(victim), kWords);
     }
-    const CPreviewEventSink sink = PreviewMail(temp);
-    const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp));
-    EXPECT_EQ(ReadAll(victim), "the user's own words");
-    EXPECT_TRUE(m_strMessage.empty());
-    EXPECT_TRUE(page.empty());
-    EXPECT_EQ(sink.events.back(), "box Exception Thrown");
-    // Nothing but the planted links is left in the folder.
-    EXPECT_EQ(FilesIn(folder).size(), 2u * 0x10000);
-    qolm::CleanTempFolder(temp);
-    EXPECT_EQ(ReadAll(victim), "the user's own words");
 }
 
 // What another user left in the temporary folder, laid out by root before the test runs as an
@@ -138,6 +158,11 @@ TEST_F(WorkingFilesTest, LinksPlantedForEveryTmpNameAreNeverFollowed) {
 //                   link to victim/own.txt for every name a message file or blank page can have
 //   empty/          the same, empty
 //   roots/          root's, mode 0755: the user cannot write in it
+//   share/vtmp      the user's temporary folder: a link to mine/ (the user's, 0700) in a folder
+//                   everyone may write to, without the sticky bit; once share/go exists, root
+//                   swaps it again and again for a link to evil/, whose TessarinOLMTOPSTTmpv2
+//                   leads to planted's links (share/swapping: it has begun), until share/stop
+//                   (share/stopped: back on mine/)
 class PreparedTempFolderTest : public WorkingFilesTest {
   protected:
     void SetUp() override {
@@ -170,7 +195,7 @@ TEST_F(PreparedTempFolderTest, SharedBaseFolderOfAnotherUserIsNeverWrittenTo) {
             const std::u16string chosen = viaTmpdir ? u"" : Utf8ToUtf16(folder);
 
             const CPreviewEventSink sink = PreviewMail(chosen);
-            const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(chosen));
+            const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(chosen).Path());
             ASSERT_FALSE(m_strMessage.empty()) << ::testing::PrintToString(sink.events);
             EXPECT_EQ(sink.events.back(), "page " + m_strMessage);
             ExpectOursAlone(FolderOf(m_strMessage), S_IFDIR);
@@ -190,6 +215,44 @@ TEST_F(PreparedTempFolderTest, SharedBaseFolderOfAnotherUserIsNeverWrittenTo) {
             EXPECT_EQ(KindAt(named), plantedBefore);
         }
     }
+    setenv("TMPDIR", saved.c_str(), 1);
+}
+
+// The temporary folder is reached through a link that another user can replace: checked when
+// the preview makes its files, the link is swapped for one to that user's folder of links
+// before the files are written, read and removed. Preview after preview, the user's own file
+// keeps its bytes, and every message file is a file of ours in a folder of ours alone.
+TEST_F(PreparedTempFolderTest, TemporaryFolderLinkSwappedDuringPreviewsIsNeverFollowed) {
+    const std::string share = m_prepared + "/share";
+    const std::string victimWords = ReadAll(Victim());
+    ASSERT_FALSE(victimWords.empty());
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", (share + "/vtmp").c_str(), 1);
+    std::ofstream(share + "/go").close();
+    for (int wait = 0; wait < 1000 && KindAt(share + "/swapping") == "missing"; ++wait)
+        usleep(10000);
+    ASSERT_EQ(KindAt(share + "/swapping"), "file") << "nobody swaps the link";
+    std::vector<std::string> made;
+    for (int preview = 0; preview < 100; ++preview) {
+        PreviewMail(u"");
+        if (!m_strMessage.empty())
+            made.push_back(m_strMessage);
+    }
+    std::ofstream(share + "/stop").close();
+    for (int wait = 0; wait < 1000 && KindAt(share + "/stopped") == "missing"; ++wait)
+        usleep(10000);
+    ASSERT_EQ(KindAt(share + "/stopped"), "file") << "the link was not put back";
+
+    EXPECT_EQ(ReadAll(Victim()), victimWords);
+    EXPECT_FALSE(made.empty());
+    for (const std::string& message : made) {
+        SCOPED_TRACE(message);
+        ExpectOursAlone(message, S_IFREG);
+        ExpectOursAlone(FolderOf(message), S_IFDIR);
+        EXPECT_NE(ReadAll(message).find("Words of the sender"), std::string::npos);
+    }
+    qolm::CleanTempFolder(u"");
+    EXPECT_EQ(ReadAll(Victim()), victimWords);
     setenv("TMPDIR", saved.c_str(), 1);
 }
 

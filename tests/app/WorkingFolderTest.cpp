@@ -257,6 +257,26 @@ TEST_F(WorkingFolderTest, CleanRemovesEveryWorkingFolderOfTheRun) {
     EXPECT_FALSE(fs::exists(m_base / "b" / "TessarinOLMTOPSTTmpv2"));
 }
 
+// A clean reaches the working folders of earlier temporary folders by their paths, and what is on
+// such a path can change: here the earlier temporary folder is a link, since swapped for one to
+// another folder that holds a working folder of ours (another run's, say). That is not the
+// folder that was made there: it keeps its files.
+TEST_F(WorkingFolderTest, CleanLeavesTheFolderASwappedLinkLeadsTo) {
+    MakeFolder(m_base / "mine", 0700);
+    MakeFolder(m_base / "other", 0700);
+    MakeFolder(m_base / "other" / "TessarinOLMTOPSTTmpv2", 0700);
+    Touch(m_base / "other" / "TessarinOLMTOPSTTmpv2" / "Tmp1.mht");
+    MakeFolder(m_base / "now", 0700);
+    fs::create_directory_symlink(m_base / "mine", m_base / "then");
+    qolm::GetTempFolderPath(Utf8ToUtf16((m_base / "then").string()));
+    ASSERT_TRUE(fs::is_directory(m_base / "mine" / "TessarinOLMTOPSTTmpv2"));
+    fs::remove(m_base / "then");
+    fs::create_directory_symlink(m_base / "other", m_base / "then");
+    qolm::CleanTempFolder(Utf8ToUtf16((m_base / "now").string()));
+    EXPECT_TRUE(fs::exists(m_base / "other" / "TessarinOLMTOPSTTmpv2" / "Tmp1.mht"));
+    EXPECT_FALSE(fs::exists(m_base / "now" / "TessarinOLMTOPSTTmpv2"));
+}
+
 // A temporary folder whose name is not UTF-8 (kept in the path as U+DC80 ... U+DCFF) is that
 // very folder on disk, not one with a lookalike name.
 TEST_F(WorkingFolderTest, BaseWhoseNameIsNotUtf8) {
@@ -266,7 +286,7 @@ TEST_F(WorkingFolderTest, BaseWhoseNameIsNotUtf8) {
     EXPECT_EQ(Utf16ToNativeName(qolm::GetTempFolderPath(base)),
               (latin1 / "TessarinOLMTOPSTTmpv2/").string());
     EXPECT_TRUE(fs::is_directory(latin1 / "TessarinOLMTOPSTTmpv2"));
-    const std::string file = Utf16ToNativeName(qolm::CreateWorkingFile(base, u".mht"));
+    const std::string file = Utf16ToNativeName(qolm::CreateWorkingFile(base, u".mht").Path());
     EXPECT_EQ(fs::path(file).parent_path(), latin1 / "TessarinOLMTOPSTTmpv2");
     EXPECT_TRUE(fs::is_regular_file(file));
     qolm::CleanTempFolder(base);

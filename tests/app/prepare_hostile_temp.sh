@@ -33,3 +33,42 @@ PY
 
 # A folder the user cannot write to.
 mkdir -m 755 "$dir/roots"
+
+# The user's temporary folder reached through a link of the user's own, $dir/share/vtmp ->
+# $dir/mine, kept in a folder everyone may write to (no sticky bit). Once the test creates
+# share/go, root swaps that link (share/swapping: it has begun), as fast as it can, between mine
+# and evil, whose TessarinOLMTOPSTTmpv2 leads to the links to victim/own.txt planted above;
+# share/stop ends the swapping with the link on mine again (share/stopped says so). Without a
+# word from the test it ends by itself, and when the folder is gone.
+mkdir -m 700 "$dir/mine"
+chown "$user:$group" "$dir/mine"
+mkdir -m 755 "$dir/evil"
+ln -s "$dir/planted/$name" "$dir/evil/$name"
+mkdir "$dir/share"
+chmod 777 "$dir/share"
+ln -s "$dir/mine" "$dir/share/vtmp"
+python3 - "$dir/share" "$dir/mine" "$dir/evil" >/dev/null 2>&1 <<'PY' &
+import os, sys, time
+share, mine, evil = sys.argv[1:4]
+link, spare = os.path.join(share, "vtmp"), os.path.join(share, ".vtmp")
+deadline = time.time() + 300
+try:
+    while not os.path.exists(os.path.join(share, "go")):
+        if time.time() > deadline or not os.path.isdir(share):
+            sys.exit(0)
+        time.sleep(0.01)
+    turn = 0
+    os.symlink(evil, spare)
+    os.rename(spare, link)
+    open(os.path.join(share, "swapping"), "w").close()
+    while not os.path.exists(os.path.join(share, "stop")) and time.time() < deadline:
+        for _ in range(200):
+            turn ^= 1
+            os.symlink(evil if turn else mine, spare)
+            os.rename(spare, link)
+    os.symlink(mine, spare)
+    os.rename(spare, link)
+    open(os.path.join(share, "stopped"), "w").close()
+except OSError:
+    pass  # the folder was removed under the loop
+PY

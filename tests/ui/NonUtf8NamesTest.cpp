@@ -4,12 +4,14 @@
 #include "UiTestSupport.h"
 
 #include "app/OpenCommand.h"
+#include "app/WorkingFolder.h"
 #include "platform/NativeName.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/TessarinStaticViewer.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinSearchPSTFileDlg.h"
+#include "ui/ViewerPreviewSink.h"
 #include "ui/XHtmlTree.h"
 
 #include <wx/webview.h>
@@ -20,11 +22,16 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <utility>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <utility>
 
 using namespace uitest;
 namespace fs = std::filesystem;
@@ -190,6 +197,36 @@ TEST_F(NonUtf8NamesTest, TheViewerShowsFilesFromAFolderSoNamed) {
         frame->SendViewerPage(NativeNameToUtf16((folder / c.file).string()));
         EXPECT_TRUE(WaitUntilPageShows(*view, {wxString::FromUTF8(c.shown)}));
     }
+}
+
+// A preview's message file in a temporary folder whose name holds the byte E9: the page is made
+// on the preview's worker, from the file the preview holds, and the interface thread only sets
+// it. The file's name is removed before the viewer is asked to show it, so a page read anew from
+// any path, on either thread, would be the notice that the message cannot be shown.
+TEST_F(NonUtf8NamesTest, APreviewInAFolderSoNamedShowsThePageMadeOnTheWorker) {
+    const fs::path folder = fs::path(temp.Path()) / "caf\xE9";
+    fs::create_directories(folder);
+    const std::u16string chosen = NativeNameToUtf16(folder.string());
+    const qolm::CWorkingFile file = qolm::CreateWorkingFile(chosen, u".mht");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(fs::path(Utf16ToNativeName(file.Path())).parent_path().parent_path(), folder);
+    std::ifstream in(fs::path(QOLM_TEST_DATA_DIR) / "ui" / "html_with_cid.mht", std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(write(file.Fd(), message.data(), message.size()), ssize_t(message.size()));
+    file.Remove();
+
+    CViewerPreviewSink sink(*frame);
+    std::atomic<bool> shown{false};
+    std::thread worker([&] {
+        sink.ShowViewerPage(file);
+        shown = true;
+    });
+    PumpUntil([&] { return shown.load(); }, 20000);
+    worker.join();
+    wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
+    EXPECT_TRUE(WaitUntilPageShows(*view, {wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
+                                                              "e aus K\xC3\xB6ln")}));
+    qolm::CleanTempFolder(chosen);
 }
 
 } // namespace

@@ -217,7 +217,7 @@ TEST_F(TessarinGridCtrlTest, FilterTextIsDrawnOnOneLine) {
     };
     auto drawn = [&](const std::u16string& filter) {
         show("zz");
-        return show(ToWx(filter));
+        return show(ToWxText(filter));
     };
     const wxImage oneLine = drawn(filters[0]);
     EXPECT_TRUE(HasInk(oneLine));
