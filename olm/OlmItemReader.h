@@ -2,7 +2,7 @@
 // the archive (m_ZipReader with its entry list), the parsed XML document of the item file being
 // read, and the scratch records that one item at a time passes through.
 //
-// Calling order for one item file: m_ZipReader.ReadEntry -> ParseBuffer (takes the buffer) ->
+// Calling order for one item file: m_ZipReader.ReadItemFile -> ParseBuffer (takes the buffer) ->
 // walk m_Document / Read*Item into the scratch records -> use them -> Free*Record -> ClearDocument
 // (also after a failed parse: a parse adds to what the document holds).
 //
@@ -30,7 +30,7 @@ class COlmItemReader {
 
     // ---- the document ----
 
-    // Parses a buffer from m_ZipReader.ReadEntry (length: the low 32 bits of the entry's
+    // Parses a buffer from m_ZipReader.ReadItemFile (length: the low 32 bits of the entry's
     // UncompressedSize) into m_Document and releases it. True when the parse succeeded; false when
     // it failed, the nesting was too deep (kMaxXmlElementDepth) or anything was thrown. The
     // document should be empty before the call.
