@@ -90,8 +90,9 @@ class COlmItemReader {
     // base64 part per attachment) and writes it to path, or in mbox mode appends it to mboxFile.
     // Attachment members are looked up in m_ZipReader.m_Entries from searchStart down to 0 (the
     // e-mail's own entry index less one); their content is kept within the message's attachment
-    // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created:
-    // nothing is written then), 0 for a null record. Exceptions of ReadEntry and of writing pass;
+    // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created or
+    // the message is longer than kMimeMaxMessageFileSize: nothing is written then), 0 for a null
+    // record. Exceptions of ReadEntry and of writing pass;
     // a text too long to be stored whole throws CMemoryException before anything is written.
     int WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                         std::uint64_t searchStart, const std::u16string& olmPath,
