@@ -92,8 +92,8 @@ class COlmItemReader {
     // e-mail's own entry index less one); their content is kept within the message's attachment
     // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created or
     // the message is longer than kMimeMaxMessageFileSize: nothing is written then), 0 for a null
-    // record. Exceptions of ReadEntry and of writing pass;
-    // a text too long to be stored whole throws CMemoryException before anything is written.
+    // record. Exceptions of ReadEntry and of writing pass; a text too long to be stored whole
+    // throws CMemoryException before anything is written.
     int WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                         std::uint64_t searchStart, const std::u16string& olmPath,
                         bool mboxMode = false, CFile* mboxFile = nullptr);
