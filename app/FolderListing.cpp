@@ -131,9 +131,9 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
             return;
         char* buffer = nullptr;
         try {
-            buffer = m_Reader.m_ZipReader.ReadEntry(entry);
+            buffer = m_Reader.m_ZipReader.ReadItemFile(entry);
         } catch (...) {
-            return; // an unreadable member is passed over silently
+            return; // an unreadable member, or one past the limit, is passed over silently
         }
         if (!m_Reader.ParseBuffer(buffer, static_cast<std::int32_t>(entry.UncompressedSize))) {
             m_Reader.ClearDocument();

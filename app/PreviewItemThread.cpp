@@ -66,7 +66,7 @@ int CItemPreview::Run(const PreviewRequest& request) {
     bool parsed = entry.UncompressedSize <= std::uint64_t(INT32_MAX);
     if (parsed) {
         try {
-            buffer = m_Reader.m_ZipReader.ReadEntry(entry, m_strOlmPath);
+            buffer = m_Reader.m_ZipReader.ReadItemFile(entry);
         } catch (...) {
             parsed = false;
         }

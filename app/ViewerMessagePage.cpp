@@ -1,6 +1,7 @@
 #include "app/ViewerMessagePage.h"
 
 #include "mime/MimeBody.h"
+#include "mime/OlmMailMimeWriter.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,6 +12,9 @@
 #include <cctype>
 #include <string_view>
 #include <vector>
+
+// The preview writes no message file longer than the viewer reads.
+static_assert(kMimeMaxMessageFileSize == kViewerMaxMessageFileSize);
 
 namespace {
 

@@ -6,7 +6,17 @@
 #   parts       one e-mail of 2.5 million attachment elements without a URL
 #   references  one e-mail of 124,000 references to a missing member, among 20,000 members of
 #               names as long as the reference
-# Each archive is listed (olm-bench records) and its e-mail previewed (olm-bench mime-one).
+#   body        one e-mail whose HTML body is 950 MB of one letter (a 0.9 MB archive)
+#   subject     one e-mail whose subject is 950 MB of one letter
+#   elements    one e-mail of 900 MB of "<a/>"
+#   lying       the body archive with a local header that claims 1 MB
+#   honest      one e-mail with a 30 MB HTML body of ordinary text: listed and previewed whole
+#   limit-body  one e-mail just under the 64 MB item file limit, nearly all of it HTML body of one
+#               letter: listed, its message (70 MB) too long for the preview pane to be written
+#   limit-dense one e-mail just under the limit, of 16-byte elements: as many nodes as an item
+#               file may have, the costliest item file that is still read
+# Each archive is listed (olm-bench records and rows) and its e-mail previewed (olm-bench
+# mime-one, which prints the size of the message file it wrote).
 # usage: bench/hostile_items_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +28,7 @@ mkdir -p "$work"
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
 
 ROOT="$root" python3 - "$work" <<'PY'
-import os, sys
+import os, sys, zlib
 sys.path.insert(0, os.path.join(os.environ["ROOT"], "tools"))
 from olmgen import OlmWriter
 from olmxml import email_xml
@@ -41,26 +51,69 @@ def with_attachments(element, count):
     at = xml.index(b"</OPFMessageCopyAttachmentList>")
     return xml[:at] + element * count + xml[at:]
 
+# An e-mail whose XML holds count copies of piece where marker stands, deflated piece by piece so
+# that no gigabyte is ever held; claim, when given, is the size the local header states.
+def streamed(name, xml, marker, piece, count, claim=None):
+    path = os.path.join(work, name + ".olm")
+    if os.path.exists(path):
+        return
+    prefix, suffix = xml.split(marker)
+    packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+    payload = [packer.compress(prefix)]
+    per_block = max(1, (1 << 20) // len(piece))
+    block = piece * per_block
+    for _ in range(count // per_block):
+        payload.append(packer.compress(block))
+    payload.append(packer.compress(piece * (count % per_block)))
+    payload.append(packer.compress(suffix))
+    payload.append(packer.flush())
+    payload = b"".join(payload)
+    size = len(prefix) + len(piece) * count + len(suffix)
+    with OlmWriter(path) as w:
+        w.folder(folder)
+        w.add(folder + "message_00000.xml", b"", method="deflate",
+              header_compressed=len(payload), header_uncompressed=claim or size,
+              data_override=payload)
+
+streamed("body", email_xml(subject="body", html_body="@@", thread_topic="t"), b"@@", b"a",
+         950_000_000)
+streamed("subject", email_xml(subject="@@", body="b", thread_topic="t"), b"@@", b"a",
+         950_000_000)
+streamed("lying", email_xml(subject="body", html_body="@@", thread_topic="t"), b"@@", b"a",
+         950_000_000, claim=1_000_000)
+streamed("honest", email_xml(subject="honest", html_body="@@", thread_topic="t"), b"@@",
+         b"&lt;p&gt;The quarterly figures, as agreed on Monday: revenue 4.2%, costs 3.1%."
+         b"&lt;/p&gt;\n", 30_000_000 // 80)
+
 xml = email_xml(subject="tags", body="b")
 at = xml.index(b"</email>")
 archive("tags", xml[:at] + b"<x/>" * 12_500_000 + xml[at:])
 archive("dense", xml[:at] + b"<xxxxxxxxxxxx/>" * 3_300_000 + xml[at:])
+streamed("elements", xml[:at] + b"@@" + xml[at:], b"@@", b"<a/>", 225_000_000)
+limit = 64 << 20  # kMaxItemFileSize
+streamed("limit-body", email_xml(subject="body", html_body="@@", thread_topic="t"), b"@@", b"a",
+         limit - 2000)
+streamed("limit-dense", xml[:at] + b"@@" + xml[at:], b"@@", b"<xxxxxxxxxxxxx/>", limit // 16 - 125)
 archive("parts", with_attachments(b"<messageAttachment/>", 2_500_000))
 archive("references", with_attachments(
     b'<messageAttachment OPFAttachmentURL="%spad_99999x"/>' % attachments.encode(), 124_000),
     padding=20_000)
 PY
 
-for name in tags dense parts references; do
+for name in tags dense parts references body subject elements lying honest limit-body \
+    limit-dense; do
     olm="$work/$name.olm"
     index=$("$bench" scan "$olm" 2>/dev/null | awk -F'\t' '/message_00000.xml/ {print $1}')
-    for command in "records $olm" "mime-one $olm $index $work/$name.mht"; do
+    for command in "records $olm" "rows $olm" "mime-one $olm $index $work/$name.mht"; do
+        rm -f "$work/$name.mht"
         # An item that fails to parse ends the command with status 1: the figures still count.
         # shellcheck disable=SC2086
         /usr/bin/time -o "$work/time.txt" -f "%e s, peak %M KB" "$bench" $command \
             >/dev/null 2>&1 || true
         figures=$(tail -1 "$work/time.txt")
-        printf '%-11s %6s KB archive  %-9s %s\n' "$name" "$(( $(stat -c %s "$olm") / 1024 ))" \
-            "${command%% *}" "$figures"
+        message=""
+        [ -e "$work/$name.mht" ] && message=", message $(stat -c %s "$work/$name.mht") bytes"
+        printf '%-11s %6s KB archive  %-9s %s%s\n' "$name" "$(( $(stat -c %s "$olm") / 1024 ))" \
+            "${command%% *}" "$figures" "$message"
     done
 done

@@ -290,6 +290,8 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
             COlmItemReader::WriteMboxMessage(*mboxFile, buffer.get(), written);
         return 1;
     }
+    if (written > kMimeMaxMessageFileSize)
+        return 1;
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
         return 1;

@@ -22,6 +22,11 @@ struct OlmMailRecord;
 // message within the budget stays readable by the preview pane (64 MB) with room for its body.
 constexpr std::uint64_t kMimeMaxAttachmentTotal = 40u << 20;
 
+// The longest message file that is written: the most the preview pane reads (64 MB). A longer
+// message could not be shown, so it is not written at all rather than left behind, up to
+// gigabytes, for the pane to refuse.
+constexpr std::uint64_t kMimeMaxMessageFileSize = 64u << 20;
+
 // The attachments one message lists at most; those after them are left out. Each listed one is a
 // part of its own, and an item file of a few million empty attachment elements (a 50 KB member
 // inflates to that) made a message of gigabytes in memory. Real messages carry a few dozen.

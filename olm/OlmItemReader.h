@@ -2,7 +2,7 @@
 // the archive (m_ZipReader with its entry list), the parsed XML document of the item file being
 // read, and the scratch records that one item at a time passes through.
 //
-// Calling order for one item file: m_ZipReader.ReadEntry -> ParseBuffer (takes the buffer) ->
+// Calling order for one item file: m_ZipReader.ReadItemFile -> ParseBuffer (takes the buffer) ->
 // walk m_Document / Read*Item into the scratch records -> use them -> Free*Record -> ClearDocument
 // (also after a failed parse: a parse adds to what the document holds).
 //
@@ -30,7 +30,7 @@ class COlmItemReader {
 
     // ---- the document ----
 
-    // Parses a buffer from m_ZipReader.ReadEntry (length: the low 32 bits of the entry's
+    // Parses a buffer from m_ZipReader.ReadItemFile (length: the low 32 bits of the entry's
     // UncompressedSize) into m_Document and releases it. True when the parse succeeded; false when
     // it failed, the nesting was too deep (kMaxXmlElementDepth) or anything was thrown. The
     // document should be empty before the call.
@@ -90,9 +90,10 @@ class COlmItemReader {
     // base64 part per attachment) and writes it to path, or in mbox mode appends it to mboxFile.
     // Attachment members are looked up in m_ZipReader.m_Entries from searchStart down to 0 (the
     // e-mail's own entry index less one); their content is kept within the message's attachment
-    // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created:
-    // nothing is written then), 0 for a null record. Exceptions of ReadEntry and of writing pass;
-    // a text too long to be stored whole throws CMemoryException before anything is written.
+    // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created or
+    // the message is longer than kMimeMaxMessageFileSize: nothing is written then), 0 for a null
+    // record. Exceptions of ReadEntry and of writing pass; a text too long to be stored whole
+    // throws CMemoryException before anything is written.
     int WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                         std::uint64_t searchStart, const std::u16string& olmPath,
                         bool mboxMode = false, CFile* mboxFile = nullptr);

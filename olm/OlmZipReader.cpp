@@ -40,6 +40,8 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::uint64_t kDeflateSlack = 1032;
 // A member's content and its terminating zero must fit a 32-bit size.
 constexpr std::uint64_t kMaxUncompressedSize = 0xFFFFFFFEull;
+// ReadMember's stream limit when the header's size is the only bound.
+constexpr std::uint64_t kNoStreamLimit = ~std::uint64_t(0);
 // Raw deflate data is fed and drained in pieces of this size.
 constexpr std::size_t kInflateChunk = 16384;
 // Members read one after the other are served from a window of the file this large; larger
@@ -591,7 +593,19 @@ std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::
     return available;
 }
 
+char* COlmZipReader::ReadItemFile(const OlmArchiveEntry& entry) {
+    if (entry.UncompressedSize > m_nMaxItemFileSize)
+        throw CFileException(CFileException::invalidData, 0, GetFilePath(),
+                             "item file of " + std::to_string(entry.UncompressedSize) +
+                                 " bytes, more than " + std::to_string(m_nMaxItemFileSize));
+    return ReadMember(entry, m_nMaxItemFileSize);
+}
+
 char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
+    return ReadMember(entry, kNoStreamLimit);
+}
+
+char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit) {
     // Throws when the file is not open. The archive is not written while it is open, so the
     // length it had then holds for every member (asking again cost a system call per member).
     const std::uint64_t length = GetLengthAtOpen();
@@ -638,7 +652,9 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
         const std::size_t chunk =
             compressed < kInflateChunk ? static_cast<std::size_t>(compressed) : kInflateChunk;
         std::uint64_t bytesRead = 0;
-        bool producing = true; // false once a call's output did not fit or the stream failed
+        std::uint64_t inflated = 0; // what the stream gave, also what did not fit
+        bool producing = true;      // false once a call's output did not fit or the stream failed
+        bool overLimit = false;
         bool finished = false;
         while (!finished) {
             const std::size_t got =
@@ -656,6 +672,12 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
                     break;
                 }
                 const std::size_t produced = kInflateChunk - stream.avail_out;
+                inflated += produced;
+                if (inflated > streamLimit) {
+                    overLimit = true;
+                    finished = true;
+                    break;
+                }
                 if (result >= 0 || result == Z_DATA_ERROR) {
                     if (producing && appended + produced <= size) {
                         std::memcpy(buffer.get() + appended, window, produced);
@@ -666,12 +688,18 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
                 }
             } while (stream.avail_out == 0);
             // A damaged stream yields nothing more, and a file that ends early gives no more
-            // input: both end the member as its stream's end does.
-            if (result == Z_STREAM_END || result == Z_DATA_ERROR || got == 0 || appended >= size ||
+            // input: both end the member as its stream's end does. So does a full buffer, unless
+            // the stream is to be followed up to a limit.
+            const bool full = appended >= size && streamLimit == kNoStreamLimit;
+            if (result == Z_STREAM_END || result == Z_DATA_ERROR || got == 0 || full ||
                 bytesRead >= compressed)
                 finished = true;
         }
         inflateEnd(&stream);
+        if (overLimit)
+            throw CFileException(CFileException::invalidData, 0, GetFilePath(),
+                                 "member inflates to more than " + std::to_string(streamLimit) +
+                                     " bytes");
     }
     std::memset(buffer.get() + appended, 0, size + 1 - appended);
     return buffer.release();

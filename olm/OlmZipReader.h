@@ -24,6 +24,13 @@ class IScanEntryObserver {
     ~IScanEntryObserver() = default;
 };
 
+// The largest item file that is read: an e-mail's XML, or a folder's contacts, groups or notes
+// file (64 MB). An item file costs up to fifteen times its size in memory while it is parsed,
+// mapped and made into a message, and a member of under 1 MB can inflate to gigabytes. Real item
+// files stay well below it: an e-mail with a 30 MB HTML body, a folder of thousands of contacts or
+// a calendar of years take tens of megabytes.
+constexpr std::uint64_t kMaxItemFileSize = 64u << 20;
+
 class COlmZipReader : public CFile {
   public:
     COlmZipReader() = default;
@@ -45,6 +52,13 @@ class COlmZipReader : public CFile {
     // cannot be true for this file; CMemoryException when the buffer cannot be allocated. path is
     // not used.
     char* ReadEntry(OlmArchiveEntry entry, std::u16string path = std::u16string());
+    // ReadEntry for an item file, which holds at most m_nMaxItemFileSize bytes. A member whose
+    // header states more is refused before anything is allocated; one whose data inflates to more
+    // (a header may understate it) is refused as soon as the inflated bytes pass the limit, and
+    // nothing after them is read. Both throw CFileException.
+    char* ReadItemFile(const OlmArchiveEntry& entry);
+    // The largest item file ReadItemFile reads.
+    std::uint64_t m_nMaxItemFileSize = kMaxItemFileSize;
 
     // File offsets of the local headers the scan's first pass found; lives within one scan.
     std::vector<std::uint64_t> m_HeaderOffsets;
@@ -72,6 +86,10 @@ class COlmZipReader : public CFile {
     void ClearEntries();
 
   private:
+    // ReadEntry, refusing with CFileException a deflated member whose stream gives more than
+    // streamLimit bytes, whatever its header states: the stream is followed past the header's
+    // size, without keeping what does not fit, only up to the limit.
+    char* ReadMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit);
     // Reads count bytes at offset of the open file; small pieces come from a window of the file
     // read ahead, so that members read one after the other cost one system call per window
     // rather than one each. Returns how many bytes the file holds there, like ReadAt.

@@ -19,6 +19,9 @@ Python 3, standard library and tools/olmgen.py only.
         whose attachment list names it COUNT times; with --last, then one more attachment: a
         member of LAST random bytes, stored. The hostile shape: a tiny archive whose message
         would hold gigabytes.
+    mime_fixtures.py big-body OUT [--size 24000000] [--char =]
+        One e-mail whose HTML body is SIZE copies of CHAR, deflated. Quoted-printable writes "="
+        as three bytes, so the default body makes a message of 73 MB.
 """
 
 import argparse
@@ -195,6 +198,15 @@ def build_repeats(out, size, count, last):
             mod_date="2018-06-20T23:49:52", attachments=attachments))
 
 
+def build_big_body(out, size, char):
+    with OlmWriter(out) as w:
+        w.folder(FOLDER)
+        w.add(FOLDER + "message_00000.xml", email_xml(
+            subject="a big body", sender=[("B", "b@example.org")],
+            to=[("You", "you@example.org")], html=char * size,
+            mod_date="2018-06-20T23:49:52"), method="deflate")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     sub = parser.add_subparsers(dest="command", required=True)
@@ -214,6 +226,10 @@ def main():
     p.add_argument("--size", type=int, default=31000000)
     p.add_argument("--count", type=int, default=100)
     p.add_argument("--last", type=int, default=0)
+    p = sub.add_parser("big-body")
+    p.add_argument("out")
+    p.add_argument("--size", type=int, default=24000000)
+    p.add_argument("--char", default="=")
     args = parser.parse_args()
     if args.command == "checks":
         build_checks(args.out)
@@ -221,6 +237,8 @@ def main():
         build_big(args.out, args.size, args.seed)
     elif args.command == "repeats":
         build_repeats(args.out, args.size, args.count, args.last)
+    elif args.command == "big-body":
+        build_big_body(args.out, args.size, args.char)
     else:
         build_many(args.out, args.count, args.body, args.attachment)
 

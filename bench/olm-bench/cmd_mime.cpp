@@ -37,7 +37,7 @@ std::string ComposeOne(COlmItemReader& reader, std::uint64_t index, const std::s
     std::string failure;
     OlmMailRecord* record = nullptr;
     try {
-        char* buffer = reader.m_ZipReader.ReadEntry(entry, archivePath);
+        char* buffer = reader.m_ZipReader.ReadItemFile(entry);
         if (reader.ParseBuffer(buffer, static_cast<std::int32_t>(entry.UncompressedSize))) {
             record = reader.ReadMailItem();
             reader.WriteMailAsMime(record, Utf8ToUtf16(path), index - 1, archivePath);

@@ -250,7 +250,7 @@ int Records(int argc, char** args) {
         const auto start = Clock::now();
         char* buffer = nullptr;
         try {
-            buffer = reader.m_ZipReader.ReadEntry(entries[i]);
+            buffer = reader.m_ZipReader.ReadItemFile(entries[i]);
         } catch (const std::exception& e) {
             JsonLine line(i);
             line.Raw("kind", KindName(kind));

@@ -286,6 +286,22 @@ TEST_F(FolderListingTest, UnreadableMembersArePassedOverSilently) {
                                         "caption Inbox [2] Items found. "}));
 }
 
+// An item file past the reader's limit is passed over like one that is not XML: the others are
+// listed and numbered without a gap, and the closing log line counts only them.
+TEST_F(FolderListingTest, ItemFilesPastTheLimitArePassedOverLikeDamagedOnes) {
+    const std::string atLimit = Mail(Element("OPFMessageCopySubject", std::string(100, 'a')));
+    const std::string past = Mail(Element("OPFMessageCopySubject", std::string(101, 'b')));
+    Open({{"F/", ""}, {"F/m0.xml", past}, {"F/m1.xml", atLimit}, {"F/m2.xml", "<emails><email>"}});
+    m_reader.m_ZipReader.m_nMaxItemFileSize = atLimit.size();
+    EXPECT_EQ(List(u"F", 0), 1u);
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"2 3 0"}));
+    EXPECT_EQ(m_sink.Cell(0, 0), "1");
+    EXPECT_EQ(m_sink.Cell(0, 5), std::string(100, 'a'));
+    EXPECT_EQ(
+        m_sink.Only("log"),
+        (std::vector<std::string>{"log F [1] Items found. Click on emails items to see preview."}));
+}
+
 TEST_F(FolderListingTest, ProgressEveryTenItemFilesAndTheCountAtTheEnd) {
     std::vector<ZipMember> members{{"F/", ""}};
     for (int i = 0; i < 25; ++i)

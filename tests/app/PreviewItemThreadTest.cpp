@@ -174,6 +174,46 @@ TEST_F(PreviewItemThreadTest, AnEmailNamingOneMemberAHundredTimesIsShown) {
     EXPECT_NE(page.body.find("see the attachments"), std::string::npos);
 }
 
+// An item file past the reader's limit cannot be shown, like one that cannot be read; one at the
+// limit is shown.
+TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {
+    const std::string atLimit = "<emails><email><OPFMessageCopySubject>" + std::string(100, 'a') +
+                                "</OPFMessageCopySubject></email></emails>";
+    CScratchFolder folder;
+    m_archive = folder.File("a.olm");
+    ASSERT_TRUE(WriteStoredZip(m_archive,
+                               {{"F/", ""}, {"F/past.xml", atLimit + " "}, {"F/at.xml", atLimit}}));
+    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+    m_reader.m_ZipReader.m_nMaxItemFileSize = atLimit.size();
+
+    EXPECT_EQ(Preview(1, 0), 0);
+    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_TRUE(m_strMessage.empty());
+    EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
+
+    m_sink = CPreviewEventSink();
+    EXPECT_EQ(Preview(2, 0), 1);
+    ASSERT_FALSE(m_strMessage.empty());
+    EXPECT_EQ(m_sink.events.back(), "page " + m_strMessage);
+}
+
+// A message longer than the viewer reads is not written: an e-mail of 24 MB of "=" (73 MB in
+// quoted-printable, from a 24 KB archive) leaves no message file and says it cannot be shown.
+TEST_F(PreviewItemThreadTest, AMessageLongerThanTheViewerReadsIsNotWritten) {
+    CScratchFolder folder;
+    m_archive = folder.File("body.olm");
+    const std::string command = "python3 '" QOLM_TOOLS_DIR "/mime_fixtures.py' big-body '" +
+                                m_archive + "' --size 24000000 --char =";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+    ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 2u);
+
+    EXPECT_EQ(Preview(1, 0), 0);
+    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_TRUE(m_strMessage.empty());
+    EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
+}
+
 TEST(PreviewPagesTest, BlankPageIsAnEmptyUtf16Page) {
     CScratchFolder temp;
     const std::string path = Utf16ToUtf8(CreateBlankPreviewPage(Utf8ToUtf16(temp.Path())).Path());

@@ -184,4 +184,52 @@ TEST_F(ZipReaderReadTest, SizesThatCannotBeTrueAreRefusedBeforeAllocating) {
                  CFileException);
 }
 
+// An item file may hold at most the reader's limit, whatever its header states: a member of
+// under 1 MB can inflate to gigabytes. Item files at the limit are read whole; one byte more is
+// refused, also when the header understates the member (then as soon as the inflated bytes pass
+// the limit) or when it is stored.
+TEST_F(ZipReaderReadTest, ItemFilesPastTheLimitAreRefused) {
+    constexpr std::uint64_t limit = 20000;
+    m_reader.m_nMaxItemFileSize = limit;
+    const std::string atLimit = Lines(limit);
+    const std::string past = Lines(limit + 1);
+    const std::string far = std::string(50u << 20, '<'); // inflates 1000 times its size
+    const std::string packedAt = Deflate(atLimit);
+    const std::string packedPast = Deflate(past);
+    const std::string packedFar = Deflate(far);
+    const std::uint64_t at = Open(packedAt + packedPast + packedFar + atLimit + past);
+    const std::uint64_t pastAt = at + packedAt.size();
+    const std::uint64_t farAt = pastAt + packedPast.size();
+    const std::uint64_t storedAt = farAt + packedFar.size();
+    const struct {
+        const char* what;
+        std::uint64_t offset, compressed, uncompressed;
+        const std::string* content; // null: refused
+    } cases[] = {
+        {"deflated, at the limit", at, packedAt.size(), limit, &atLimit},
+        {"stored, at the limit", storedAt, limit, limit, &atLimit},
+        {"deflated, one byte past", pastAt, packedPast.size(), limit + 1, nullptr},
+        {"stored, one byte past", storedAt + limit, limit + 1, limit + 1, nullptr},
+        {"one byte past, the header claiming the limit", pastAt, packedPast.size(), limit, nullptr},
+        {"one byte past, the header claiming one output window", pastAt, packedPast.size(), 16384,
+         nullptr},
+        {"one byte past, the header claiming 100 bytes", pastAt, packedPast.size(), 100, nullptr},
+        {"50 MB, the header claiming 1000 bytes", farAt, packedFar.size(), 1000, nullptr},
+        {"a header claiming 4 GB", at, packedAt.size(), 0xFFFFFFFFull, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OlmArchiveEntry entry{u"m", c.offset, c.compressed, c.uncompressed};
+        if (!c.content) {
+            EXPECT_THROW(delete[] m_reader.ReadItemFile(entry), CFileException);
+            continue;
+        }
+        std::unique_ptr<char[]> buffer(m_reader.ReadItemFile(entry));
+        EXPECT_EQ(std::string(buffer.get(), c.uncompressed), *c.content);
+        EXPECT_EQ(buffer[c.uncompressed], '\0');
+    }
+    // The limit is the item reads' own: other members are read as their header states.
+    EXPECT_EQ(Read(pastAt, packedPast.size(), limit + 1), past);
+}
+
 } // namespace
