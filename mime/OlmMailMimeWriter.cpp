@@ -308,6 +308,9 @@ int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& 
     std::uint64_t written = 0;
     const std::unique_ptr<char[]> buffer =
         ComposeMessage(reader, record, searchStart, olmPath, attachmentBudget, written);
+    // The viewer would refuse a longer message: the file stays empty.
+    if (written > kMimeMaxMessageFileSize)
+        return 1;
     file.Write(buffer.get(), static_cast<size_t>(written));
     return 1;
 }

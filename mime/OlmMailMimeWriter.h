@@ -41,7 +41,8 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
 // COlmItemReader::WriteMailAsMime into `file`, already open for writing, at its position: for a
 // file that was made with care (the preview's message file, new in a folder checked to be ours),
 // which opening its path again could not promise to reach. 1 when composed, 0 for a null record
-// (nothing written); exceptions as WriteMailAsMime's. The file stays open.
+// (nothing written); exceptions as WriteMailAsMime's. A message longer than
+// kMimeMaxMessageFileSize is not written. The file stays open.
 int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
                           std::uint64_t searchStart, const std::u16string& olmPath,
                           std::uint64_t attachmentBudget = kMimeMaxAttachmentTotal);
