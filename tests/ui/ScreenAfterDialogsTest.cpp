@@ -32,18 +32,21 @@ using namespace uitest;
 
 namespace {
 
-// Runs a step once, from a timer, a while after a modal dialog has started its event loop: the
-// toolkit's file chooser is not one of wx's top-level windows, and a call posted again on every
-// turn would keep the pointer simulator's own event handling from ending.
+// Runs a step once, from a timer, half a second after a modal dialog is shown: by default, after
+// a modal event loop has started, since the toolkit's file chooser is not one of wx's top-level
+// windows. A call posted again on every turn would keep the pointer simulator's own event
+// handling from ending.
 class CModalDialogStep : public wxTimer {
   public:
-    explicit CModalDialogStep(std::function<void()> step) : m_step(std::move(step)) { Start(50); }
+    explicit CModalDialogStep(
+        std::function<void()> step,
+        std::function<bool()> shown = [] { return wxEventLoopBase::GetActive() != nullptr; })
+        : m_step(std::move(step)), m_shown(std::move(shown)) {
+        Start(50);
+    }
     void Notify() override {
-        if (wxEventLoopBase::GetActive() == nullptr) {
-            m_nSeen = 0;
-            return;
-        }
-        if (++m_nSeen < 10) // half a second for the dialog to be mapped and drawn
+        m_nSeen = m_shown() ? m_nSeen + 1 : 0;
+        if (m_nSeen < 10) // half a second for the dialog to be mapped and drawn
             return;
         Stop();
         m_step();
@@ -53,6 +56,7 @@ class CModalDialogStep : public wxTimer {
 
   private:
     std::function<void()> m_step;
+    std::function<bool()> m_shown;
     int m_nSeen = 0;
     bool m_bDone = false;
 };
@@ -172,30 +176,6 @@ class CModalDialogCounter : public wxModalDialogHook {
     int m_nShown = 0;
 };
 
-// Runs a step once, from a timer, half a second after a modal dialog has been shown.
-class CShownDialogStep : public wxTimer {
-  public:
-    CShownDialogStep(const CModalDialogCounter& dialogs, std::function<void()> step)
-        : m_dialogs(dialogs), m_step(std::move(step)) {
-        Start(50);
-    }
-    void Notify() override {
-        m_nSeen = m_dialogs.Shown() > 0 ? m_nSeen + 1 : 0;
-        if (m_nSeen < 10)
-            return;
-        Stop();
-        m_step();
-        m_bDone = true;
-    }
-    bool Done() const { return m_bDone; }
-
-  private:
-    const CModalDialogCounter& m_dialogs;
-    std::function<void()> m_step;
-    int m_nSeen = 0;
-    bool m_bDone = false;
-};
-
 // The ribbon's buttons as the screen shows them: the upper part of each, where a hovered button
 // or panel is drawn in its highlight and a tooltip, which comes below the pointer, never lies.
 std::map<int, wxImage> RibbonButtonsOnScreen(CMainFrame& frame) {
@@ -287,13 +267,15 @@ TEST_F(ScreenAfterDialogsTest, OnceADialogHasClosedOnlyTheButtonUnderThePointerI
         screenprobe::HoverAt(ButtonCentre(hover.button));
         Pump(300);
         wxUIActionSimulator pointer;
-        CShownDialogStep step(dialogs, [&] {
-            wxUIActionSimulator hand;
-            hand.MouseMove(rest - wxPoint(2, 1));
-            hand.MouseMove(rest);
-            wxMilliSleep(100);
-            hover.close();
-        });
+        CModalDialogStep step(
+            [&] {
+                wxUIActionSimulator hand;
+                hand.MouseMove(rest - wxPoint(2, 1));
+                hand.MouseMove(rest);
+                wxMilliSleep(100);
+                hover.close();
+            },
+            [&dialogs] { return dialogs.Shown() > 0; });
         pointer.MouseClick();
         ASSERT_TRUE(PumpUntil([&] { return step.Done(); }, 20000)) << hover.name;
         ASSERT_TRUE(PumpUntil([&] { return dialogs.Shown() == 0; }, 5000)) << hover.name;
