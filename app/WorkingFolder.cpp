@@ -35,35 +35,6 @@ constexpr int kMaxAncestors = 256;
 // "Tmp" and four hexadecimal digits: the names a file of the viewer can have.
 constexpr unsigned kTempNameCount = 0x10000;
 
-// An open file descriptor, closed with its owner.
-class CFd {
-  public:
-    explicit CFd(int fd = -1) : m_fd(fd) {}
-    ~CFd() { Reset(); }
-    CFd(CFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    CFd& operator=(CFd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-
-    int Get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-    int Release() { return std::exchange(m_fd, -1); }
-    void Reset() {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
-
-  private:
-    int m_fd;
-};
-
 std::u16string WithoutTrailingSlash(std::u16string path) {
     while (path.size() > 1 && path.back() == u'/')
         path.pop_back();
@@ -312,53 +283,33 @@ std::u16string GetTempFolderPath(const std::u16string& chosenTempPath) {
     return NativeNameToUtf16(OpenWorkingFolder(chosenTempPath, folder)) + u"/";
 }
 
-CWorkingFile::CWorkingFile(int folderFd, std::string name, int fd, std::u16string path)
-    : m_folderFd(folderFd), m_name(std::move(name)), m_fd(fd), m_path(std::move(path)) {}
-
-CWorkingFile::~CWorkingFile() {
-    Close();
-}
-
-CWorkingFile::CWorkingFile(CWorkingFile&& other) noexcept
-    : m_folderFd(std::exchange(other.m_folderFd, -1)), m_name(std::move(other.m_name)),
-      m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
-
-CWorkingFile& CWorkingFile::operator=(CWorkingFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_folderFd = std::exchange(other.m_folderFd, -1);
-        m_name = std::move(other.m_name);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_path = std::move(other.m_path);
-    }
-    return *this;
-}
-
-void CWorkingFile::Close() {
+void CFd::Reset() {
     if (m_fd >= 0)
         close(m_fd);
-    if (m_folderFd >= 0)
-        close(m_folderFd);
-    m_fd = m_folderFd = -1;
+    m_fd = -1;
 }
 
+CWorkingFile::CWorkingFile(CFd folder, std::string name, CFd file, std::u16string path)
+    : m_folder(std::move(folder)), m_name(std::move(name)), m_file(std::move(file)),
+      m_path(std::move(path)) {}
+
 std::u16string CWorkingFile::PinnedPath() const {
-    if (m_fd < 0)
+    if (!m_file)
         return std::u16string();
     // The process's number rather than "self": the viewer may hand the path to a helper process.
     return NativeNameToUtf16("/proc/" + std::to_string(getpid()) + "/fd/" +
-                             std::to_string(m_folderFd) + "/" + m_name);
+                             std::to_string(m_folder.Get()) + "/" + m_name);
 }
 
 bool CWorkingFile::HasContent() const {
     struct stat st;
-    return m_fd >= 0 && fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    return m_file && fstat(m_file.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 void CWorkingFile::Remove() const {
     // The folder is ours alone: nobody else can have put something else under the name.
-    if (m_folderFd >= 0)
-        unlinkat(m_folderFd, m_name.c_str(), 0);
+    if (m_folder)
+        unlinkat(m_folder.Get(), m_name.c_str(), 0);
 }
 
 CWorkingFile CreateWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension) {
@@ -390,7 +341,7 @@ CWorkingFile CreateWorkingFile(const std::u16string& chosenTempPath, const char1
                 continue;
             return CWorkingFile();
         }
-        return CWorkingFile(folder.Release(), name, file.Release(),
+        return CWorkingFile(std::move(folder), name, std::move(file),
                             NativeNameToUtf16(path + "/" + name));
     }
     return CWorkingFile();

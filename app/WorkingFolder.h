@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace qolm {
 
@@ -31,6 +32,31 @@ std::u16string SystemTempPath();
 // $XDG_RUNTIME_DIR or /tmp) answers in its place, the same one for the rest of the run.
 std::u16string GetTempFolderPath(const std::u16string& chosenTempPath);
 
+// An open file descriptor, closed with its owner.
+class CFd {
+  public:
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    ~CFd() { Reset(); }
+    CFd(CFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    CFd& operator=(CFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+
+    int Get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    int Release() { return std::exchange(m_fd, -1); }
+    void Reset();
+
+  private:
+    int m_fd;
+};
+
 // A file of the viewer's in the working folder, held open with the folder it was made in. The
 // folder was checked to be ours alone when the file was made; from then on the file is written,
 // read and removed only through these descriptors, never through the text of its path: the
@@ -39,20 +65,15 @@ std::u16string GetTempFolderPath(const std::u16string& chosenTempPath);
 class CWorkingFile {
   public:
     CWorkingFile() = default;
-    CWorkingFile(int folderFd, std::string name, int fd, std::u16string path);
-    ~CWorkingFile();
-    CWorkingFile(CWorkingFile&& other) noexcept;
-    CWorkingFile& operator=(CWorkingFile&& other) noexcept;
-    CWorkingFile(const CWorkingFile&) = delete;
-    CWorkingFile& operator=(const CWorkingFile&) = delete;
+    CWorkingFile(CFd folder, std::string name, CFd file, std::u16string path);
 
     // False when no file could be made.
-    explicit operator bool() const { return m_fd >= 0; }
+    explicit operator bool() const { return static_cast<bool>(m_file); }
     // The path as it was asked for, to be shown or compared, not opened: the file may no longer
     // be found under it. Empty when no file could be made.
     const std::u16string& Path() const { return m_path; }
     // The file, open for reading and writing.
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_file.Get(); }
     // A path for those who can only open a path (the viewer): "/proc/<pid>/fd/<folder>/<name>",
     // which reaches the file through the folder held open here and through nothing that can be
     // swapped. Valid while this value lives; empty when no file could be made.
@@ -63,11 +84,9 @@ class CWorkingFile {
     void Remove() const;
 
   private:
-    void Close();
-
-    int m_folderFd = -1;
+    CFd m_folder;
     std::string m_name;
-    int m_fd = -1;
+    CFd m_file;
     std::u16string m_path;
 };
 
