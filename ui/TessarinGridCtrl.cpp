@@ -5,6 +5,7 @@
 #include "platform/WindowMessages.h"
 #include "ui/ControlImages.h"
 #include "ui/OneLineText.h"
+#include "ui/WxText.h"
 
 #include <wx/control.h>
 #include <wx/dc.h>
@@ -35,14 +36,6 @@ const ColumnLayout kColumns[CItemGridModel::kColumnCount] = {
 
 constexpr int kRowHeaderWidth = 30;
 constexpr int kCellMargin = 3;
-
-wxString ToWxText(const std::u16string& text) {
-    return wxString::FromUTF8(Utf16ToUtf8(text));
-}
-
-std::u16string FromWx(const wxString& text) {
-    return Utf8ToUtf16(text.utf8_string());
-}
 
 // The cells of the sorted column are drawn marked with a light tint of the selection colour.
 wxColour SortedColumnColour(const wxColour& back) {

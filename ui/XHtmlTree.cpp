@@ -3,6 +3,7 @@
 #include "platform/NotifyTarget.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
+#include "ui/WxText.h"
 
 #include <wx/dcmemory.h>
 #include <wx/renderer.h>
@@ -22,10 +23,6 @@ CCheckTreeModel::Handle ToHandle(const wxTreeItemId& item) {
 
 wxTreeItemId FromHandle(CCheckTreeModel::Handle handle) {
     return wxTreeItemId(reinterpret_cast<void*>(handle));
-}
-
-wxString ToWxText(const std::u16string& text) {
-    return wxString::FromUTF8(Utf16ToUtf8(text));
 }
 
 } // namespace
