@@ -531,16 +531,8 @@ TEST(ZipReaderScanTest, OnlyAMemberRunningPastTheEndOfTheFileMarksTheArchiveCutS
     std::string edgeWithoutDirectory = kEdgeArchive;
     edgeWithoutDirectory.insert(1, R"("central_directory": false, )");
     const GeneratedArchive bare = Generate(folder, "bare", edgeWithoutDirectory);
-    std::string real;
-    {
-        std::ifstream in(QOLM_REAL_OLM, std::ios::binary);
-        real.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::string edgeBytes;
-    {
-        std::ifstream in(edge.path, std::ios::binary);
-        edgeBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string real = FileBytes(QOLM_REAL_OLM);
+    const std::string edgeBytes = FileBytes(edge.path);
     const struct {
         const char* what;
         std::string path;
@@ -618,11 +610,7 @@ TEST(ZipReaderScanTest, EntryObserverIsToldOfEachEntryAsItIsListed) {
 TEST(ZipReaderScanTest, GarbageAndTruncatedArchivesScanWithoutHarm) {
     TempFolder folder;
     const GeneratedArchive archive = Generate(folder, "whole", kEdgeArchive);
-    std::string bytes;
-    {
-        std::ifstream in(archive.path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string bytes = FileBytes(archive.path);
     // Cut inside the member that spans several blocks: the members before it still list and
     // read; the cut one is listed with its claimed size and refused when read. Its size now runs
     // past the file, so the scan searches its data and lists the signatures it holds.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,12 @@ inline GeneratedArchive Generate(const TempFolder& folder, const std::string& na
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     archive.members = ReadManifest(manifest);
     return archive;
+}
+
+// The whole of a file, as bytes; empty when it cannot be read.
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string Narrow(std::u16string_view name) {
