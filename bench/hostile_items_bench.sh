@@ -15,6 +15,8 @@
 #               letter: listed, its message (70 MB) too long for the preview pane to be written
 #   limit-dense one e-mail just under the limit, of 16-byte elements: as many nodes as an item
 #               file may have, the costliest item file that is still read
+#   limit-mixed one e-mail just under the limit: as many four-byte elements as the file's length
+#               allows nodes (4.44 million), and the rest, 46 MB, one HTML body text
 # Each archive is listed (olm-bench records and rows) and its e-mail previewed (olm-bench
 # mime-one, which prints the size of the message file it wrote).
 # usage: bench/hostile_items_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
@@ -94,6 +96,12 @@ limit = 64 << 20  # kMaxItemFileSize
 streamed("limit-body", email_xml(subject="body", html_body="@@", thread_topic="t"), b"@@", b"a",
          limit - 2000)
 streamed("limit-dense", xml[:at] + b"@@" + xml[at:], b"@@", b"<xxxxxxxxxxxxx/>", limit // 16 - 125)
+# The densest file read whole: the node bound spent on "<a/>", the bytes left over on one text.
+mixed = email_xml(subject="mixed", html_body="@@", thread_topic="t")
+mixed_tags = 4_444_100
+mixed_text = limit - 2000 - (len(mixed) - 2) - 4 * mixed_tags
+at = mixed.index(b"</email>")
+streamed("limit-mixed", mixed[:at] + b"<a/>" * mixed_tags + mixed[at:], b"@@", b"a", mixed_text)
 archive("parts", with_attachments(b"<messageAttachment/>", 2_500_000))
 archive("references", with_attachments(
     b'<messageAttachment OPFAttachmentURL="%spad_99999x"/>' % attachments.encode(), 124_000),
@@ -101,7 +109,7 @@ archive("references", with_attachments(
 PY
 
 for name in tags dense parts references body subject elements lying honest limit-body \
-    limit-dense; do
+    limit-dense limit-mixed; do
     olm="$work/$name.olm"
     index=$("$bench" scan "$olm" 2>/dev/null | awk -F'\t' '/message_00000.xml/ {print $1}')
     for command in "records $olm" "rows $olm" "mime-one $olm $index $work/$name.mht"; do
