@@ -20,9 +20,9 @@
 #               body text
 #   limit-tags  the same with as many four-byte elements as an item file may have (an element
 #               counts as two nodes), the rest one HTML body text
-#   limit-attrs one e-mail just under the limit: elements of 1,024 attributes each, as many nodes
-#               as an item file may have, the rest one HTML body text: the costliest item file
-#               that is still read
+#   limit-attrs one e-mail just under the limit: elements of as many attributes as one may carry
+#               (64), as many nodes as an item file may have, the rest one HTML body text: the
+#               costliest item file that is still read
 # Each archive is listed (olm-bench records and rows) and its e-mail previewed (olm-bench
 # mime-one, which prints the size of the message file it wrote).
 # usage: bench/hostile_items_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
@@ -118,7 +118,7 @@ tags = bound // 2
 rest = limit - 2000 - (len(mixed) - 2) - 4 * tags
 streamed("limit-tags", mixed[:at] + b"<a/>" * tags + mixed[at:], b"@@", b"a", rest)
 names = [a + b for a in "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-         for b in "abcdefghijklmnopqrstuvwxyz0123456789"][:1024]
+         for b in "abcdefghijklmnopqrstuvwxyz0123456789"][:64]
 attributed = b"<a" + b"".join(b' %s=""' % n.encode() for n in names) + b"/>"
 count = bound // (2 + len(names))
 rest = limit - 2000 - (len(mixed) - 2) - len(attributed) * count

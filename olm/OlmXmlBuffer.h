@@ -13,8 +13,10 @@ constexpr int kMaxXmlElementDepth = 256;
 
 // The most attributes one element may carry. TinyXML 1 looks each new attribute up among the
 // element's earlier ones, so an element of a few hundred thousand attributes would keep a worker
-// busy for minutes; real item elements carry at most seven. A file with more fails to parse.
-constexpr int kMaxXmlAttributesPerElement = 1024;
+// busy for minutes, and a file of elements of a thousand attributes each, as many as its length
+// allows, for most of a minute; real item elements carry at most seven. A file with more fails to
+// parse.
+constexpr int kMaxXmlAttributesPerElement = 64;
 
 // The most nodes an item file of textLength bytes may have: elements, attributes, texts, comments
 // and other markup together, an element or an XML declaration counting as two. TinyXML 1 keeps
