@@ -21,8 +21,9 @@
 #   limit-tags  the same with as many four-byte elements as an item file may have (an element
 #               counts as two nodes), the rest one HTML body text
 #   limit-attrs one e-mail just under the limit: elements of as many attributes as one may carry
-#               (64), as many nodes as an item file may have, the rest one HTML body text: the
-#               costliest item file that is still read
+#               (64), as many nodes as an item file may have, the rest one HTML body text
+#   limit-texts the same with a one-letter text before each four-byte element: the costliest item
+#               file that is still read
 # Each archive is listed (olm-bench records and rows) and its e-mail previewed (olm-bench
 # mime-one, which prints the size of the message file it wrote).
 # usage: bench/hostile_items_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
@@ -123,6 +124,8 @@ attributed = b"<a" + b"".join(b' %s=""' % n.encode() for n in names) + b"/>"
 count = bound // (2 + len(names))
 rest = limit - 2000 - (len(mixed) - 2) - len(attributed) * count
 streamed("limit-attrs", mixed[:at] + attributed * count + mixed[at:], b"@@", b"a", rest)
+streamed("limit-texts", mixed[:at] + b"t<a/>" * (bound // 3) + mixed[at:], b"@@", b"a",
+         limit - 2000 - (len(mixed) - 2) - 5 * (bound // 3))
 archive("parts", with_attachments(b"<messageAttachment/>", 2_500_000))
 archive("references", with_attachments(
     b'<messageAttachment OPFAttachmentURL="%spad_99999x"/>' % attachments.encode(), 124_000),
@@ -130,7 +133,7 @@ archive("references", with_attachments(
 PY
 
 [ ${#cases[@]} -gt 0 ] || cases=(tags dense parts references body subject elements lying honest
-    limit-body limit-dense limit-mixed limit-tags limit-attrs)
+    limit-body limit-dense limit-mixed limit-tags limit-attrs limit-texts)
 for name in "${cases[@]}"; do
     olm="$work/$name.olm"
     index=$("$bench" scan "$olm" 2>/dev/null | awk -F'\t' '/message_00000.xml/ {print $1}')
