@@ -20,7 +20,7 @@ constexpr int kMaxXmlAttributesPerElement = 64;
 
 // The most nodes an item file of textLength bytes may have: elements, attributes, texts, comments
 // and other markup together, an element or an XML declaration counting as two. TinyXML 1 keeps
-// each node in a block of its own: 224 bytes for an element (216 for a declaration), 112 to 128
+// each node in a block of its own: 224 bytes for an element, 208 for a declaration, 112 to 128
 // for the others. So the 50 MB that a 50 KB member inflates to, in tags of four bytes each, took
 // 2.8 GB; and when every node counted one, a file just under the item file limit made of four-byte
 // tags as far as the count allowed and one text for the rest took 1.1 GB. Real item files spend
