@@ -2,7 +2,7 @@
 # Time and peak memory of the paths a small crafted archive drives through one item file:
 #   tags        one e-mail whose XML inflates to 50 MB of "<x/>" (a 49 KB archive)
 #   dense       one e-mail of 3.3 million elements of 16 bytes: as many as an item file of its
-#               length may have
+#               length could have when an element counted as one node
 #   parts       one e-mail of 2.5 million attachment elements without a URL
 #   references  one e-mail of 124,000 references to a missing member, among 20,000 members of
 #               names as long as the reference
@@ -14,14 +14,26 @@
 #   limit-body  one e-mail just under the 64 MB item file limit, nearly all of it HTML body of one
 #               letter: listed, its message (70 MB) too long for the preview pane to be written
 #   limit-dense one e-mail just under the limit, of 16-byte elements: as many nodes as an item
-#               file may have, the costliest item file that is still read
+#               file could have when an element counted as one node
+#   limit-mixed one e-mail just under the limit: 4.44 million four-byte elements, as many as it
+#               could have when an element counted as one node, and the rest, 46 MB, one HTML
+#               body text
+#   limit-tags  the same with as many four-byte elements as an item file may have (an element
+#               counts as two nodes), the rest one HTML body text
+#   limit-attrs one e-mail just under the limit: elements of as many attributes as one may carry
+#               (64), as many nodes as an item file may have, the rest one HTML body text
+#   limit-texts the same with a one-letter text before each four-byte element: the costliest item
+#               file that is still read
 # Each archive is listed (olm-bench records and rows) and its e-mail previewed (olm-bench
 # mime-one, which prints the size of the message file it wrote).
 # usage: bench/hostile_items_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
+#        [CASE...] (default: all, in the order above)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 work=${2:-$(mktemp -d)}
+shift $(( $# < 2 ? $# : 2 ))
+cases=("$@")
 bench=$build/bench/olm-bench
 mkdir -p "$work"
 [ -x "$bench" ] || { echo "no $bench: build the olm-bench target first" >&2; exit 1; }
@@ -94,14 +106,35 @@ limit = 64 << 20  # kMaxItemFileSize
 streamed("limit-body", email_xml(subject="body", html_body="@@", thread_topic="t"), b"@@", b"a",
          limit - 2000)
 streamed("limit-dense", xml[:at] + b"@@" + xml[at:], b"@@", b"<xxxxxxxxxxxxx/>", limit // 16 - 125)
+# The densest file read whole: the node bound spent on "<a/>", the bytes left over on one text.
+mixed = email_xml(subject="mixed", html_body="@@", thread_topic="t")
+mixed_tags = 4_444_100
+mixed_text = limit - 2000 - (len(mixed) - 2) - 4 * mixed_tags
+at = mixed.index(b"</email>")
+streamed("limit-mixed", mixed[:at] + b"<a/>" * mixed_tags + mixed[at:], b"@@", b"a", mixed_text)
+# The bound of olm/OlmXmlBuffer.h: 250,000 nodes and one per 12 bytes, an element counting two;
+# the e-mail's own elements and texts are left room.
+bound = 250_000 + (limit - 2000) // 12 - 200
+tags = bound // 2
+rest = limit - 2000 - (len(mixed) - 2) - 4 * tags
+streamed("limit-tags", mixed[:at] + b"<a/>" * tags + mixed[at:], b"@@", b"a", rest)
+names = [a + b for a in "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+         for b in "abcdefghijklmnopqrstuvwxyz0123456789"][:64]
+attributed = b"<a" + b"".join(b' %s=""' % n.encode() for n in names) + b"/>"
+count = bound // (2 + len(names))
+rest = limit - 2000 - (len(mixed) - 2) - len(attributed) * count
+streamed("limit-attrs", mixed[:at] + attributed * count + mixed[at:], b"@@", b"a", rest)
+streamed("limit-texts", mixed[:at] + b"t<a/>" * (bound // 3) + mixed[at:], b"@@", b"a",
+         limit - 2000 - (len(mixed) - 2) - 5 * (bound // 3))
 archive("parts", with_attachments(b"<messageAttachment/>", 2_500_000))
 archive("references", with_attachments(
     b'<messageAttachment OPFAttachmentURL="%spad_99999x"/>' % attachments.encode(), 124_000),
     padding=20_000)
 PY
 
-for name in tags dense parts references body subject elements lying honest limit-body \
-    limit-dense; do
+[ ${#cases[@]} -gt 0 ] || cases=(tags dense parts references body subject elements lying honest
+    limit-body limit-dense limit-mixed limit-tags limit-attrs limit-texts)
+for name in "${cases[@]}"; do
     olm="$work/$name.olm"
     index=$("$bench" scan "$olm" 2>/dev/null | awk -F'\t' '/message_00000.xml/ {print $1}')
     for command in "records $olm" "rows $olm" "mime-one $olm $index $work/$name.mht"; do

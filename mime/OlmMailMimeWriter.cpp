@@ -24,6 +24,18 @@ std::string RepairedUtf8(const char* text) {
     return Utf16ToUtf8(COlmItemReader::Utf8ToCString(text));
 }
 
+// A body text set into its part as RepairedUtf8 gives it. A well-formed text repairs to its own
+// bytes, so a body of many megabytes goes in as it is rather than through a UTF-16 copy twice its
+// size and a UTF-8 copy of that.
+void SetRepairedText(CMimeBody* body, const char* text) {
+    if (IsWellFormedUtf8(text)) {
+        body->SetText(text); // its length up to the terminator
+        return;
+    }
+    const std::string repaired = RepairedUtf8(text);
+    body->SetText(repaired.c_str(), static_cast<int>(repaired.size()));
+}
+
 // A record text as one encoded word, however long: the repaired UTF-8, in base64.
 std::string EncodedWord(const char* text) {
     const std::string utf8 = RepairedUtf8(text);
@@ -88,8 +100,7 @@ void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
             record.HtmlCodePage = static_cast<std::int32_t>(CP_UTF8);
         if (record.HtmlCodePage == static_cast<std::int32_t>(CP_UTF8)) {
             // Repaired like the plain text, since the part says UTF-8.
-            const std::string text = RepairedUtf8(record.HtmlBody);
-            body->SetText(text.c_str(), static_cast<int>(text.size()));
+            SetRepairedText(body, record.HtmlBody);
         } else {
             std::unique_ptr<char[]> converted(COlmItemReader::ConvertToUtf8(
                 static_cast<unsigned>(record.HtmlCodePage), record.HtmlBody));
@@ -102,8 +113,7 @@ void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
         body->SetContentType("text/plain");
         body->SetCharset("UTF-8");
         body->SetTransferEncoding("8bit");
-        const std::string text = RepairedUtf8(record.PlainBody);
-        body->SetText(text.c_str(), static_cast<int>(text.size()));
+        SetRepairedText(body, record.PlainBody);
     }
 }
 

@@ -52,7 +52,7 @@ class NestingScanner {
         while (*m_p == '<') {
             const Kind kind = Identify();
             if (kind == Kind::Declaration) {
-                if (!Counted())
+                if (!Counted(kXmlNodesPerElement))
                     return false;
                 std::string encodingName;
                 const bool ok = Declaration(&encodingName);
@@ -250,7 +250,7 @@ class NestingScanner {
     bool StartTag(bool* opened) {
         ++m_p;
         SkipWhite();
-        if (!Name() || !Counted())
+        if (!Name() || !Counted(kXmlNodesPerElement))
             return false;
         for (int attributes = 0;; ++attributes) {
             if (attributes > m_maxAttributes)
@@ -278,7 +278,7 @@ class NestingScanner {
     // One node at the current '<' with everything inside it. False where the parse would fail
     // (m_exceeded set when a limit was passed).
     bool Node(Kind kind) {
-        if (kind != Kind::Element && !Counted())
+        if (kind != Kind::Element && !Counted(kind == Kind::Declaration ? kXmlNodesPerElement : 1))
             return false;
         switch (kind) {
         case Kind::Declaration: {
@@ -358,8 +358,11 @@ class NestingScanner {
         return false;
     }
     // One more node of the document (an element, an attribute, a text, a comment or other
-    // markup): false once there are more than the document may have.
-    bool Counted() { return --m_nodesLeft >= 0 || Exceeded(); }
+    // markup), weighing nodes: false once there are more than the document may have.
+    bool Counted(long nodes = 1) {
+        m_nodesLeft -= nodes;
+        return m_nodesLeft >= 0 || Exceeded();
+    }
 
     const unsigned char* m_p;
     Encoding m_encoding = Encoding::Unknown;

@@ -13,18 +13,25 @@ constexpr int kMaxXmlElementDepth = 256;
 
 // The most attributes one element may carry. TinyXML 1 looks each new attribute up among the
 // element's earlier ones, so an element of a few hundred thousand attributes would keep a worker
-// busy for minutes; real item elements carry at most seven. A file with more fails to parse.
-constexpr int kMaxXmlAttributesPerElement = 1024;
+// busy for minutes, and a file of elements of a thousand attributes each, as many as its length
+// allows, for most of a minute; real item elements carry at most seven. A file with more fails to
+// parse.
+constexpr int kMaxXmlAttributesPerElement = 64;
 
 // The most nodes an item file of textLength bytes may have: elements, attributes, texts, comments
-// and other markup together. TinyXML 1 keeps each in a block of its own of some two hundred bytes,
-// so the 50 MB that a 50 KB member inflates to, in tags of four bytes each, took 2.8 GB. Real item
-// files spend some thirty bytes on a node (element and attribute names alone are longer than
-// twenty), a calendar of tens of megabytes as much as a message: every file may have
-// kMaxXmlNodesFloor nodes, and one more for each kXmlBytesPerNode bytes. A file with more fails to
-// parse.
+// and other markup together, an element or an XML declaration counting as two. TinyXML 1 keeps
+// each node in a block of its own: 224 bytes for an element, 208 for a declaration, 112 to 128
+// for the others. So the 50 MB that a 50 KB member inflates to, in tags of four bytes each, took
+// 2.8 GB; and when every node counted one, a file just under the item file limit made of four-byte
+// tags as far as the count allowed and one text for the rest took 1.1 GB. Real item files spend
+// some thirty bytes on a node (element and attribute names alone are longer than twenty), a
+// calendar of tens of megabytes as much as a message; counted this way, their densest items
+// (a task or a contact with a few short fields) spend 17 bytes on a node, their whole files 22 and
+// more: every file may have kMaxXmlNodesFloor nodes, and one more for each kXmlBytesPerNode bytes.
+// A file with more fails to parse.
 constexpr long kMaxXmlNodesFloor = 250000;
-constexpr long kXmlBytesPerNode = 16;
+constexpr long kXmlBytesPerNode = 12;
+constexpr long kXmlNodesPerElement = 2;
 constexpr long MaxXmlNodes(std::size_t textLength) {
     return kMaxXmlNodesFloor + static_cast<long>(textLength / kXmlBytesPerNode);
 }

@@ -171,3 +171,42 @@ std::size_t Utf8CodeUnitCount(const char* s) {
                [&](char32_t cp) { units += cp >= 0x10000 ? 2 : 1; });
     return units;
 }
+
+bool IsWellFormedUtf8(const char* s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        // The same sequences DecodeUtf8 accepts.
+        int need;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        ++p;
+        for (int k = 0; k < need; ++k, ++p) {
+            if (*p < lo || *p > hi) // the terminator fails too
+                return false;
+            lo = 0x80;
+            hi = 0xBF;
+        }
+    }
+    return true;
+}

@@ -35,3 +35,7 @@ std::string Utf16ToMultiByte(unsigned codePage, std::u16string_view utf16);
 // terminator included: what MultiByteToWideChar(CP_UTF8, 0, s, -1, NULL, 0) answers. Ill-formed
 // pieces count one unit each (their U+FFFD), code points above U+FFFF two. A null s counts 0.
 std::size_t Utf8CodeUnitCount(const char* s);
+
+// Whether the NUL-terminated UTF-8 string s has no ill-formed piece: exactly when decoding it and
+// encoding it again gives back the same bytes.
+bool IsWellFormedUtf8(const char* s);

@@ -14,11 +14,13 @@
 #include "tests/olm/ItemFileNames.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -33,8 +35,16 @@ class JsonLine {
         m_text += json;
     }
     void Text(const char* key, const char* value) {
-        if (value)
+        if (!value)
+            return;
+        if (!IsWellFormedUtf8(value)) {
             Raw(key, Quote(Utf16ToUtf8(Utf8ToUtf16(value))));
+            return;
+        }
+        // A well-formed text is its own UTF-8: quoted straight into the line, so that a body of
+        // many megabytes adds one copy to what the records hold, not four.
+        Raw(key, "");
+        AppendQuoted(m_text, value, std::strlen(value));
     }
     void Text16(const char* key, const std::u16string& value) {
         Raw(key, Quote(Utf16ToUtf8(value)));
@@ -49,13 +59,20 @@ class JsonLine {
             Raw(key, "\"" + FormatSystemTime(st, "%Y-%m-%dT%H:%M:%SZ") + "\"");
     }
     void Print() {
-        m_text += "}\n";
         std::fwrite(m_text.data(), 1, m_text.size(), stdout);
+        std::fwrite("}\n", 1, 2, stdout);
     }
 
     static std::string Quote(const std::string& utf8) {
-        std::string out = "\"";
-        for (unsigned char c : utf8) {
+        std::string out;
+        AppendQuoted(out, utf8.data(), utf8.size());
+        return out;
+    }
+    static void AppendQuoted(std::string& out, const char* utf8, std::size_t size) {
+        if (out.capacity() < out.size() + size + 2)
+            out.reserve(std::max(out.size() + size + 2, 2 * out.capacity()));
+        out += '"';
+        for (unsigned char c : std::string_view(utf8, size)) {
             if (c == '"' || c == '\\') {
                 out += '\\';
                 out += static_cast<char>(c);
@@ -67,7 +84,7 @@ class JsonLine {
                 out += static_cast<char>(c);
             }
         }
-        return out + "\"";
+        out += '"';
     }
 
   private:

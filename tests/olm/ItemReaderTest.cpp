@@ -130,25 +130,32 @@ TEST(ItemReaderTest, AnElementWithTooManyAttributesFailsToParse) {
 }
 
 TEST(ItemReaderTest, ADocumentOfTooManyNodesForItsLengthFailsToParse) {
-    // Each unit adds its number of nodes inside the root; plain elements make up the rest.
+    // Each unit adds its number of nodes inside the root, an element or a declaration counting as
+    // two (TinyXML spends twice as much on them); one-node comments make up the rest. Four-byte
+    // elements up to a count of one node per 16 bytes, the rest of a 64 MB file one text, took
+    // 1.1 GB to read.
     struct Unit {
         const char* xml;
         long nodes;
     } units[] = {
-        {"<e/>", 1}, {"<e a='v' b='w'/>", 3}, {"t<e/>", 2}, {"<!--c-->", 1}, {"<![CDATA[c]]>", 1},
+        {"<e/>", 2},     {"<e a='v' b='w'/>", 4},     {"t<e/>", 3},
+        {"<!--c-->", 1}, {"<e><![CDATA[c]]></e>", 3}, {"<e><?xml?></e>", 4},
     };
-    auto length = [](const Unit& unit, long nodes) {
-        const long units = (nodes - 1) / unit.nodes;
+    const std::string filler = "<!---->";
+    const long root = kXmlNodesPerElement; // <r></r>
+    auto length = [&](const Unit& unit, long nodes) {
+        const long units = (nodes - root) / unit.nodes;
         return static_cast<std::size_t>(7 + units * static_cast<long>(std::strlen(unit.xml)) +
-                                        ((nodes - 1) - units * unit.nodes) * 4);
+                                        ((nodes - root) - units * unit.nodes) *
+                                            static_cast<long>(filler.size()));
     };
-    auto document = [&length](const Unit& unit, long nodes) {
+    auto document = [&](const Unit& unit, long nodes) {
         std::string xml = "<r>";
-        long left = nodes - 1;
+        long left = nodes - root;
         for (; left >= unit.nodes; left -= unit.nodes)
             xml += unit.xml;
         for (; left > 0; --left)
-            xml += "<e/>";
+            xml += filler;
         xml += "</r>";
         EXPECT_EQ(xml.size(), length(unit, nodes));
         return xml;

@@ -63,6 +63,17 @@ TEST(TextConvTest, Utf8CodeUnitCountMatchesDecodedLengthPlusTerminator) {
     EXPECT_EQ(Utf8CodeUnitCount("\xC3\xA9"), 2u);
 }
 
+TEST(TextConvTest, WellFormedUtf8IsExactlyWhatDecodesAndEncodesBackUnchanged) {
+    for (const auto& c : kUtf8Cases) {
+        if (c.utf8.find('\0') != std::string::npos)
+            continue; // the test stops at the first NUL
+        EXPECT_EQ(IsWellFormedUtf8(c.utf8.c_str()), Utf16ToUtf8(Utf8ToUtf16(c.utf8)) == c.utf8)
+            << c.name;
+    }
+    EXPECT_TRUE(IsWellFormedUtf8("\xEF\xBF\xBD")) << "a U+FFFD of the text's own";
+    EXPECT_FALSE(IsWellFormedUtf8("\xF4\x8F\xBF")) << "cut short by the terminator";
+}
+
 TEST(TextConvTest, Utf16ToUtf8RoundTripsAndReplacesLoneSurrogates) {
     for (const auto& c : kUtf8Cases) {
         if (c.utf16.find(u'\uFFFD') == std::u16string::npos) {
