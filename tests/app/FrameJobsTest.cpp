@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,6 +239,54 @@ TEST_F(FrameJobsTest, AnArchiveThatFailsUnderTheScanIsToldOfInTheLogAndInABox) {
     EXPECT_EQ(m_frame.log[2], u"cant read source file.......");
     EXPECT_TRUE(m_frame.tree.m_Folders.empty());
     EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
+}
+
+// An archive the scan cannot list: the scan job says why, in its own words for each way it ends,
+// after the bar has gone. A file that cannot be opened or is empty gets its box alone; memory
+// that runs out under the scan (here: the scan's first word to the window cannot be queued) is
+// also kept in the log, as a read that fails is, since the folders shown meanwhile went with it.
+TEST_F(FrameJobsTest, EachArchiveTheScanCannotListIsToldWhy) {
+    const std::string folder = m_temp + "/folder.olm";
+    std::filesystem::create_directory(folder);
+    const std::string empty = m_temp + "/empty.olm";
+    std::ofstream(empty).close();
+    const struct {
+        const char* what;
+        std::string path;
+        bool exhaust;
+        Effects end;
+    } cases[] = {
+        {"a folder", folder, false, {"progress hidden", "box cant open source file......."}},
+        {"an empty file",
+         empty,
+         false,
+         {"progress hidden", "box file size zero .returning......."}},
+        {"out of memory",
+         kArchive,
+         true,
+         {"progress hidden", "log not enough memory to read source file.......",
+          "box not enough memory to read source file......."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_frame.settingsOlmPath = Utf8ToUtf16(c.path);
+        bool exhausted = false;
+        if (c.exhaust) {
+            m_loop.beforeQueued = [this, &exhausted] {
+                if (!qolm::IsUiThread() && !exhausted && m_frame.m_OlmReader.m_ZipReader.IsOpen()) {
+                    exhausted = true;
+                    throw std::bad_alloc();
+                }
+            };
+        }
+        const Effects effects = Open();
+        m_loop.beforeQueued = nullptr;
+        EXPECT_EQ(exhausted, c.exhaust);
+        EXPECT_EQ(EndOfScan(effects), c.end);
+        EXPECT_TRUE(m_frame.tree.m_Folders.empty());
+        EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
+        EXPECT_FALSE(m_frame.m_OlmReader.m_ZipReader.IsOpen());
+    }
 }
 
 TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {

@@ -63,7 +63,7 @@ class WorkingFilesTest : public ::testing::Test {
                       {"Local/Inbox/com.microsoft.__Attachments/note_0000", "attached words"},
                       {"Local/Inbox/message_00000.xml", kMailXml}}));
         m_archive = Utf8ToUtf16(archive);
-        ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(m_archive));
+        ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(m_archive), OlmScanOutcome::Completed);
     }
 
     // Previews the e-mail as a row click does, with the temporary folder chosen in the dialog

@@ -46,7 +46,8 @@ class ZipReaderReadTest : public ::testing::Test {
     std::uint64_t Open(const std::string& data, const std::string& suffix = "PK\x03\x04tail") {
         const std::string prefix = "some bytes before";
         const std::string path = m_folder.Write("member.bin", prefix + data + suffix);
-        EXPECT_TRUE(m_reader.ScanArchive(std::u16string(path.begin(), path.end())));
+        EXPECT_EQ(m_reader.ScanArchive(std::u16string(path.begin(), path.end())),
+                  OlmScanOutcome::Completed);
         return prefix.size();
     }
     std::string Read(std::uint64_t offset, std::uint64_t compressed, std::uint64_t uncompressed) {
