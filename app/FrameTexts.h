@@ -28,6 +28,14 @@ inline constexpr char16_t kMsgScanOutOfMemory[] = u"not enough memory to read so
 inline constexpr char16_t kMsgCutShortBefore[] = u"The selected olm file seems to be cut short: ";
 inline constexpr char16_t kMsgCutShortAfter[] =
     u" members were listed, the rest of the file is missing.";
+// The preview of an e-mail whose message would be longer than the preview pane reads.
+inline constexpr char16_t kMsgMessageTooLong[] =
+    u"This e-mail cannot be shown: its message would be longer than 64 MB, the most the preview "
+    u"pane shows.";
+// After a listing that passed over item files too large to be read: the folder's name and their
+// number, in brackets, go before it.
+inline constexpr char16_t kLogItemsTooLarge[] =
+    u" Items passed over: larger than 64 MB, too large to be read.";
 inline constexpr char16_t kHelpFileName[] = u"Quillmorn OLM to PST.chm";
 // The product page opened when the program closes. A reserved example domain: this build has
 // no real site behind it.

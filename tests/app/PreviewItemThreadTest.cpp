@@ -202,7 +202,8 @@ TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {
 }
 
 // A message longer than the viewer reads is not written: an e-mail of 24 MB of "=" (73 MB in
-// quoted-printable, from a 24 KB archive) leaves no message file and says it cannot be shown.
+// quoted-printable, from a 24 KB archive) leaves no message file and says that it cannot be shown
+// and why.
 TEST_F(PreviewItemThreadTest, AMessageLongerThanTheViewerReadsIsNotWritten) {
     CScratchFolder folder;
     m_archive = folder.File("body.olm");
@@ -213,7 +214,8 @@ TEST_F(PreviewItemThreadTest, AMessageLongerThanTheViewerReadsIsNotWritten) {
     ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 2u);
 
     EXPECT_EQ(Preview(1, 0), 0);
-    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_EQ(m_sink.events.back(), "box This e-mail cannot be shown: its message would be longer "
+                                    "than 64 MB, the most the preview pane shows.");
     EXPECT_TRUE(m_strMessage.empty());
     EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
 }
