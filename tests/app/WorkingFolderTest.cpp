@@ -275,6 +275,42 @@ TEST_F(WorkingFolderTest, CleanLeavesTheFolderASwappedLinkLeadsTo) {
     qolm::CleanTempFolder(Utf8ToUtf16((m_base / "now").string()));
     EXPECT_TRUE(fs::exists(m_base / "other" / "TessarinOLMTOPSTTmpv2" / "Tmp1.mht"));
     EXPECT_FALSE(fs::exists(m_base / "now" / "TessarinOLMTOPSTTmpv2"));
+    // The folder that was made there is reached where it was made, not through the link.
+    EXPECT_FALSE(fs::exists(m_base / "mine" / "TessarinOLMTOPSTTmpv2"));
+}
+
+// The same temporary path can reach different folders during one run: here a link on it that
+// another user swaps between our previews. Each folder got files of ours, and each is cleaned,
+// wherever the link leads at the time of the clean; a folder put in place of one of them, also
+// one of ours, is not the folder that was checked there and keeps its files.
+TEST_F(WorkingFolderTest, CleanReachesEveryFolderALinkOnThePathLedTo) {
+    const fs::path link = m_base / "tmp";
+    const std::u16string path = Utf8ToUtf16(link.string());
+    const auto pointTo = [&](const char* folder) {
+        fs::remove(link);
+        fs::create_directory_symlink(m_base / folder, link);
+    };
+    const auto preview = [&] {
+        const qolm::CWorkingFile file = qolm::CreateWorkingFile(path, u".mht");
+        ASSERT_TRUE(file);
+        ASSERT_EQ(write(file.Fd(), "x", 1), 1);
+    };
+    for (const char* folder : {"a", "b", "c", "d"})
+        MakeFolder(m_base / folder, 0700);
+    for (const char* folder : {"a", "b", "a", "c", "b", "d"}) {
+        pointTo(folder);
+        preview();
+    }
+    // d's working folder is replaced by another one of ours.
+    const fs::path replaced = m_base / "d" / "TessarinOLMTOPSTTmpv2";
+    fs::rename(replaced, m_base / "d" / "checked");
+    MakeFolder(replaced, 0700);
+    Touch(replaced / "Tmp1.mht");
+    pointTo("a");
+    qolm::CleanTempFolder(path);
+    for (const char* folder : {"a", "b", "c"})
+        EXPECT_FALSE(fs::exists(m_base / folder / "TessarinOLMTOPSTTmpv2")) << folder;
+    EXPECT_TRUE(fs::exists(replaced / "Tmp1.mht"));
 }
 
 // A temporary folder whose name is not UTF-8 (kept in the path as U+DC80 ... U+DCFF) is that
