@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -357,5 +359,55 @@ TEST_F(WorkingFolderOtherUserTest, OtherUsersFolderIsNeverUsed) {
         ASSERT_EQ(chown(Working().c_str(), other, other), 0);
         ASSERT_EQ(chown((Working() / "planted").c_str(), other, other), 0);
         ExpectPlantedFolderUnused(what);
+    }
+}
+
+// A working file is looked at and removed through the folder it was made in, never through the
+// text of its path: here the temporary path is a link that is swapped, once the file was made, for
+// one to a folder of ours whose working folder holds a file of the same name with other content.
+// The file's content is its own, and removing it removes it, not the file its path now names.
+TEST_F(WorkingFolderTest, AWorkingFileIsJudgedAndRemovedByItsOwnFolderNotByItsPath) {
+    const fs::path link = m_base / "tmp";
+    const std::u16string path = Utf8ToUtf16(link.string());
+    MakeFolder(m_base / "made", 0700);
+    MakeFolder(m_base / "swapped", 0700);
+    MakeFolder(m_base / "swapped" / "TessarinOLMTOPSTTmpv2", 0700);
+    const auto pointTo = [&](const char* folder) {
+        fs::remove(link);
+        fs::create_directory_symlink(m_base / folder, link);
+    };
+    const struct {
+        const char* what;
+        bool written;        // the working file gets content
+        const char* planted; // what bears its name in the other folder; null: nothing
+    } cases[] = {
+        {"an empty file, a file with content under its path", false, "other words"},
+        {"a file with content, nothing under its path", true, nullptr},
+        {"a file with content, an empty file under its path", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointTo("made");
+        const qolm::CWorkingFile file = qolm::CreateWorkingFile(path, u".mht");
+        ASSERT_TRUE(file);
+        if (c.written) {
+            ASSERT_EQ(write(file.Fd(), "x", 1), 1);
+        }
+        const fs::path name = fs::path(Utf16ToUtf8(file.Path())).filename();
+        const fs::path made = m_base / "made" / "TessarinOLMTOPSTTmpv2" / name;
+        const fs::path other = m_base / "swapped" / "TessarinOLMTOPSTTmpv2" / name;
+        if (c.planted) {
+            std::ofstream(other) << c.planted;
+        }
+        pointTo("swapped");
+        EXPECT_EQ(file.HasContent(), c.written);
+        file.Remove();
+        EXPECT_FALSE(fs::exists(made));
+        EXPECT_EQ(fs::exists(other), c.planted != nullptr);
+        if (c.planted) {
+            std::ifstream in(other);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.planted);
+        }
+        fs::remove(other);
     }
 }
