@@ -682,9 +682,10 @@ char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t stre
                 }
             } while (stream.avail_out == 0);
             // A damaged stream yields nothing more, and a file that ends early gives no more
-            // input: both end the member as its stream's end does. So does a full buffer, unless
-            // the stream is to be followed up to a limit.
-            const bool full = appended >= size && streamLimit == kNoStreamLimit;
+            // input: both end the member as its stream's end does. So does a buffer that can
+            // take nothing more (it is full, or a call's output did not fit), unless the stream
+            // is to be followed up to a limit: a header may state far less than its data.
+            const bool full = (appended >= size || !producing) && streamLimit == kNoStreamLimit;
             if (result == Z_STREAM_END || result == Z_DATA_ERROR || got == 0 || full ||
                 bytesRead >= compressed)
                 finished = true;
