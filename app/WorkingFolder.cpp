@@ -206,6 +206,10 @@ void RememberUsed(CFd base, const std::string& name, int folderFd) {
     const std::lock_guard<std::mutex> lock(g_usedLock);
     for (UsedFolder& used : g_used) {
         if (used.id.dev == id.dev && used.id.ino == id.ino) {
+            // Where it was found now: the folder kept before may be gone, and its number taken by
+            // this one (a folder removed and another made, by us or not, between the requests).
+            used.base = std::make_shared<CFd>(std::move(base));
+            used.name = name;
             used.serial = ++g_usedSerial;
             return;
         }

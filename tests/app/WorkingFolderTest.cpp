@@ -411,3 +411,21 @@ TEST_F(WorkingFolderTest, AWorkingFileIsJudgedAndRemovedByItsOwnFolderNotByItsPa
         fs::remove(other);
     }
 }
+
+// A folder is known by its number on the disk, and that number can turn up somewhere else: here
+// the working folder of one temporary folder is moved to another one, where it is found ours and
+// used again (a number freed by a removed folder and given to a new one does the same). The
+// clean removes it where it was last found.
+TEST_F(WorkingFolderTest, AWorkingFolderFoundElsewhereIsCleanedWhereItWasLastFound) {
+    MakeFolder(m_base / "a", 0700);
+    MakeFolder(m_base / "b", 0700);
+    const std::u16string a = Base() + u"/a";
+    const std::u16string b = Base() + u"/b";
+    qolm::GetTempFolderPath(a);
+    fs::rename(m_base / "a" / "TessarinOLMTOPSTTmpv2", m_base / "b" / "TessarinOLMTOPSTTmpv2");
+    qolm::GetTempFolderPath(b);
+    Touch(m_base / "b" / "TessarinOLMTOPSTTmpv2" / "Tmp1.mht");
+    qolm::CleanTempFolder(b);
+    EXPECT_FALSE(fs::exists(m_base / "b" / "TessarinOLMTOPSTTmpv2"));
+    EXPECT_FALSE(fs::exists(m_base / "a" / "TessarinOLMTOPSTTmpv2"));
+}
