@@ -110,6 +110,7 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
     m_Sink.ClearRows();
     FreeRowRecords(m_RowRecords);
     m_nRows = 0;
+    m_nTooLarge = 0;
 
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
     const std::uint64_t first = folderEntryIndex + 1;
@@ -127,13 +128,18 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
         const OlmArchiveEntry& entry = entries[i];
         // The parse takes a 32-bit length: a larger member could not be parsed, so it is not
         // read into memory either.
-        if (entry.UncompressedSize > static_cast<std::uint64_t>(INT32_MAX))
+        if (entry.UncompressedSize > static_cast<std::uint64_t>(INT32_MAX)) {
+            ++m_nTooLarge;
             return;
+        }
         char* buffer = nullptr;
         try {
             buffer = m_Reader.m_ZipReader.ReadItemFile(entry);
+        } catch (const COlmItemFileTooLarge&) {
+            ++m_nTooLarge; // passed over too, and counted: the job says how many
+            return;
         } catch (...) {
-            return; // an unreadable member, or one past the limit, is passed over silently
+            return; // an unreadable member is passed over silently
         }
         if (!m_Reader.ParseBuffer(buffer, static_cast<std::int32_t>(entry.UncompressedSize))) {
             m_Reader.ClearDocument();

@@ -64,6 +64,8 @@ class CFolderListing {
     // Lists the folder whose tree item shows folderName and holds folderEntryIndex. Returns the
     // number of rows listed. The running flag is left to the caller.
     std::size_t ListFolderItems(const std::u16string& folderName, std::uint64_t folderEntryIndex);
+    // The item files the last listing passed over because they are larger than the reader reads.
+    std::size_t TooLargeCount() const { return m_nTooLarge; }
 
   private:
     // Calls visit with the index of each item file of the folder run that starts at first, while
@@ -82,4 +84,5 @@ class CFolderListing {
     IListingSink& m_Sink;
     std::function<bool()> m_IsRunning;
     std::size_t m_nRows = 0;
+    std::size_t m_nTooLarge = 0;
 };

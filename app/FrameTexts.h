@@ -15,14 +15,27 @@ inline constexpr char16_t kMsgHelpMissing[] =
 inline constexpr char16_t kMsgAnotherInstance[] =
     u"Another instance of application is already running";
 inline constexpr char16_t kLogApplicationClosed[] = u"Application has been closed.";
+// The scan's words for an archive it could not list (warning boxes).
+inline constexpr char16_t kMsgCantOpenSource[] = u"cant open source file.......";
+inline constexpr char16_t kMsgSourceSizeZero[] = u"file size zero .returning.......";
 // The archive failed under the scan (it became shorter, or a read went wrong): said as the scan
 // says that it cannot open a file.
 inline constexpr char16_t kMsgCantReadSource[] = u"cant read source file.......";
+// Memory ran out while the archive was scanned or its folders were shown: said the same way.
+inline constexpr char16_t kMsgScanOutOfMemory[] = u"not enough memory to read source file.......";
 // An archive with a member that runs past the end of the file, as a copy that stopped early: the
 // number of members listed goes between the two parts.
 inline constexpr char16_t kMsgCutShortBefore[] = u"The selected olm file seems to be cut short: ";
 inline constexpr char16_t kMsgCutShortAfter[] =
     u" members were listed, the rest of the file is missing.";
+// The preview of an e-mail whose message would be longer than the preview pane reads.
+inline constexpr char16_t kMsgMessageTooLong[] =
+    u"This e-mail cannot be shown: its message would be longer than 64 MB, the most the preview "
+    u"pane shows.";
+// After a listing that passed over item files too large to be read: the folder's name and their
+// number, in brackets, go before it.
+inline constexpr char16_t kLogItemsTooLarge[] =
+    u" Items passed over: larger than 64 MB, too large to be read.";
 inline constexpr char16_t kHelpFileName[] = u"Quillmorn OLM to PST.chm";
 // The product page opened when the program closes. A reserved example domain: this build has
 // no real site behind it.

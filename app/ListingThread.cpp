@@ -1,10 +1,17 @@
 #include "app/ListingThread.h"
 
 #include "app/FolderListing.h"
+#include "app/FrameTexts.h"
 #include "app/ListingUiBatch.h"
 #include "app/MainFrameBase.h"
 #include "app/UiDispatch.h"
+#include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
+
+#include <string>
+
+// The log line says the limit in words.
+static_assert(kMaxItemFileSize == 64u << 20);
 
 namespace {
 
@@ -77,6 +84,11 @@ int ListFolderItemsThreadProc(CMainFrameBase* frame) {
         CFolderListing listing(frame->m_OlmReader, frame->m_pCurrentMail, frame->m_RowRecords, sink,
                                [&app] { return app.IsRunning() != 0; });
         listing.ListFolderItems(name, index);
+        // Item files too large to be read are passed over as damaged ones are, but the user
+        // learns that the folder holds them.
+        if (listing.TooLargeCount() > 0)
+            sink.AppendLog(name + u" [" + Utf8ToUtf16(std::to_string(listing.TooLargeCount())) +
+                           u"]" + qolm::kLogItemsTooLarge);
         batch.Flush();
     } catch (...) {
         app.SetRunning(0);

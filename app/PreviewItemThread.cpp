@@ -2,6 +2,7 @@
 
 #include "app/ContactDetails.h"
 #include "app/FolderListing.h"
+#include "app/FrameTexts.h"
 #include "app/WorkingFolder.h"
 #include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
@@ -16,6 +17,9 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+// The message that says why an e-mail cannot be shown names the limit in words.
+static_assert(kMimeMaxMessageFileSize == 64u << 20);
 
 namespace {
 
@@ -80,11 +84,14 @@ int CItemPreview::Run(const PreviewRequest& request) {
     }
 
     const ItemFileKind kind = ItemFileKindOfName(entry.Name);
-    const bool shown = kind == ItemFileKind::Mail ? ShowMail(index)
-                                                  : ShowElement(request.Record.Ordinal, int(kind));
+    std::u16string failure; // what the user is told when the item cannot be shown
+    if (kind == ItemFileKind::Mail)
+        failure = ShowMail(index);
+    else if (!ShowElement(request.Record.Ordinal, int(kind)))
+        failure = kExceptionThrown;
     m_Reader.ClearDocument();
-    if (!shown) {
-        m_Sink.ShowMessage(kExceptionThrown);
+    if (!failure.empty()) {
+        m_Sink.ShowMessage(failure);
         return 0;
     }
     return 1;
@@ -141,7 +148,7 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
     return true;
 }
 
-bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
+std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
     m_pCurrentMail = m_Reader.ReadMailItem();
     if (m_pCurrentMail->Attachments != nullptr) {
         for (const OlmAttachmentRecord& attachment : *m_pCurrentMail->Attachments) {
@@ -154,29 +161,33 @@ bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
     // once they were checked. A file that cannot be made (a temporary folder the user cannot
     // write to, say) is a message that cannot be shown, as is one whose writing failed.
     const qolm::CWorkingFile file = qolm::CreateWorkingFile(m_strTempPath, u".mht");
-    bool written = static_cast<bool>(file);
+    bool made = static_cast<bool>(file);
+    bool composed = false;
     try {
         CFile out;
-        written = written &&
-                  out.Attach(fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0), Utf16ToNativeName(file.Path()));
+        made = made &&
+               out.Attach(fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0), Utf16ToNativeName(file.Path()));
         // The attachments' members are searched from the entry before the e-mail's downwards.
-        if (written)
-            WriteMailAsMimeToFile(m_Reader, m_pCurrentMail, out,
-                                  entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath);
+        if (made)
+            composed =
+                WriteMailAsMimeToFile(m_Reader, m_pCurrentMail, out,
+                                      entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath) == 1;
     } catch (...) {
         // An attachment that cannot be read, or a write that fails: the message file is not
         // shown half-written.
-        written = false;
+        composed = false;
     }
-    // A message always has its header lines: a file left empty is one the writer could not write.
-    written = written && file.HasContent();
-    if (written) {
+    std::u16string failure;
+    if (composed && file.HasContent()) {
         m_strMessagePath = file.Path();
         m_Sink.ShowMessageView();
         m_Sink.ShowViewerPage(file);
     } else {
+        // A message always has its header lines: the writer leaves the file empty only when the
+        // message it composed is longer than the viewer reads, and the user is told so.
+        failure = composed ? qolm::kMsgMessageTooLong : kExceptionThrown;
         file.Remove();
     }
     m_Reader.FreeMailRecord(m_pCurrentMail);
-    return written;
+    return failure;
 }

@@ -57,7 +57,8 @@ class CItemPreview {
                  std::u16string olmPath, std::u16string chosenTempPath);
 
     // Returns 1 after the normal path (also when the entry was not an item file), 0 after a
-    // failure that "Exception Thrown" reported. The running flag is left to the caller.
+    // failure that a message reported: "Exception Thrown", or for an e-mail whose message would
+    // be longer than the viewer reads, kMsgMessageTooLong. The running flag is left to the caller.
     int Run(const PreviewRequest& request);
 
     // The message file of the last e-mail preview (empty when none was written).
@@ -65,7 +66,9 @@ class CItemPreview {
 
   private:
     bool ShowElement(std::int32_t ordinal, int kind);
-    bool ShowMail(std::uint64_t entryIndex);
+    // Shows the e-mail of the parsed document; what the user is told when its message cannot be
+    // shown, empty when it is.
+    std::u16string ShowMail(std::uint64_t entryIndex);
     void AddAttachmentNames();
 
     COlmItemReader& m_Reader;

@@ -9,6 +9,7 @@
 #include "platform/WindowMessages.h"
 
 #include <chrono>
+#include <new>
 #include <string>
 
 namespace {
@@ -75,6 +76,50 @@ void BuildFolderTree(CMainFrameBase* frame, const std::u16string& rootText,
 
 namespace {
 
+// Tells the user how the scan went, in the log and in boxes owned by the main window. The reader
+// only says what happened; every word about it is chosen here. members: the entries listed.
+void TellScanOutcome(CMainFrameBase* frame, OlmScanOutcome outcome, std::size_t members) {
+    const auto box = [frame](const std::u16string& text, unsigned icon) {
+        ShowMessageBox(frame->OwnerWindow(), text, kApplicationTitle, MB_OK | icon);
+    };
+    switch (outcome) {
+    case OlmScanOutcome::NotOpened:
+        box(qolm::kMsgCantOpenSource, MB_ICONWARNING);
+        return;
+    case OlmScanOutcome::EmptyFile:
+        box(qolm::kMsgSourceSizeZero, MB_ICONWARNING);
+        return;
+    case OlmScanOutcome::ReadFailed:
+    case OlmScanOutcome::OutOfMemory: {
+        // The folders shown while the scan ran went with it: the log keeps why.
+        const std::u16string text = outcome == OlmScanOutcome::ReadFailed
+                                        ? qolm::kMsgCantReadSource
+                                        : qolm::kMsgScanOutOfMemory;
+        frame->SendLogLine(text);
+        box(text, MB_ICONWARNING);
+        return;
+    }
+    case OlmScanOutcome::Completed:
+    case OlmScanOutcome::CutShort:
+        break;
+    }
+    // A copy that stopped early lists the members before the cut: they are kept, and the user
+    // learns that the rest is missing.
+    std::u16string cutShort;
+    if (outcome == OlmScanOutcome::CutShort)
+        cutShort = qolm::kMsgCutShortBefore + Utf8ToUtf16(std::to_string(members)) +
+                   qolm::kMsgCutShortAfter;
+    frame->SendCaption(u"Click on folder to see emails.");
+    if (!cutShort.empty())
+        frame->SendLogLine(cutShort);
+    frame->SendLogLine(
+        u"Scanning process completed for selected file, click on folder to see email items.");
+    if (!cutShort.empty())
+        box(cutShort, MB_ICONWARNING);
+    box(u"Scanning process completed for selected olm file, click on folder to see email items.",
+        MB_ICONINFORMATION);
+}
+
 int ScanAndBuildTree(CMainFrameBase* frame) {
     CAppShared& app = frame->App();
     const std::u16string path = app.m_strOlmPath;
@@ -86,13 +131,13 @@ int ScanAndBuildTree(CMainFrameBase* frame) {
     // The interface thread waits for the scan: it can prepare the tree's drawing meanwhile.
     qolm::PostToUiThread([frame] { frame->WarmUpFolderTree(); });
 
-    bool scanned = false;
+    OlmScanOutcome outcome;
     {
         // The window takes the folders while the rest of the archive is read, not after it.
         CFolderTreeFeed tree(frame, path);
         zip.m_pEntryObserver = &tree;
         try {
-            scanned = zip.ScanArchive(path);
+            outcome = zip.ScanArchive(path);
         } catch (...) {
             zip.m_pEntryObserver = nullptr;
             tree.Withdraw();
@@ -101,56 +146,35 @@ int ScanAndBuildTree(CMainFrameBase* frame) {
         zip.m_pEntryObserver = nullptr;
         // The throttle lives on this thread only; the frame itself receives what comes later.
         zip.m_hNotifyWnd = frame;
-        if (scanned)
+        if (ScanListed(outcome))
             tree.Finish();
         else
             tree.Withdraw(); // the scan took its entries back
     }
-    if (!scanned) {
-        app.SetRunning(0);
-        frame->ShowProgressBar(false);
-        // The scan has told the user why it could not open the file, but not why it stopped
-        // reading one: the folders shown meanwhile went without a word.
-        if (zip.m_bReadFailed) {
-            frame->SendLogLine(qolm::kMsgCantReadSource);
-            ShowMessageBox(frame->OwnerWindow(), qolm::kMsgCantReadSource, kApplicationTitle,
-                           MB_OK | MB_ICONWARNING);
-        }
-        return 0;
-    }
-    frame->ShowProgressBar(false);
     app.SetRunning(0);
-
-    // A copy that stopped early lists the members before the cut: they are kept, and the user
-    // learns that the rest is missing.
-    std::u16string cutShort;
-    if (zip.m_bCutShort)
-        cutShort = qolm::kMsgCutShortBefore + Utf8ToUtf16(std::to_string(zip.m_Entries.size())) +
-                   qolm::kMsgCutShortAfter;
-    frame->SendCaption(u"Click on folder to see emails.");
-    if (!cutShort.empty())
-        frame->SendLogLine(cutShort);
-    frame->SendLogLine(
-        u"Scanning process completed for selected file, click on folder to see email items.");
-    if (!cutShort.empty())
-        ShowMessageBox(frame->OwnerWindow(), cutShort, kApplicationTitle, MB_OK | MB_ICONWARNING);
-    ShowMessageBox(
-        frame->OwnerWindow(),
-        u"Scanning process completed for selected olm file, click on folder to see email items.",
-        kApplicationTitle, MB_OK | MB_ICONINFORMATION);
-    return 1;
+    frame->ShowProgressBar(false);
+    TellScanOutcome(frame, outcome, zip.m_Entries.size());
+    return ScanListed(outcome) ? 1 : 0;
 }
 
 } // namespace
 
 int ScanThreadProc(CMainFrameBase* frame) {
-    try {
-        return ScanAndBuildTree(frame);
-    } catch (...) {
-        // Out of memory on the way, most likely: the job ends as a failed scan does.
+    const auto endJob = [frame] {
         frame->m_OlmReader.m_ZipReader.m_hNotifyWnd = frame;
         frame->App().SetRunning(0);
         frame->ShowProgressBar(false);
+    };
+    try {
+        return ScanAndBuildTree(frame);
+    } catch (const std::bad_alloc&) {
+        // The tree ran out of memory after the scan: the entries stay, with the folders that
+        // made it into the tree, and the user hears why the rest is missing.
+        endJob();
+        TellScanOutcome(frame, OlmScanOutcome::OutOfMemory, 0);
+        return 0;
+    } catch (...) {
+        endJob();
         throw;
     }
 }

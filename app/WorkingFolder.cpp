@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qolm {
 
@@ -34,6 +36,8 @@ constexpr int kMaxCleanDepth = 64;
 constexpr int kMaxAncestors = 256;
 // "Tmp" and four hexadecimal digits: the names a file of the viewer can have.
 constexpr unsigned kTempNameCount = 0x10000;
+// Working folders a run keeps in hand for its cleans (each holds a descriptor open).
+constexpr std::size_t kMaxUsedFolders = 64;
 
 std::u16string WithoutTrailingSlash(std::u16string path) {
     while (path.size() > 1 && path.back() == u'/')
@@ -130,8 +134,9 @@ enum class FolderState {
 // Makes `name` inside `base` when missing and checks what is then there, through the opened
 // folders themselves so that nothing can be swapped between the check and the answer. When the
 // answer is Ready, `folder` holds the working folder, opened.
-FolderState PrepareOwnFolder(const std::string& base, const std::string& name, CFd& folder) {
-    const CFd baseFd = OpenFolderPath(base);
+FolderState PrepareOwnFolder(const std::string& base, const std::string& name, CFd& folder,
+                             CFd* baseHeld = nullptr) {
+    CFd baseFd = OpenFolderPath(base);
     if (!baseFd)
         return FolderState::CannotCreate;
     if (!IsSafeChain(baseFd.Get()))
@@ -154,6 +159,8 @@ FolderState PrepareOwnFolder(const std::string& base, const std::string& name, C
     if ((st.st_mode & 077) != 0 && fchmod(fd.Get(), 0700) != 0)
         return FolderState::NotOurs;
     folder = std::move(fd);
+    if (baseHeld != nullptr)
+        *baseHeld = std::move(baseFd);
     return FolderState::Ready;
 }
 
@@ -176,30 +183,56 @@ bool IsFolder(const struct stat& st, const FolderId& id) {
     return S_ISDIR(st.st_mode) && st.st_dev == id.dev && st.st_ino == id.ino;
 }
 
-// Every working folder handed out during the run, so that a clean reaches those of earlier
-// temporary folders too, with the folder last checked under each path.
+// Every working folder handed out during the run, each held by the folder it was made and
+// checked in, opened then, and its name there: a clean reaches them all, also those of earlier
+// temporary folders and those that a link on the path no longer leads to. The same temporary
+// path can reach several folders in one run (a link on it that another user swaps between
+// previews), and each got files of ours.
+struct UsedFolder {
+    FolderId id;
+    std::shared_ptr<CFd> base; // the folder it lies in
+    std::string name;
+    unsigned serial; // changes when the folder is handed out again
+};
 std::mutex g_usedLock;
-std::map<std::string, FolderId> g_used;
+std::vector<UsedFolder> g_used;
+unsigned g_usedSerial = 0;
 
-void RememberUsed(const std::string& path, int folderFd) {
+void RememberUsed(CFd base, const std::string& name, int folderFd) {
     struct stat st;
-    if (fstat(folderFd, &st) != 0)
+    if (!base || fstat(folderFd, &st) != 0)
         return;
+    const FolderId id{st.st_dev, st.st_ino};
     const std::lock_guard<std::mutex> lock(g_usedLock);
-    g_used[path] = FolderId{st.st_dev, st.st_ino};
+    for (UsedFolder& used : g_used) {
+        if (used.id.dev == id.dev && used.id.ino == id.ino) {
+            // Where it was found now: the folder kept before may be gone, and its number taken by
+            // this one (a folder removed and another made, by us or not, between the requests).
+            used.base = std::make_shared<CFd>(std::move(base));
+            used.name = name;
+            used.serial = ++g_usedSerial;
+            return;
+        }
+    }
+    // A run led to ever new folders without a clean keeps only the latest in hand, so that it
+    // does not run out of descriptors.
+    if (g_used.size() >= kMaxUsedFolders)
+        g_used.erase(g_used.begin());
+    g_used.push_back(UsedFolder{id, std::make_shared<CFd>(std::move(base)), name, ++g_usedSerial});
 }
 
 // A folder only we can use, in place of `named`: made by mkdtemp beside it, or, when its base
 // folder is itself shared without protection, in the user's runtime folder or in /tmp. When
 // one is had, `folder` holds it, opened.
-std::string PrivateAlternative(const std::string& base, const std::string& named, CFd& folder) {
+std::string PrivateAlternative(const std::string& baseBytes, const std::string& named, CFd& folder,
+                               CFd& base) {
     const std::lock_guard<std::mutex> lock(g_alternativesLock);
     std::string& alternative = g_alternatives[named];
     // Made again under the same name after a clean, unless someone took that name meanwhile.
-    if (!alternative.empty() &&
-        PrepareOwnFolder(ParentOf(alternative), LeafOf(alternative), folder) == FolderState::Ready)
+    if (!alternative.empty() && PrepareOwnFolder(ParentOf(alternative), LeafOf(alternative), folder,
+                                                 &base) == FolderState::Ready)
         return alternative;
-    std::string parents[] = {base, "", "/tmp/"};
+    std::string parents[] = {baseBytes, "", "/tmp/"};
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
         parents[1] = std::string(runtime) + "/";
     for (const std::string& parent : parents) {
@@ -210,7 +243,7 @@ std::string PrivateAlternative(const std::string& base, const std::string& named
             continue;
         std::string pattern = parent + kWorkingFolderBytes + "-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr &&
-            PrepareOwnFolder(parent, LeafOf(pattern), folder) == FolderState::Ready) {
+            PrepareOwnFolder(parent, LeafOf(pattern), folder, &base) == FolderState::Ready) {
             alternative = pattern;
             return alternative;
         }
@@ -228,16 +261,17 @@ std::string OpenWorkingFolder(const std::u16string& chosenTempPath, CFd& folder)
     const std::string baseBytes = Utf16ToNativeName(base);
     const std::string named = baseBytes + kWorkingFolderBytes;
     std::string path = named;
-    switch (PrepareOwnFolder(baseBytes, kWorkingFolderBytes, folder)) {
+    CFd held; // the folder the working folder lies in
+    switch (PrepareOwnFolder(baseBytes, kWorkingFolderBytes, folder, &held)) {
     case FolderState::Ready:
     case FolderState::CannotCreate:
         break;
     case FolderState::NotOurs:
-        path = PrivateAlternative(baseBytes, named, folder);
+        path = PrivateAlternative(baseBytes, named, folder, held);
         break;
     }
     if (folder)
-        RememberUsed(path, folder.Get());
+        RememberUsed(std::move(held), LeafOf(path), folder.Get());
     return path;
 }
 
@@ -247,25 +281,21 @@ int CreateNewAt(int dirFd, const std::string& name) {
     return openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-// Removes the folder `path` with its contents when what is there is the folder `id` that was
-// made and checked under that path, still ours alone. Anything else found there (a link, a
-// file, another folder, also one of ours that a swapped link on the way leads to) is left
-// alone. True when that folder is no longer there.
-bool RemoveOwnFolder(const std::string& path, const FolderId& id) {
-    const CFd base = OpenFolderPath(ParentOf(path));
-    if (!base)
-        return errno == ENOENT;
-    const std::string leaf = LeafOf(path);
+// Removes the used folder with its contents when what bears its name in the folder it was made
+// in is still that folder, ours alone. Anything else found there (a link, a file, another
+// folder, also one of ours) is left alone. True when that folder is no longer there.
+bool RemoveOwnFolder(const UsedFolder& used) {
+    const int base = used.base->Get();
     struct stat st;
-    if (fstatat(base.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(base, used.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    if (!IsFolder(st, id))
+    if (!IsFolder(st, used.id))
         return true; // not the folder made there: left alone
-    CFd fd(openat(base.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd || fstat(fd.Get(), &st) != 0 || !IsFolder(st, id) || !IsPrivateFolder(st))
+    CFd fd(openat(base, used.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd || fstat(fd.Get(), &st) != 0 || !IsFolder(st, used.id) || !IsPrivateFolder(st))
         return false;
     DeleteContentsAt(fd.Release(), 0);
-    return unlinkat(base.Get(), leaf.c_str(), AT_REMOVEDIR) == 0;
+    return unlinkat(base, used.name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 } // namespace
@@ -361,18 +391,22 @@ void CleanTempFolder(const std::u16string& chosenTempPath) {
         CFd folder;
         OpenWorkingFolder(chosenTempPath, folder);
     }
-    std::map<std::string, FolderId> used;
+    std::vector<UsedFolder> used;
     {
         const std::lock_guard<std::mutex> lock(g_usedLock);
         used = g_used;
     }
-    for (const auto& [folder, id] : used) {
-        if (RemoveOwnFolder(folder, id)) {
-            const std::lock_guard<std::mutex> lock(g_usedLock);
-            const auto found = g_used.find(folder);
-            // Made again meanwhile (by a preview of another thread): kept for the next clean.
-            if (found != g_used.end() && found->second.dev == id.dev && found->second.ino == id.ino)
-                g_used.erase(found);
+    for (const UsedFolder& folder : used) {
+        if (!RemoveOwnFolder(folder))
+            continue; // kept for the next clean
+        const std::lock_guard<std::mutex> lock(g_usedLock);
+        for (auto it = g_used.begin(); it != g_used.end(); ++it) {
+            // Handed out again meanwhile (by a preview of another thread): kept for the next clean.
+            if (it->id.dev == folder.id.dev && it->id.ino == folder.id.ino) {
+                if (it->serial == folder.serial)
+                    g_used.erase(it);
+                break;
+            }
         }
     }
 }

@@ -105,9 +105,11 @@ void DeleteFolderContents(const std::u16string& folder);
 
 // Deletes the working folder of `chosenTempPath` with its contents, and with it every other
 // working folder that this run has used: the temporary folder can change from one Open to the
-// next. A folder is emptied and removed only when what is found under its path is the very
-// folder that was made and checked there (a private folder of ours), so that a link swapped on
-// the way cannot lead the clean into another folder. Nothing is reported.
+// next, and one temporary path can reach several folders (a link on it swapped between
+// previews). Each is reached through the folder it was made in, held open since it was checked,
+// not through its path, and is emptied and removed only when what bears its name there is the
+// very folder that was made and checked (a private folder of ours): a link swapped on the way
+// can neither hide one from the clean nor lead it into another folder. Nothing is reported.
 void CleanTempFolder(const std::u16string& chosenTempPath);
 
 } // namespace qolm

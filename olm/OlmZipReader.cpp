@@ -1,7 +1,6 @@
 #include "olm/OlmZipReader.h"
 
 #include "platform/LargeBuffer.h"
-#include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 
 #include <zlib.h>
@@ -303,45 +302,39 @@ template <typename T> void ReserveForMembers(std::vector<T>& list, std::uint64_t
 
 } // namespace
 
-bool COlmZipReader::ScanArchive(std::u16string path) {
+OlmScanOutcome COlmZipReader::ScanArchive(std::u16string path) {
     Close();
     m_HeaderOffsets.clear();
-    m_bReadFailed = false;
-    m_bCutShort = false;
 
-    if (!Open(path, modeRead | shareCompat)) {
-        AppMessageBox(u"cant open source file.......", MB_OK | MB_ICONWARNING);
-        return false;
-    }
+    if (!Open(path, modeRead | shareCompat))
+        return OlmScanOutcome::NotOpened;
     const std::uint64_t length = GetLengthAtOpen();
     if (length == 0) {
         Close();
-        AppMessageBox(u"file size zero .returning.......", MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[kBlockSize]);
-    if (!block) {
-        Close();
-        return false;
-    }
-    SendNotify(m_hNotifyWnd, UM_PROGRESS_RANGE, 0, 1000);
-    {
-        // The end records say how many members to expect; they are not believed otherwise.
-        CentralDirectory directory;
-        try {
-            if (length >= kMemberCountHintLength &&
-                FindCentralDirectory(*this, length, directory)) {
-                const std::uint64_t expected = BelievableMemberCount(directory);
-                ReserveForMembers(m_Entries, expected);
-                ReserveForMembers(m_HeaderOffsets, expected);
-            }
-        } catch (const CFileException&) {
-            // The scan's own reads meet the same failure and end it.
-        }
+        return OlmScanOutcome::EmptyFile;
     }
 
     const std::size_t entriesBefore = m_Entries.size();
+    // A member the scan found claims data beyond the end of the file.
+    bool cutShort = false;
     try {
+        std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockSize]);
+        SendNotify(m_hNotifyWnd, UM_PROGRESS_RANGE, 0, 1000);
+        {
+            // The end records say how many members to expect; they are not believed otherwise.
+            CentralDirectory directory;
+            try {
+                if (length >= kMemberCountHintLength &&
+                    FindCentralDirectory(*this, length, directory)) {
+                    const std::uint64_t expected = BelievableMemberCount(directory);
+                    ReserveForMembers(m_Entries, expected);
+                    ReserveForMembers(m_HeaderOffsets, expected);
+                }
+            } catch (const CFileException&) {
+                // The scan's own reads meet the same failure and end it.
+            }
+        }
+
         ScanWindow window(*this, length, block.get());
         auto progress = [&](std::uint64_t position) {
             SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(position, length), 0);
@@ -455,7 +448,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                 skip = Le64(zip64 + 12);
                 if (skip > length - p) {
                     skip = 1;
-                    m_bCutShort = true; // the data runs past the end of the file
+                    cutShort = true; // the data runs past the end of the file
                 }
             }
             const std::uint64_t dataOffset = p + kHeaderSize + nameLength + extraLength;
@@ -520,7 +513,7 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
         }
         // Only a member whose data runs past the end of the file leaves the search beyond it.
         if (p > length)
-            m_bCutShort = true;
+            cutShort = true;
 
         // The last member's descriptor has no next header: it ends where the central directory
         // begins, or, without one, at the end of the file.
@@ -537,32 +530,33 @@ bool COlmZipReader::ScanArchive(std::u16string path) {
                     setDescriptorSizes(descriptor);
             }
         }
+        block.reset();
+
+        // The entries were built while the file went by; the header pass reports over them as
+        // it would have reading each header again.
+        const std::size_t count = m_HeaderOffsets.size();
+        for (std::size_t j = 0; j < count; ++j)
+            SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(j, count), 0);
+        SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, 1000, 0);
     } catch (const CFileException&) {
-        // A read error ends the scan like a file that cannot be opened; the caller tells the user.
+        // A read error ends the scan like a file that cannot be opened.
         // The names of the entries taken back stay in the pool, unused, until the list is emptied.
         m_Entries.resize(entriesBefore);
-        m_bReadFailed = true;
         Close();
-        return false;
+        return OlmScanOutcome::ReadFailed;
     } catch (const std::bad_alloc&) {
+        // The block buffer, a list or a header copy that could not be had, or what the observer
+        // could not get.
         m_Entries.resize(entriesBefore);
         Close();
-        return false;
+        return OlmScanOutcome::OutOfMemory;
     } catch (...) {
         // The observer's own failure: the list is left as a failed scan leaves it.
         m_Entries.resize(entriesBefore);
         Close();
         throw;
     }
-    block.reset();
-
-    // The entries were built while the file went by; the header pass reports over them as it
-    // would have reading each header again.
-    const std::size_t count = m_HeaderOffsets.size();
-    for (std::size_t j = 0; j < count; ++j)
-        SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(j, count), 0);
-    SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, 1000, 0);
-    return true;
+    return cutShort ? OlmScanOutcome::CutShort : OlmScanOutcome::Completed;
 }
 
 void COlmZipReader::ClearEntries() {
@@ -595,9 +589,9 @@ std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::
 
 char* COlmZipReader::ReadItemFile(const OlmArchiveEntry& entry) {
     if (entry.UncompressedSize > m_nMaxItemFileSize)
-        throw CFileException(CFileException::invalidData, 0, GetFilePath(),
-                             "item file of " + std::to_string(entry.UncompressedSize) +
-                                 " bytes, more than " + std::to_string(m_nMaxItemFileSize));
+        throw COlmItemFileTooLarge(CFileException::invalidData, 0, GetFilePath(),
+                                   "item file of " + std::to_string(entry.UncompressedSize) +
+                                       " bytes, more than " + std::to_string(m_nMaxItemFileSize));
     return ReadMember(entry, m_nMaxItemFileSize);
 }
 
@@ -688,18 +682,19 @@ char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t stre
                 }
             } while (stream.avail_out == 0);
             // A damaged stream yields nothing more, and a file that ends early gives no more
-            // input: both end the member as its stream's end does. So does a full buffer, unless
-            // the stream is to be followed up to a limit.
-            const bool full = appended >= size && streamLimit == kNoStreamLimit;
+            // input: both end the member as its stream's end does. So does a buffer that can
+            // take nothing more (it is full, or a call's output did not fit), unless the stream
+            // is to be followed up to a limit: a header may state far less than its data.
+            const bool full = (appended >= size || !producing) && streamLimit == kNoStreamLimit;
             if (result == Z_STREAM_END || result == Z_DATA_ERROR || got == 0 || full ||
                 bytesRead >= compressed)
                 finished = true;
         }
         inflateEnd(&stream);
         if (overLimit)
-            throw CFileException(CFileException::invalidData, 0, GetFilePath(),
-                                 "member inflates to more than " + std::to_string(streamLimit) +
-                                     " bytes");
+            throw COlmItemFileTooLarge(CFileException::invalidData, 0, GetFilePath(),
+                                       "member inflates to more than " +
+                                           std::to_string(streamLimit) + " bytes");
     }
     std::memset(buffer.get() + appended, 0, size + 1 - appended);
     return buffer.release();

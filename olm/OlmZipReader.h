@@ -31,6 +31,36 @@ class IScanEntryObserver {
 // a calendar of years take tens of megabytes.
 constexpr std::uint64_t kMaxItemFileSize = 64u << 20;
 
+// How a scan of an archive went: the reader says it, the scan job tells the user.
+enum class OlmScanOutcome {
+    // Ran to its end, also when it found no member.
+    Completed,
+    // Ran to its end, but a member claims data beyond the end of the file, as in a copy that
+    // stopped early: what was listed is kept, the members after that point are missing. Only the
+    // members' own sizes count, not the end records, which some writers get wrong.
+    CutShort,
+    // The file cannot be opened (missing, no access, not a regular file).
+    NotOpened,
+    // The file is empty.
+    EmptyFile,
+    // The file failed under the scan: it became shorter, or a read went wrong.
+    ReadFailed,
+    // Memory ran out: the scan's block buffer, or its lists, could not be had.
+    OutOfMemory,
+};
+
+// True for the outcomes after which the entries are listed and the file is open.
+constexpr bool ScanListed(OlmScanOutcome outcome) {
+    return outcome == OlmScanOutcome::Completed || outcome == OlmScanOutcome::CutShort;
+}
+
+// ReadItemFile's refusal of an item file past the reader's limit, whether its header states more
+// or its data inflates to more: the callers that pass such a file over can say why.
+class COlmItemFileTooLarge : public CFileException {
+  public:
+    using CFileException::CFileException;
+};
+
 class COlmZipReader : public CFile {
   public:
     COlmZipReader() = default;
@@ -38,12 +68,10 @@ class COlmZipReader : public CFile {
     // Opens path as this reader's file (closing the one open before), finds the archive's members
     // and appends one entry per member to m_Entries, reporting progress to m_hNotifyWnd
     // (UM_PROGRESS_RANGE 0..1000, then UM_PROGRESS_POS per-mille, twice over: once over the file,
-    // once over the headers). True when the scan ran to its end, also when it found nothing; the
-    // file then stays open. False when the file cannot be opened ("cant open source file.......")
-    // or is empty ("file size zero .returning......."), both told through AppMessageBox; then
-    // nothing is appended. A read error during the scan also ends it with false and the file
-    // closed, without a message of its own: m_bReadFailed tells the caller.
-    bool ScanArchive(std::u16string path);
+    // once over the headers). Says how it went and tells the user nothing: the caller does.
+    // Completed and CutShort leave the file open with the entries appended; every other outcome
+    // leaves it closed with nothing appended.
+    OlmScanOutcome ScanArchive(std::u16string path);
 
     // Reads the member entry describes into a new buffer of entry.UncompressedSize + 1 bytes
     // (allocated with new char[], NUL-terminated, zero where no data reached); the caller owns it
@@ -55,7 +83,7 @@ class COlmZipReader : public CFile {
     // ReadEntry for an item file, which holds at most m_nMaxItemFileSize bytes. A member whose
     // header states more is refused before anything is allocated; one whose data inflates to more
     // (a header may understate it) is refused as soon as the inflated bytes pass the limit, and
-    // nothing after them is read. Both throw CFileException.
+    // nothing after them is read. Both throw COlmItemFileTooLarge.
     char* ReadItemFile(const OlmArchiveEntry& entry);
     // The largest item file ReadItemFile reads.
     std::uint64_t m_nMaxItemFileSize = kMaxItemFileSize;
@@ -65,17 +93,11 @@ class COlmZipReader : public CFile {
     // Receives the scan's progress messages; may be null (then nothing is sent).
     INotifyTarget* m_hNotifyWnd = nullptr;
     // Told of each member as the scan lists it; may be null. What it throws ends the scan as a
-    // failure does (nothing appended, the file closed) and leaves ScanArchive.
+    // failure does (nothing appended, the file closed) and leaves ScanArchive; std::bad_alloc
+    // ends it as OutOfMemory instead.
     IScanEntryObserver* m_pEntryObserver = nullptr;
     // The archive's members in file order. Only appended to by the scan (and the snapshot load).
     std::vector<OlmArchiveEntry> m_Entries;
-    // How the last scan went, beyond its result. Read failed: the file failed under the scan (it
-    // became shorter, or a read went wrong), so the scan ended with false. Cut short: a member the
-    // scan found claims data beyond the end of the file, as in a copy that stopped early; what
-    // the scan listed is kept, and the members after that point are missing. Only the members'
-    // own sizes count, not the end records, which some writers get wrong.
-    bool m_bReadFailed = false;
-    bool m_bCutShort = false;
     // The text of the entries' names. Whoever appends an entry puts its name here; it is only
     // emptied together with the entry list (ClearEntries), so every name in m_Entries, and every
     // copy of one, stays valid until then.
@@ -86,7 +108,7 @@ class COlmZipReader : public CFile {
     void ClearEntries();
 
   private:
-    // ReadEntry, refusing with CFileException a deflated member whose stream gives more than
+    // ReadEntry, refusing with COlmItemFileTooLarge a deflated member whose stream gives more than
     // streamLimit bytes, whatever its header states: the stream is followed past the header's
     // size, without keeping what does not fit, only up to the limit.
     char* ReadMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit);

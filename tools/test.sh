@@ -14,12 +14,30 @@ jobs=$(nproc)
 bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQOLM_SANITIZE=ON -DQOLM_WERROR=ON
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
-# The jobs' threads meet in the headless tests: those once more under ThreadSanitizer. wx and GTK
-# are not built with it, so the window tests stay out.
+# The jobs' threads meet in the headless tests: every headless test program once more under
+# ThreadSanitizer, side by side (each takes a minute or two there). wx and GTK are not built with
+# it, so the window tests stay out.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOLM_TSAN=ON -DQOLM_GUI=OFF \
     -DQOLM_WERROR=ON
-cmake --build build-tsan -j "$jobs" --target app_tests
-(cd build-tsan/tests/app && ./app_tests)
+headless=(platform olm mime app)
+cmake --build build-tsan -j "$jobs" --target "${headless[@]/%/_tests}"
+pids=()
+for area in "${headless[@]}"; do
+    (cd "build-tsan/tests/$area" && "./${area}_tests" >"${area}_tests.tsan.log" 2>&1) &
+    pids+=($!)
+done
+failed=0
+for i in "${!pids[@]}"; do
+    log="build-tsan/tests/${headless[$i]}/${headless[$i]}_tests.tsan.log"
+    if ! wait "${pids[$i]}"; then
+        cat "$log"
+        echo "${headless[$i]}_tests failed under ThreadSanitizer" >&2
+        failed=1
+    else
+        grep -E '^\[  PASSED  \]' "$log" | sed "s/^/${headless[$i]}_tests: /"
+    fi
+done
+[ "$failed" = 0 ]
 
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOLM_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

@@ -1,6 +1,5 @@
 #include "bench/olm-bench/BenchArchive.h"
 
-#include "platform/MessageBox.h"
 #include "platform/TextConv.h"
 
 #include <charconv>
@@ -76,18 +75,30 @@ class ListingWriter {
 } // namespace
 
 bool OpenBenchArchive(COlmZipReader& reader, const char* path) {
-    bool told = false;
-    MessageBoxHandler previous = SetMessageBoxHandler(
-        [&](void*, const std::u16string& text, const std::u16string&, unsigned) {
-            std::fprintf(stderr, "olm-bench: %s: %s\n", path, Utf16ToUtf8(text).c_str());
-            told = true;
-            return IDOK;
-        });
-    const bool scanned = reader.ScanArchive(Utf8ToUtf16(path));
-    SetMessageBoxHandler(std::move(previous));
-    if (!scanned && !told)
-        std::fprintf(stderr, "olm-bench: %s: cannot read the archive\n", path);
-    return scanned;
+    const OlmScanOutcome outcome = reader.ScanArchive(Utf8ToUtf16(path));
+    const char* why = nullptr;
+    switch (outcome) {
+    case OlmScanOutcome::Completed:
+        break;
+    case OlmScanOutcome::CutShort:
+        why = "cut short: the members after the cut are missing";
+        break;
+    case OlmScanOutcome::NotOpened:
+        why = "cannot open the archive";
+        break;
+    case OlmScanOutcome::EmptyFile:
+        why = "the archive is empty";
+        break;
+    case OlmScanOutcome::ReadFailed:
+        why = "cannot read the archive";
+        break;
+    case OlmScanOutcome::OutOfMemory:
+        why = "not enough memory to scan the archive";
+        break;
+    }
+    if (why != nullptr)
+        std::fprintf(stderr, "olm-bench: %s: %s\n", path, why);
+    return ScanListed(outcome);
 }
 
 void AppendEntryName(std::string& out, std::u16string_view name) {

@@ -86,7 +86,8 @@ class FolderListingTest : public ::testing::Test {
   protected:
     void Open(const std::vector<ZipMember>& members) {
         ASSERT_TRUE(WriteStoredZip(m_folder.File("sample.olm"), members));
-        ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_folder.File("sample.olm"))));
+        ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_folder.File("sample.olm"))),
+                  OlmScanOutcome::Completed);
         ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), members.size());
     }
     std::size_t List(const std::u16string& name, std::uint64_t index) {

@@ -11,8 +11,11 @@
 #include "platform/NativeName.h"
 #include "tests/app/FileSizeLimit.h"
 #include "tests/app/RecordingFrame.h"
+#include "tests/app/StoredZip.h"
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -240,6 +244,54 @@ TEST_F(FrameJobsTest, AnArchiveThatFailsUnderTheScanIsToldOfInTheLogAndInABox) {
     EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
 }
 
+// An archive the scan cannot list: the scan job says why, in its own words for each way it ends,
+// after the bar has gone. A file that cannot be opened or is empty gets its box alone; memory
+// that runs out under the scan (here: the scan's first word to the window cannot be queued) is
+// also kept in the log, as a read that fails is, since the folders shown meanwhile went with it.
+TEST_F(FrameJobsTest, EachArchiveTheScanCannotListIsToldWhy) {
+    const std::string folder = m_temp + "/folder.olm";
+    std::filesystem::create_directory(folder);
+    const std::string empty = m_temp + "/empty.olm";
+    std::ofstream(empty).close();
+    const struct {
+        const char* what;
+        std::string path;
+        bool exhaust;
+        Effects end;
+    } cases[] = {
+        {"a folder", folder, false, {"progress hidden", "box cant open source file......."}},
+        {"an empty file",
+         empty,
+         false,
+         {"progress hidden", "box file size zero .returning......."}},
+        {"out of memory",
+         kArchive,
+         true,
+         {"progress hidden", "log not enough memory to read source file.......",
+          "box not enough memory to read source file......."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_frame.settingsOlmPath = Utf8ToUtf16(c.path);
+        bool exhausted = false;
+        if (c.exhaust) {
+            m_loop.beforeQueued = [this, &exhausted] {
+                if (!qolm::IsUiThread() && !exhausted && m_frame.m_OlmReader.m_ZipReader.IsOpen()) {
+                    exhausted = true;
+                    throw std::bad_alloc();
+                }
+            };
+        }
+        const Effects effects = Open();
+        m_loop.beforeQueued = nullptr;
+        EXPECT_EQ(exhausted, c.exhaust);
+        EXPECT_EQ(EndOfScan(effects), c.end);
+        EXPECT_TRUE(m_frame.tree.m_Folders.empty());
+        EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
+        EXPECT_FALSE(m_frame.m_OlmReader.m_ZipReader.IsOpen());
+    }
+}
+
 TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {
     Open();
     EXPECT_EQ(ClickFolder("Local/com.microsoft.__Messages/Drafts"),
@@ -279,6 +331,81 @@ TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {
                            "message view",
                            "page .mht",
                        }));
+}
+
+// Raw deflate of text, for members whose header can be made to understate them.
+std::string Deflated(const std::string& text) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Sets the uncompressed size in the local header of the member `name` of a stored archive: the
+// member becomes a deflated one that claims that size.
+void ClaimUncompressedSize(std::string& archive, const std::string& name, std::uint32_t size) {
+    const std::size_t header = archive.find("PK\x03\x04", archive.find(name) - 30);
+    ASSERT_EQ(header, archive.find(name) - 30);
+    for (int i = 0; i < 4; ++i)
+        archive[header + 22 + i] = static_cast<char>(size >> (8 * i));
+}
+
+// E-mail files past the 64 MB an item file may hold are passed over like damaged ones, but the
+// log says how many the folder holds: one whose header claims more, and one whose header claims
+// 1,000 bytes for data that inflate to 65 MB (a 65 KB member). A file that does not parse is not
+// counted among them.
+TEST_F(FrameJobsTest, AListingThatPassesOverItemFilesForTheirSizeSaysHowMany) {
+    const std::string mail = "<emails><email><OPFMessageCopySubject>kept</OPFMessageCopySubject>"
+                             "</email></emails>";
+    const std::string huge = Deflated(std::string(65u << 20, ' '));
+    const std::string path = m_temp + "/large.olm";
+    ASSERT_TRUE(WriteStoredZip(path, {{"Local/", ""},
+                                      {"Local/Inbox/", ""},
+                                      {"Local/Inbox/claims.xml", Deflated(mail)},
+                                      {"Local/Inbox/kept.xml", mail},
+                                      {"Local/Inbox/inflates.xml", huge},
+                                      {"Local/Inbox/damaged.xml", "<emails><email>"},
+                                      {"Local/Empty/", ""},
+                                      {"Local/Empty/claims.xml", Deflated(mail)}}));
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(path, bytes));
+    ClaimUncompressedSize(bytes, "Local/Inbox/claims.xml", (64u << 20) + 1);
+    ClaimUncompressedSize(bytes, "Local/Inbox/inflates.xml", 1000);
+    ClaimUncompressedSize(bytes, "Local/Empty/claims.xml", 0xFFFFFFF0u);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    m_frame.settingsOlmPath = Utf8ToUtf16(path);
+    Open();
+    ASSERT_EQ(m_frame.m_OlmReader.m_ZipReader.m_Entries.size(), 8u);
+
+    const auto logOf = [](const Effects& effects) {
+        Effects lines;
+        for (const std::string& effect : effects)
+            if (effect.rfind("log ", 0) == 0)
+                lines.push_back(effect);
+        return lines;
+    };
+    EXPECT_EQ(logOf(ClickFolder("Local/Inbox")),
+              (Effects{"log Please wait while Inbox folder is scanning....",
+                       "log Inbox [1] Items found. Click on emails items to see preview.",
+                       "log Inbox [2] Items passed over: larger than 64 MB, too large to be "
+                       "read."}));
+    EXPECT_EQ(logOf(ClickFolder("Local/Empty")),
+              (Effects{"log Please wait while Empty folder is scanning....",
+                       "log Select another folder to recover items.",
+                       "log Empty [1] Items passed over: larger than 64 MB, too large to be "
+                       "read."}));
+    // A folder without such files gets no such line.
+    EXPECT_EQ(logOf(ClickFolder("Local")),
+              (Effects{"log Please wait while Local folder is scanning....",
+                       "log Select another folder to recover items."}));
 }
 
 TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {

@@ -26,7 +26,7 @@ TEST(GeneratedArchiveListingTest, SampleExportListsEveryKindOfItem) {
         GTEST_SKIP() << "python3 cannot run the archive generator";
 
     COlmItemReader reader;
-    ASSERT_TRUE(reader.m_ZipReader.ScanArchive(Utf8ToUtf16(archive)));
+    ASSERT_EQ(reader.m_ZipReader.ScanArchive(Utf8ToUtf16(archive)), OlmScanOutcome::Completed);
     CRecordingTreeSink tree;
     CFolderTreeBuilder builder(tree);
     builder.AddRoot(u"sample");

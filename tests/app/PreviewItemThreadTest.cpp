@@ -19,7 +19,10 @@ namespace {
 
 class PreviewItemThreadTest : public ::testing::Test {
   protected:
-    void OpenReal() { ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(QOLM_REAL_OLM))); }
+    void OpenReal() {
+        ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(QOLM_REAL_OLM)),
+                  OlmScanOutcome::Completed);
+    }
     int Preview(std::uint64_t entry, std::int32_t ordinal, RowKind kind = RowKindMail) {
         PreviewRequest request;
         request.HasRow = true;
@@ -138,7 +141,8 @@ TEST_F(PreviewItemThreadTest, UnreadableOrDamagedMembersShowExceptionThrown) {
     ASSERT_TRUE(WriteStoredZip(
         folder.File("a.olm"),
         {{"F/", ""}, {"F/ok.xml", "<emails><email/></emails>"}, {"F/bad.xml", "<emails><email>"}}));
-    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(folder.File("a.olm"))));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(folder.File("a.olm"))),
+              OlmScanOutcome::Completed);
     EXPECT_EQ(Preview(2, 0), 0);
     EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
     EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
@@ -159,7 +163,7 @@ TEST_F(PreviewItemThreadTest, AnEmailNamingOneMemberAHundredTimesIsShown) {
                                 m_archive + "' --count 100 --last " +
                                 std::to_string(kMimeMaxAttachmentTotal - 31000000);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
     ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 4u); // folder, zeros, last, e-mail
 
     EXPECT_EQ(Preview(3, 0), 1);
@@ -183,7 +187,7 @@ TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {
     m_archive = folder.File("a.olm");
     ASSERT_TRUE(WriteStoredZip(m_archive,
                                {{"F/", ""}, {"F/past.xml", atLimit + " "}, {"F/at.xml", atLimit}}));
-    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
     m_reader.m_ZipReader.m_nMaxItemFileSize = atLimit.size();
 
     EXPECT_EQ(Preview(1, 0), 0);
@@ -198,18 +202,20 @@ TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {
 }
 
 // A message longer than the viewer reads is not written: an e-mail of 24 MB of "=" (73 MB in
-// quoted-printable, from a 24 KB archive) leaves no message file and says it cannot be shown.
+// quoted-printable, from a 24 KB archive) leaves no message file and says that it cannot be shown
+// and why.
 TEST_F(PreviewItemThreadTest, AMessageLongerThanTheViewerReadsIsNotWritten) {
     CScratchFolder folder;
     m_archive = folder.File("body.olm");
     const std::string command = "python3 '" QOLM_TOOLS_DIR "/mime_fixtures.py' big-body '" +
                                 m_archive + "' --size 24000000 --char =";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
     ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 2u);
 
     EXPECT_EQ(Preview(1, 0), 0);
-    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_EQ(m_sink.events.back(), "box This e-mail cannot be shown: its message would be longer "
+                                    "than 64 MB, the most the preview pane shows.");
     EXPECT_TRUE(m_strMessage.empty());
     EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
 }

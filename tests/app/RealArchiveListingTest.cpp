@@ -20,7 +20,8 @@ namespace {
 class RealArchiveListingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(QOLM_REAL_OLM)));
+        ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(QOLM_REAL_OLM)),
+                  OlmScanOutcome::Completed);
         ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 53u);
         CFolderTreeBuilder builder(m_tree);
         builder.AddRoot(u"outlook_example.olm");

@@ -181,7 +181,7 @@ TEST_F(ScanTreeTest, AScanWaitsForAWindowThatFallsBehindAndThenHandsOverTheRest)
         {
             CFolderTreeFeed feed(&m_frame, Utf8ToUtf16(m_archive));
             zip.m_pEntryObserver = &feed;
-            EXPECT_TRUE(zip.ScanArchive(Utf8ToUtf16(m_archive)));
+            EXPECT_EQ(zip.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
             scanned = true;
             feed.Finish();
         }
@@ -239,6 +239,11 @@ TEST_F(ScanTreeTest, ATreeThatFailsEndsTheJobWithTheTreeThawedAndTheEntriesKept)
     EXPECT_EQ(frame.freezes, frame.thaws);
     EXPECT_EQ(frame.m_OlmReader.m_ZipReader.m_Entries.size(),
               static_cast<std::size_t>(kFolders) + 2);
+    // The tree ran out of memory: the user hears why the folders after the first 1000 are
+    // missing, as for a scan that runs out of it.
+    ASSERT_FALSE(frame.log.empty());
+    EXPECT_EQ(frame.log.back(), u"not enough memory to read source file.......");
+    EXPECT_EQ(m_frame.effects.back(), "box not enough memory to read source file.......");
 }
 
 // The feed makes on the interface thread, from hand-overs run whenever it gets to them, the tree

@@ -63,7 +63,7 @@ class WorkingFilesTest : public ::testing::Test {
                       {"Local/Inbox/com.microsoft.__Attachments/note_0000", "attached words"},
                       {"Local/Inbox/message_00000.xml", kMailXml}}));
         m_archive = Utf8ToUtf16(archive);
-        ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(m_archive));
+        ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(m_archive), OlmScanOutcome::Completed);
     }
 
     // Previews the e-mail as a row click does, with the temporary folder chosen in the dialog
@@ -251,8 +251,20 @@ TEST_F(PreparedTempFolderTest, TemporaryFolderLinkSwappedDuringPreviewsIsNeverFo
         ExpectOursAlone(FolderOf(message), S_IFDIR);
         EXPECT_NE(ReadAll(message).find("Words of the sender"), std::string::npos);
     }
+    // The clean at exit reaches every folder the previews wrote into, wherever the link leads
+    // now: here the other user has left it on evil/, as anyone may in share/.
+    ASSERT_EQ(symlink((m_prepared + "/evil").c_str(), (share + "/.left").c_str()), 0);
+    ASSERT_EQ(rename((share + "/.left").c_str(), (share + "/vtmp").c_str()), 0);
     qolm::CleanTempFolder(u"");
     EXPECT_EQ(ReadAll(Victim()), victimWords);
+    for (std::string message : made) {
+        // Where the file was made: through the link, that was in mine/.
+        const std::string linked = share + "/vtmp/";
+        if (message.rfind(linked, 0) == 0)
+            message = m_prepared + "/mine/" + message.substr(linked.size());
+        EXPECT_EQ(KindAt(message), "missing") << message;
+        EXPECT_EQ(KindAt(FolderOf(message)), "missing") << message;
+    }
     setenv("TMPDIR", saved.c_str(), 1);
 }
 

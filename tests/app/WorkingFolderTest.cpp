@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -275,6 +277,42 @@ TEST_F(WorkingFolderTest, CleanLeavesTheFolderASwappedLinkLeadsTo) {
     qolm::CleanTempFolder(Utf8ToUtf16((m_base / "now").string()));
     EXPECT_TRUE(fs::exists(m_base / "other" / "TessarinOLMTOPSTTmpv2" / "Tmp1.mht"));
     EXPECT_FALSE(fs::exists(m_base / "now" / "TessarinOLMTOPSTTmpv2"));
+    // The folder that was made there is reached where it was made, not through the link.
+    EXPECT_FALSE(fs::exists(m_base / "mine" / "TessarinOLMTOPSTTmpv2"));
+}
+
+// The same temporary path can reach different folders during one run: here a link on it that
+// another user swaps between our previews. Each folder got files of ours, and each is cleaned,
+// wherever the link leads at the time of the clean; a folder put in place of one of them, also
+// one of ours, is not the folder that was checked there and keeps its files.
+TEST_F(WorkingFolderTest, CleanReachesEveryFolderALinkOnThePathLedTo) {
+    const fs::path link = m_base / "tmp";
+    const std::u16string path = Utf8ToUtf16(link.string());
+    const auto pointTo = [&](const char* folder) {
+        fs::remove(link);
+        fs::create_directory_symlink(m_base / folder, link);
+    };
+    const auto preview = [&] {
+        const qolm::CWorkingFile file = qolm::CreateWorkingFile(path, u".mht");
+        ASSERT_TRUE(file);
+        ASSERT_EQ(write(file.Fd(), "x", 1), 1);
+    };
+    for (const char* folder : {"a", "b", "c", "d"})
+        MakeFolder(m_base / folder, 0700);
+    for (const char* folder : {"a", "b", "a", "c", "b", "d"}) {
+        pointTo(folder);
+        preview();
+    }
+    // d's working folder is replaced by another one of ours.
+    const fs::path replaced = m_base / "d" / "TessarinOLMTOPSTTmpv2";
+    fs::rename(replaced, m_base / "d" / "checked");
+    MakeFolder(replaced, 0700);
+    Touch(replaced / "Tmp1.mht");
+    pointTo("a");
+    qolm::CleanTempFolder(path);
+    for (const char* folder : {"a", "b", "c"})
+        EXPECT_FALSE(fs::exists(m_base / folder / "TessarinOLMTOPSTTmpv2")) << folder;
+    EXPECT_TRUE(fs::exists(replaced / "Tmp1.mht"));
 }
 
 // A temporary folder whose name is not UTF-8 (kept in the path as U+DC80 ... U+DCFF) is that
@@ -322,4 +360,72 @@ TEST_F(WorkingFolderOtherUserTest, OtherUsersFolderIsNeverUsed) {
         ASSERT_EQ(chown((Working() / "planted").c_str(), other, other), 0);
         ExpectPlantedFolderUnused(what);
     }
+}
+
+// A working file is looked at and removed through the folder it was made in, never through the
+// text of its path: here the temporary path is a link that is swapped, once the file was made, for
+// one to a folder of ours whose working folder holds a file of the same name with other content.
+// The file's content is its own, and removing it removes it, not the file its path now names.
+TEST_F(WorkingFolderTest, AWorkingFileIsJudgedAndRemovedByItsOwnFolderNotByItsPath) {
+    const fs::path link = m_base / "tmp";
+    const std::u16string path = Utf8ToUtf16(link.string());
+    MakeFolder(m_base / "made", 0700);
+    MakeFolder(m_base / "swapped", 0700);
+    MakeFolder(m_base / "swapped" / "TessarinOLMTOPSTTmpv2", 0700);
+    const auto pointTo = [&](const char* folder) {
+        fs::remove(link);
+        fs::create_directory_symlink(m_base / folder, link);
+    };
+    const struct {
+        const char* what;
+        bool written;        // the working file gets content
+        const char* planted; // what bears its name in the other folder; null: nothing
+    } cases[] = {
+        {"an empty file, a file with content under its path", false, "other words"},
+        {"a file with content, nothing under its path", true, nullptr},
+        {"a file with content, an empty file under its path", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointTo("made");
+        const qolm::CWorkingFile file = qolm::CreateWorkingFile(path, u".mht");
+        ASSERT_TRUE(file);
+        if (c.written) {
+            ASSERT_EQ(write(file.Fd(), "x", 1), 1);
+        }
+        const fs::path name = fs::path(Utf16ToUtf8(file.Path())).filename();
+        const fs::path made = m_base / "made" / "TessarinOLMTOPSTTmpv2" / name;
+        const fs::path other = m_base / "swapped" / "TessarinOLMTOPSTTmpv2" / name;
+        if (c.planted) {
+            std::ofstream(other) << c.planted;
+        }
+        pointTo("swapped");
+        EXPECT_EQ(file.HasContent(), c.written);
+        file.Remove();
+        EXPECT_FALSE(fs::exists(made));
+        EXPECT_EQ(fs::exists(other), c.planted != nullptr);
+        if (c.planted) {
+            std::ifstream in(other);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.planted);
+        }
+        fs::remove(other);
+    }
+}
+
+// A folder is known by its number on the disk, and that number can turn up somewhere else: here
+// the working folder of one temporary folder is moved to another one, where it is found ours and
+// used again (a number freed by a removed folder and given to a new one does the same). The
+// clean removes it where it was last found.
+TEST_F(WorkingFolderTest, AWorkingFolderFoundElsewhereIsCleanedWhereItWasLastFound) {
+    MakeFolder(m_base / "a", 0700);
+    MakeFolder(m_base / "b", 0700);
+    const std::u16string a = Base() + u"/a";
+    const std::u16string b = Base() + u"/b";
+    qolm::GetTempFolderPath(a);
+    fs::rename(m_base / "a" / "TessarinOLMTOPSTTmpv2", m_base / "b" / "TessarinOLMTOPSTTmpv2");
+    qolm::GetTempFolderPath(b);
+    Touch(m_base / "b" / "TessarinOLMTOPSTTmpv2" / "Tmp1.mht");
+    qolm::CleanTempFolder(b);
+    EXPECT_FALSE(fs::exists(m_base / "b" / "TessarinOLMTOPSTTmpv2"));
+    EXPECT_FALSE(fs::exists(m_base / "a" / "TessarinOLMTOPSTTmpv2"));
 }

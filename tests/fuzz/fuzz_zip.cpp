@@ -4,7 +4,6 @@
 // its headers meet the scan's block boundary; the next two bytes say how far before the mark.
 #include "olm/OlmZipReader.h"
 #include "tests/fuzz/FuzzInputFile.h"
-#include "platform/MessageBox.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,18 +30,10 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The scan's two failure messages would otherwise go to stderr for every empty input.
-    static const bool quiet = [] {
-        SetMessageBoxHandler(
-            [](void*, const std::u16string&, const std::u16string&, unsigned) { return IDOK; });
-        return true;
-    }();
-    (void)quiet;
-
     WriteInput(data, size);
     const std::string& path = FuzzInputPath();
     COlmZipReader reader;
-    if (!reader.ScanArchive(std::u16string(path.begin(), path.end())))
+    if (!ScanListed(reader.ScanArchive(std::u16string(path.begin(), path.end()))))
         return 0;
     for (const OlmArchiveEntry& entry : reader.m_Entries) {
         try {

@@ -106,7 +106,7 @@ class MailMimeWriterTest : public ::testing::Test {
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
     void SetUp() override {
-        ASSERT_TRUE(m_Reader.m_ZipReader.ScanArchive(Archive()));
+        ASSERT_EQ(m_Reader.m_ZipReader.ScanArchive(Archive()), OlmScanOutcome::Completed);
         ASSERT_EQ(m_Reader.m_ZipReader.m_Entries.size(), 9u);
         m_Reader.SetEncodeHeaders(1);
         std::memset(&m_Record, 0, sizeof m_Record);
@@ -640,7 +640,7 @@ TEST(MailMimeWriterBudgetTest, AMemberNamedAHundredTimesIsKeptOnce) {
     COlmItemReader reader;
     reader.SetEncodeHeaders(1);
     const std::u16string archivePath = Utf8ToUtf16(archive.string());
-    ASSERT_TRUE(reader.m_ZipReader.ScanArchive(archivePath));
+    ASSERT_EQ(reader.m_ZipReader.ScanArchive(archivePath), OlmScanOutcome::Completed);
     const auto& entries = reader.m_ZipReader.m_Entries;
     ASSERT_EQ(entries.size(), 4u); // folder, zeros, last, e-mail
     char* buffer = reader.m_ZipReader.ReadEntry(entries[3], archivePath);

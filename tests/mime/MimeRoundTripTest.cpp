@@ -51,7 +51,7 @@ void ExpectHeader(const CMimeBody& message, const char* name, const char* text) 
 // number of messages checked.
 int RoundTripArchive(const std::string& archive, const fs::path& work) {
     COlmItemReader reader;
-    EXPECT_TRUE(reader.m_ZipReader.ScanArchive(Utf8ToUtf16(archive)));
+    EXPECT_EQ(reader.m_ZipReader.ScanArchive(Utf8ToUtf16(archive)), OlmScanOutcome::Completed);
     reader.SetEncodeHeaders(1);
     const auto& entries = reader.m_ZipReader.m_Entries;
     int messages = 0;

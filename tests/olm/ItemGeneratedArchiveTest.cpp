@@ -31,7 +31,8 @@ TEST(ItemGeneratedArchiveTest, SampleArchiveMapsBack) {
     const std::string path = TempPath("sample.olm");
     ASSERT_TRUE(RunTool("sample '" + path + "'"));
     COlmItemReader reader;
-    ASSERT_TRUE(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())));
+    ASSERT_EQ(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),
+              OlmScanOutcome::Completed);
     std::remove(path.c_str());
 
     auto load = [&](const std::string& name) {

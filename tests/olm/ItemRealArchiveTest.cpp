@@ -16,7 +16,8 @@ class ItemRealArchiveTest : public ::testing::Test {
     static void SetUpTestSuite() {
         reader = new COlmItemReader;
         const std::string path = QOLM_REAL_OLM;
-        ASSERT_TRUE(reader->m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())));
+        ASSERT_EQ(reader->m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),
+                  OlmScanOutcome::Completed);
     }
     static void TearDownTestSuite() {
         delete reader;

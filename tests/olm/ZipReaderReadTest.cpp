@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -46,7 +48,8 @@ class ZipReaderReadTest : public ::testing::Test {
     std::uint64_t Open(const std::string& data, const std::string& suffix = "PK\x03\x04tail") {
         const std::string prefix = "some bytes before";
         const std::string path = m_folder.Write("member.bin", prefix + data + suffix);
-        EXPECT_TRUE(m_reader.ScanArchive(std::u16string(path.begin(), path.end())));
+        EXPECT_EQ(m_reader.ScanArchive(std::u16string(path.begin(), path.end())),
+                  OlmScanOutcome::Completed);
         return prefix.size();
     }
     std::string Read(std::uint64_t offset, std::uint64_t compressed, std::uint64_t uncompressed) {
@@ -107,6 +110,56 @@ TEST_F(ZipReaderReadTest, OutputBeyondTheClaimedSizeKeepsOnlyWholeWindows) {
     const std::string content = Read(at, packed.size(), 20000);
     EXPECT_EQ(content.substr(0, 16384), text.substr(0, 16384));
     EXPECT_EQ(content.substr(16384), std::string(20000 - 16384, '\0'));
+}
+
+// Bytes this process has read from files so far (rchar of /proc/self/io).
+std::uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// A header that states less than its member's data: once nothing more can go into the buffer,
+// the rest of the data is neither read nor inflated. Here 8 MB of hexadecimal digits in random
+// order deflate to 4 MB, each 16 KB input chunk giving two output windows; the stated size is
+// reached or passed within the first chunk, and the file is read only as far as one read-ahead
+// window. Reading it all would cost 4 MB of reads, and 8 MB inflated and thrown away.
+TEST_F(ZipReaderReadTest, AHeaderStatingLessThanItsDataStopsTheReadingOnceNothingMoreFits) {
+    std::string digits(8u << 20, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& c : digits) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = "0123456789abcdef"[state & 15];
+    }
+    const std::string packed = Deflate(digits);
+    ASSERT_GT(packed.size(), 4u << 20);
+    const std::uint64_t at = Open(packed);
+    const struct {
+        const char* what;
+        std::uint64_t stated;
+        std::uint64_t kept; // the bytes of the data that come back
+    } cases[] = {
+        {"one output window: the buffer is full", 16384, 16384},
+        {"less than the first output window", 100, 0},
+        {"more than one window, less than two", 20000, 16384},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = BytesReadSoFar();
+        const std::string content = Read(at, packed.size(), c.stated);
+        const std::uint64_t read = BytesReadSoFar() - before;
+        EXPECT_TRUE(content.compare(0, c.kept, digits, 0, c.kept) == 0);
+        EXPECT_EQ(content.find_first_not_of('\0', c.kept), std::string::npos);
+        EXPECT_LT(read, 1u << 20);
+    }
 }
 
 TEST_F(ZipReaderReadTest, EqualSizesMeanStoredWhateverTheData) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -60,7 +61,7 @@ TEST(ZipReaderScanTest, RealExportListsItsCentralDirectoryAndReadsBackEveryMembe
     COlmZipReader reader;
     RecordingTarget target;
     reader.m_hNotifyWnd = &target;
-    ASSERT_TRUE(reader.ScanArchive(u"" QOLM_REAL_OLM));
+    ASSERT_EQ(reader.ScanArchive(u"" QOLM_REAL_OLM), OlmScanOutcome::Completed);
     EXPECT_TRUE(reader.IsOpen());
     ExpectEntriesMatch(reader.m_Entries, expected);
     ExpectContentsMatch(reader, expected);
@@ -114,7 +115,8 @@ TEST(ZipReaderScanTest, GeneratedEdgeArchiveListsEveryMemberWithItsSizes) {
     COlmZipReader reader;
     RecordingTarget target;
     reader.m_hNotifyWnd = &target;
-    ASSERT_TRUE(reader.ScanArchive(u"" + std::u16string(archive.path.begin(), archive.path.end())));
+    ASSERT_EQ(reader.ScanArchive(u"" + std::u16string(archive.path.begin(), archive.path.end())),
+              OlmScanOutcome::Completed);
     ExpectEntriesMatch(reader.m_Entries, archive.members);
     ExpectContentsMatch(reader, archive.members);
 
@@ -145,7 +147,8 @@ TEST(ZipReaderScanTest, ProgressFollowsEachMemberAndThenEachHeader) {
     COlmZipReader reader;
     RecordingTarget target;
     reader.m_hNotifyWnd = &target;
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
+              OlmScanOutcome::Completed);
     const std::vector<Message> expected = {Range(), Pos(500), Pos(1000),
                                            Pos(0),  Pos(500), Pos(1000)};
     EXPECT_EQ(target.messages, expected);
@@ -164,7 +167,8 @@ TEST(ZipReaderScanTest, RejectedCandidatesAreSkippedWholeAndReported) {
     COlmZipReader reader;
     RecordingTarget target;
     reader.m_hNotifyWnd = &target;
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
+              OlmScanOutcome::Completed);
     ExpectEntriesMatch(reader.m_Entries, archive.members);
     const std::vector<Message> expected = {Range(),   Pos(PerMille(30, 142)),
                                            Pos(500),  Pos(PerMille(101, 142)),
@@ -179,7 +183,8 @@ TEST(ZipReaderScanTest, FileWithoutSignaturesReportsEvery10000Bytes) {
     COlmZipReader reader;
     RecordingTarget target;
     reader.m_hNotifyWnd = &target;
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(path.begin(), path.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(path.begin(), path.end())),
+              OlmScanOutcome::Completed);
     EXPECT_TRUE(reader.m_Entries.empty());
     const std::vector<Message> expected = {Range(), Pos(285), Pos(571), Pos(857), Pos(1000)};
     EXPECT_EQ(target.messages, expected);
@@ -195,7 +200,8 @@ TEST(ZipReaderScanTest, MemberEndingNearABlockEndIsListedOnce) {
       {"op": "add", "name": "after", "data": "x", "zip64": false},
       {"op": "junk", "size": 1100000, "fill": "zero"}]})");
     COlmZipReader reader;
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
+              OlmScanOutcome::Completed);
     ExpectEntriesMatch(reader.m_Entries, archive.members);
 }
 
@@ -221,7 +227,8 @@ TEST(ZipReaderScanTest, DataDescriptorOfTheLastMemberIsTakenBeforeTheCentralDire
         TempFolder folder;
         const GeneratedArchive archive = Generate(folder, "desc", layout);
         COlmZipReader reader;
-        ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+        ASSERT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
+                  OlmScanOutcome::Completed);
         ExpectEntriesMatch(reader.m_Entries, archive.members);
         ExpectContentsMatch(reader, archive.members);
     }
@@ -242,7 +249,8 @@ TEST(ZipReaderScanTest, HeaderFieldRulesOfTheEntries) {
        "extra_hex": "01001000e703000000000000e703000000000000"},
       {"op": "add", "name": ")" + longestName + R"(", "data": "longest name"}]})");
     COlmZipReader reader;
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
+              OlmScanOutcome::CutShort);
     ASSERT_EQ(reader.m_Entries.size(), 7u);
     // Each stored byte becomes one code unit; nothing is decoded.
     EXPECT_EQ(reader.m_Entries[0].Name, u"\u00C3\u00A9.xml");
@@ -284,10 +292,10 @@ TEST(ZipReaderScanTest, EndRecordsAnnouncingImpossiblyManyMembersChangeNothing) 
         {"op": "junk", "data_hex": "504b050600000000ffffffffffffffffffffffff0000"}]})");
     ASSERT_EQ(archive.members.size(), 2u);
     COlmZipReader reader;
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
+              OlmScanOutcome::Completed);
     ExpectEntriesMatch(reader.m_Entries, archive.members);
     EXPECT_EQ(reader.m_HeaderOffsets.size(), 2u);
-    EXPECT_FALSE(reader.m_bCutShort);
     ExpectContentsMatch(reader, archive.members);
 }
 
@@ -416,7 +424,8 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
         COlmZipReader reader;
         RecordingTarget target;
         reader.m_hNotifyWnd = &target;
-        ASSERT_TRUE(reader.ScanArchive(std::u16string(path.begin(), path.end())));
+        ASSERT_EQ(reader.ScanArchive(std::u16string(path.begin(), path.end())),
+                  OlmScanOutcome::Completed);
         EXPECT_EQ(reader.m_Entries.size(), c.members);
         EXPECT_LE(reader.m_Entries.capacity(), c.mostCapacity);
         EXPECT_LE(reader.m_HeaderOffsets.capacity(), c.mostCapacity);
@@ -425,7 +434,6 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
         EXPECT_EQ(target.messages[target.messages.size() - 2],
                   Pos(PerMille(c.members - 1, c.members)));
         EXPECT_EQ(target.messages.back(), Pos(1000));
-        EXPECT_FALSE(reader.m_bCutShort);
     }
 }
 
@@ -436,7 +444,8 @@ TEST(ZipReaderScanTest, HeadersCutByTheEndOfTheFile) {
     const GeneratedArchive zip64 = Generate(folder, "cut64", R"({"central_directory": false,
       "truncate": 33, "members": [{"op": "add", "name": "abcdef", "data": "x"}]})");
     COlmZipReader reader;
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(zip64.path.begin(), zip64.path.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(zip64.path.begin(), zip64.path.end())),
+              OlmScanOutcome::CutShort);
     ASSERT_EQ(reader.m_Entries.size(), 1u);
     EXPECT_EQ(reader.m_Entries[0].Name, u"");
     EXPECT_EQ(reader.m_Entries[0].DataOffset, 56u);
@@ -446,56 +455,68 @@ TEST(ZipReaderScanTest, HeadersCutByTheEndOfTheFile) {
     const GeneratedArchive plain = Generate(folder, "cut", R"({"central_directory": false,
       "truncate": 33, "members": [{"op": "add", "name": "abcdef", "data": "x", "zip64": false}]})");
     reader.m_Entries.clear();
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(plain.path.begin(), plain.path.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(plain.path.begin(), plain.path.end())),
+              OlmScanOutcome::CutShort);
     EXPECT_TRUE(reader.m_Entries.empty());
     EXPECT_EQ(reader.m_HeaderOffsets.size(), 1u);
 }
 
 TEST(ZipReaderScanTest, ScanningAgainAppendsAndReopens) {
     COlmZipReader reader;
-    ASSERT_TRUE(reader.ScanArchive(u"" QOLM_REAL_OLM));
-    ASSERT_TRUE(reader.ScanArchive(u"" QOLM_REAL_OLM));
+    ASSERT_EQ(reader.ScanArchive(u"" QOLM_REAL_OLM), OlmScanOutcome::Completed);
+    ASSERT_EQ(reader.ScanArchive(u"" QOLM_REAL_OLM), OlmScanOutcome::Completed);
     ASSERT_EQ(reader.m_Entries.size(), 106u);
     EXPECT_EQ(reader.m_HeaderOffsets.size(), 53u); // emptied at the start of each scan
     EXPECT_EQ(reader.m_Entries[53].Name, reader.m_Entries[0].Name);
     EXPECT_TRUE(reader.IsOpen());
 }
 
-TEST(ZipReaderScanTest, MissingAndEmptyFilesAreToldAndListNothing) {
+// Files that cannot be listed end the scan with their outcome, the file closed and nothing
+// appended. The scan itself tells the user nothing: its caller does.
+TEST(ZipReaderScanTest, MissingEmptyAndFailingFilesListNothingAndSayWhy) {
     TempFolder folder;
     const std::string empty = folder.Write("empty.olm", "");
     // Nobody writes to the FIFO: a scan that waited for a writer would never end.
     fifotest::RescuedFifo fifo(folder.File("fifo.olm"));
     ASSERT_TRUE(fifo.Made());
+    // Memory that cannot be had: what the observer is told of first cannot be kept.
+    struct Exhausted : IScanEntryObserver {
+        void OnEntryListed(std::size_t, const OlmArchiveEntry&) override { throw std::bad_alloc(); }
+    };
     const struct {
+        const char* what;
         std::string path;
-        std::u16string message;
+        OlmScanOutcome outcome;
+        bool exhaust;
     } cases[] = {
-        {folder.File("missing.olm"), u"cant open source file......."},
-        {empty, u"file size zero .returning......."},
-        {folder.File(""), u"cant open source file......."}, // a folder is no archive
-        {fifo.Path(), u"cant open source file......."},
+        {"missing", folder.File("missing.olm"), OlmScanOutcome::NotOpened, false},
+        {"empty", empty, OlmScanOutcome::EmptyFile, false},
+        {"a folder", folder.File(""), OlmScanOutcome::NotOpened, false}, // a folder is no archive
+        {"a FIFO", fifo.Path(), OlmScanOutcome::NotOpened, false},
+        {"out of memory", QOLM_REAL_OLM, OlmScanOutcome::OutOfMemory, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.what);
         COlmZipReader reader;
         reader.m_Entries.push_back(OlmArchiveEntry{u"kept", 1, 2, 3});
-        ASSERT_TRUE(reader.ScanArchive(u"" QOLM_REAL_OLM)); // an open file is closed first
+        ASSERT_EQ(reader.ScanArchive(u"" QOLM_REAL_OLM), OlmScanOutcome::Completed);
+        ASSERT_TRUE(reader.IsOpen()); // an open file is closed first
+        Exhausted exhausted;
+        if (c.exhaust)
+            reader.m_pEntryObserver = &exhausted;
         BoxRecorder boxes;
-        EXPECT_FALSE(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())));
+        EXPECT_EQ(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())), c.outcome);
+        EXPECT_FALSE(ScanListed(c.outcome));
         EXPECT_FALSE(reader.IsOpen());
-        EXPECT_FALSE(reader.m_bReadFailed); // told already: the caller adds nothing
-        EXPECT_EQ(reader.m_Entries.size(), 54u);
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text, c.message);
-        EXPECT_EQ(boxes.boxes[0].caption, kApplicationTitle);
-        EXPECT_EQ(boxes.boxes[0].type, MB_OK | MB_ICONWARNING);
+        ASSERT_EQ(reader.m_Entries.size(), 54u);
+        EXPECT_EQ(reader.m_Entries[0].Name, u"kept");
+        EXPECT_TRUE(boxes.boxes.empty());
     }
     EXPECT_FALSE(fifo.Rescued());
 }
 
-// A file that fails under the scan (here: cut short while it runs) ends the scan with false, the
-// file closed and nothing appended, like a file that cannot be opened.
+// A file that fails under the scan (here: cut short while it runs) ends the scan with nothing
+// appended and the file closed, like a file that cannot be opened.
 TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
     TempFolder folder;
     const GeneratedArchive archive = Generate(folder, "shrinking", kEdgeArchive);
@@ -513,12 +534,12 @@ TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
     reader.m_Entries.push_back(OlmArchiveEntry{u"kept", 1, 2, 3});
     reader.m_hNotifyWnd = &target;
     BoxRecorder boxes;
-    EXPECT_FALSE(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())));
+    EXPECT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
+              OlmScanOutcome::ReadFailed);
     EXPECT_FALSE(reader.IsOpen());
     ASSERT_EQ(reader.m_Entries.size(), 1u);
     EXPECT_EQ(reader.m_Entries[0].Name, u"kept");
-    // The caller tells the user: the scan's own boxes are for files it could not open.
-    EXPECT_TRUE(reader.m_bReadFailed);
+    // The caller tells the user.
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -551,9 +572,11 @@ TEST(ZipReaderScanTest, OnlyAMemberRunningPastTheEndOfTheFileMarksTheArchiveCutS
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         reader.m_Entries.clear();
-        ASSERT_TRUE(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())));
-        EXPECT_EQ(reader.m_bCutShort, c.cutShort);
-        EXPECT_FALSE(reader.m_bReadFailed);
+        const OlmScanOutcome outcome =
+            reader.ScanArchive(std::u16string(c.path.begin(), c.path.end()));
+        EXPECT_EQ(outcome, c.cutShort ? OlmScanOutcome::CutShort : OlmScanOutcome::Completed);
+        EXPECT_TRUE(ScanListed(outcome));
+        EXPECT_TRUE(reader.IsOpen());
         if (c.members > 0) {
             EXPECT_EQ(reader.m_Entries.size(), c.members);
         }
@@ -590,7 +613,7 @@ TEST(ZipReaderScanTest, EntryObserverIsToldOfEachEntryAsItIsListed) {
         reader.m_pEntryObserver = &observer;
         const std::u16string path(archive.path.begin(), archive.path.end());
         if (throwAt == SIZE_MAX) {
-            ASSERT_TRUE(reader.ScanArchive(path));
+            ASSERT_EQ(reader.ScanArchive(path), OlmScanOutcome::Completed);
             ASSERT_EQ(observer.told.size(), archive.members.size());
             for (std::size_t i = 0; i < observer.told.size(); ++i) {
                 EXPECT_EQ(observer.told[i].index, i + 1);
@@ -616,7 +639,7 @@ TEST(ZipReaderScanTest, GarbageAndTruncatedArchivesScanWithoutHarm) {
     // past the file, so the scan searches its data and lists the signatures it holds.
     const std::string cut = folder.Write("cut.olm", bytes.substr(0, 3 * kMB));
     COlmZipReader reader;
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(cut.begin(), cut.end())));
+    ASSERT_EQ(reader.ScanArchive(std::u16string(cut.begin(), cut.end())), OlmScanOutcome::CutShort);
     ASSERT_GT(reader.m_Entries.size(), 11u);
     ExpectEntriesMatch({reader.m_Entries.begin(), reader.m_Entries.begin() + 10},
                        {archive.members.begin(), archive.members.begin() + 10});
@@ -641,7 +664,7 @@ TEST(ZipReaderScanTest, GarbageAndTruncatedArchivesScanWithoutHarm) {
         garbage.replace(at, 4, "PK\x03\x04");
     const std::string noise = folder.Write("noise.olm", garbage);
     reader.m_Entries.clear();
-    ASSERT_TRUE(reader.ScanArchive(std::u16string(noise.begin(), noise.end())));
+    ASSERT_TRUE(ScanListed(reader.ScanArchive(std::u16string(noise.begin(), noise.end()))));
     for (const OlmArchiveEntry& entry : reader.m_Entries) {
         try {
             delete[] reader.ReadEntry(entry);

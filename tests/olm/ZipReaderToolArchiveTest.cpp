@@ -88,9 +88,9 @@ TEST(ZipReaderToolArchiveTest, EveryMemberOfEveryWriterIsListedAndReadsBack) {
         ASSERT_EQ(expected.size(), 49u);
 
         COlmZipReader reader;
-        ASSERT_TRUE(reader.ScanArchive(std::u16string(archive.begin(), archive.end())));
         // Every member ends inside the file: nothing says the archive was cut short.
-        EXPECT_FALSE(reader.m_bCutShort);
+        ASSERT_EQ(reader.ScanArchive(std::u16string(archive.begin(), archive.end())),
+                  OlmScanOutcome::Completed);
         ASSERT_EQ(reader.m_Entries.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const OlmArchiveEntry& entry = reader.m_Entries[i];
