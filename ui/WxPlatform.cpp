@@ -72,11 +72,12 @@ bool OpenWithDesktop(void*, const std::u16string& target) {
         // as a modal box that the exit then waits on ("Failed to open URL ... in default
         // browser" on a desktop without a browser).
         const wxLogNull silent;
-        const wxString what = ToWxText(target);
-        if (what.StartsWith("http://") || what.StartsWith("https://") || what.StartsWith("mailto:"))
-            done = wxLaunchDefaultBrowser(what);
+        const wxString address = ToWxText(target);
+        if (address.StartsWith("http://") || address.StartsWith("https://") ||
+            address.StartsWith("mailto:"))
+            done = wxLaunchDefaultBrowser(address);
         else
-            done = wxLaunchDefaultApplication(what);
+            done = wxLaunchDefaultApplication(ToWxPath(target));
     });
     return done;
 }
@@ -95,10 +96,10 @@ bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) 
         const CModalDialogScope modal;
         wxWindow* owner = static_cast<wxWindow*>(request.owner);
         if (request.kind == FileDialogRequest::Kind::Folder) {
-            wxDirDialog dialog(owner, ToWxText(request.title), ToWxText(request.initialPath),
+            wxDirDialog dialog(owner, ToWxText(request.title), ToWxPath(request.initialPath),
                                wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
             if (dialog.ShowModal() == wxID_OK) {
-                chosen = FromWx(dialog.GetPath());
+                chosen = NativeNameToUtf16(WxPathBytes(dialog.GetPath()));
                 accepted = true;
             }
             return;
@@ -106,7 +107,7 @@ bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) 
         long style = request.kind == FileDialogRequest::Kind::SaveFile
                          ? wxFD_SAVE | (request.overwritePrompt ? wxFD_OVERWRITE_PROMPT : 0)
                          : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-        const wxString initial = ToWxText(request.initialPath);
+        const wxString initial = ToWxPath(request.initialPath);
         wxString folder, name, ext;
         wxFileName::SplitPath(initial, &folder, &name, &ext);
         if (!ext.empty())
@@ -114,7 +115,7 @@ bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) 
         wxFileDialog dialog(owner, ToWxText(request.title), folder, name, ToWxText(request.filter),
                             style);
         if (dialog.ShowModal() == wxID_OK) {
-            chosen = FromWx(dialog.GetPath());
+            chosen = NativeNameToUtf16(WxPathBytes(dialog.GetPath()));
             accepted = true;
         }
     });
