@@ -271,9 +271,11 @@ TEST_F(NonUtf8NamesTest, TheSavedReportIsOpenedByItsOwnName) {
     // answered.
     const qolm::ShellOpenHandler recorded = qolm::SetShellOpenHandler(nullptr);
     const MessageBoxHandler boxes = SetMessageBoxHandler(nullptr);
+    const MessageBoxWhileHandler boxesWhile = SetMessageBoxWhileHandler(nullptr);
     const qolm::FileDialogHandler files = qolm::SetFileDialogHandler(nullptr);
     qolm::InstallWxPlatformHandlers();
     SetMessageBoxHandler(boxes);
+    SetMessageBoxWhileHandler(boxesWhile);
     qolm::SetFileDialogHandler(files);
     const RecordingOpener opener(temp.Path());
 
