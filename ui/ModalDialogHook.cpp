@@ -43,8 +43,9 @@ template <typename F> void ForEachRibbon(wxWindow& window, const F& call) {
 
 // The toolkit's own message box runs a loop of its own, not wx's, and wx cannot end it: its
 // answer is given and the box hidden through the toolkit, looked up in the library that wx has
-// loaded (the development headers of GTK are not needed for anything else).
-void EndNativeDialog(void* widget) {
+// loaded (the development headers of GTK are not needed for anything else). False when it could
+// not be ended.
+bool EndNativeDialog(void* widget) {
     using ResponseFn = void (*)(void*, int);
     using HideFn = void (*)(void*);
     static const auto respond =
@@ -52,18 +53,20 @@ void EndNativeDialog(void* widget) {
     static const auto hide = reinterpret_cast<HideFn>(dlsym(RTLD_DEFAULT, "gtk_widget_hide"));
     constexpr int kResponseCancel = -6; // GTK_RESPONSE_CANCEL
     if (widget == nullptr || respond == nullptr || hide == nullptr)
-        return;
+        return false;
     respond(widget, kResponseCancel);
     // Its loop ends only once a box opened above it has closed: until then it would stay drawn.
     hide(widget);
+    return true;
 }
 
 void Withdraw(Watch& watch) {
-    watch.withdrawn = true;
-    if (watch.dialog->IsModal())
+    if (watch.dialog->IsModal()) {
         watch.dialog->EndModal(wxID_CANCEL);
-    else
-        EndNativeDialog(watch.dialog->GetHandle());
+        watch.withdrawn = true;
+    } else {
+        watch.withdrawn = EndNativeDialog(watch.dialog->GetHandle());
+    }
 }
 
 } // namespace
@@ -94,7 +97,7 @@ int CModalDialogHook::ShowModalWhile(wxDialog& dialog, const std::function<bool(
         Watch* watch;
         ~Unwatch() { g_watches.erase(std::find(g_watches.begin(), g_watches.end(), watch)); }
     } unwatch{&watch};
-    // A job that ends sends nothing that would have to open a dialog: it is looked at.
+    // A listing that ends opens no box of its own: the condition is also looked at in turn.
     wxTimer check;
     check.Bind(wxEVT_TIMER, [](wxTimerEvent&) { WithdrawLapsed(); });
     check.Start(kHoldsCheckMs);
@@ -103,6 +106,8 @@ int CModalDialogHook::ShowModalWhile(wxDialog& dialog, const std::function<bool(
 }
 
 void CModalDialogHook::WithdrawLapsed() {
+    // A dialog counts from its entry on: before it, neither wx's loop nor the toolkit's box is
+    // there to end.
     for (Watch* watch : std::vector<Watch*>(g_watches)) {
         const bool open = std::find(g_open.begin(), g_open.end(), watch->dialog) != g_open.end();
         if (open && !watch->withdrawn && !(*watch->holds)())

@@ -31,7 +31,8 @@ class CModalDialogHook : public wxModalDialogHook {
     // Shows `dialog` modally for as long as `holds` answers true (a question about a running job
     // that may end while it is asked). `holds` is asked before the dialog opens, every
     // kHoldsCheckMs while it is open, and whenever another dialog is about to open; once it
-    // answers false the dialog leaves the screen at once and the answer is wxID_CANCEL.
+    // answers false the dialog leaves the screen at once and the answer is wxID_CANCEL. Only a
+    // registered hook sees the dialog open.
     static int ShowModalWhile(wxDialog& dialog, const std::function<bool()>& holds);
     static constexpr int kHoldsCheckMs = 50;
 
