@@ -146,9 +146,13 @@ std::intptr_t CFrameController::OnPreviewItem(std::uintptr_t wParam, std::intptr
 }
 
 void CFrameController::OnStopProcess() {
-    if (m_App.IsRunning() != 1)
+    // The job may end while the user reads the question: the question then closes by itself and
+    // stops nothing.
+    const auto running = [this] { return m_App.IsRunning() == 1; };
+    if (!running())
         return;
-    if (Ask(kMsgConfirmStop, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+    if (ShowMessageBoxWhile(m_View.OwnerWindow(), kMsgConfirmStop, kApplicationTitle,
+                            MB_YESNO | MB_ICONINFORMATION, running) == IDYES)
         m_App.SetRunning(0);
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 std::mutex g_handlerMutex;
 MessageBoxHandler g_handler;
+MessageBoxWhileHandler g_whileHandler;
 
 std::string Narrow(const std::u16string& text) {
     // Diagnostic output only: replace what is not ASCII.
@@ -41,7 +42,30 @@ int ShowMessageBox(void* owner, const std::u16string& text, const std::u16string
         std::lock_guard<std::mutex> lock(g_handlerMutex);
         handler = g_handler;
     }
-    return handler ? handler(owner, text, caption, type) : DefaultHandler(owner, text, caption, type);
+    return handler ? handler(owner, text, caption, type)
+                   : DefaultHandler(owner, text, caption, type);
+}
+
+MessageBoxWhileHandler SetMessageBoxWhileHandler(MessageBoxWhileHandler handler) {
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    MessageBoxWhileHandler previous = std::move(g_whileHandler);
+    g_whileHandler = std::move(handler);
+    return previous;
+}
+
+int ShowMessageBoxWhile(void* owner, const std::u16string& text, const std::u16string& caption,
+                        unsigned type, const std::function<bool()>& holds) {
+    MessageBoxWhileHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_handlerMutex);
+        handler = g_whileHandler;
+    }
+    if (handler)
+        return handler(owner, text, caption, type, holds);
+    if (!holds())
+        return IDCANCEL;
+    const int answer = ShowMessageBox(owner, text, caption, type);
+    return holds() ? answer : IDCANCEL;
 }
 
 int AppMessageBox(const std::u16string& text, unsigned type) {

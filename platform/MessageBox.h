@@ -30,5 +30,21 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 int ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
                    unsigned type);
 
+// A box about a state that may pass while it is open: the Stop question about a job that can end
+// while the user reads it. `holds` tells whether the question still stands; the box is not shown
+// when it does not, and closes by itself once it no longer does. Either way the answer is
+// IDCANCEL, whatever the buttons, so that the caller acts on nothing that has passed.
+using MessageBoxWhileHandler =
+    std::function<int(void* owner, const std::u16string& text, const std::u16string& caption,
+                      unsigned type, const std::function<bool()>& holds)>;
+
+// Replaces the handler; returns the previous one. An empty handler restores the default, which
+// asks `holds` before and after an ordinary box (ShowMessageBox) and answers IDCANCEL when it
+// has passed by either time.
+MessageBoxWhileHandler SetMessageBoxWhileHandler(MessageBoxWhileHandler handler);
+
+int ShowMessageBoxWhile(void* owner, const std::u16string& text, const std::u16string& caption,
+                        unsigned type, const std::function<bool()>& holds);
+
 // The application's own box: no owner, the application title as caption.
 int AppMessageBox(const std::u16string& text, unsigned type = MB_OK | MB_ICONWARNING);

@@ -7,7 +7,6 @@
 #include "ui/FileView.h"
 #include "ui/MainRibbon.h"
 #include "ui/MarrowfieldView.h"
-#include "ui/ModalDialogScope.h"
 #include "ui/OutputWnd.h"
 #include "ui/ResImages.h"
 #include "ui/RibbonStatusBar.h"
@@ -374,7 +373,6 @@ std::unique_ptr<IPreviewSink> CMainFrame::CreatePreviewSink() {
 }
 
 bool CMainFrame::AskOpenSettings() {
-    const CModalDialogScope modal;
     CTessarinFileSettingDlg dialog(nullptr, m_App.m_strOlmPath, m_App.m_strTempPath, m_App.m_Jobs);
     return dialog.ShowModal() == wxID_OK;
 }
@@ -439,7 +437,6 @@ void CMainFrame::OnAbout(wxCommandEvent&) {
     const wxRect frame = GetScreenRect();
     const wxSize size = m_dlgAbout.GetSize();
     m_dlgAbout.Move(frame.x + (frame.width - size.x) / 2, frame.y + (frame.height - size.y) / 2);
-    const CModalDialogScope modal;
     m_dlgAbout.ShowModal();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/AppShared.h"
+#include "ui/ModalDialogHook.h"
 
 #include <wx/app.h>
 #include <wx/splash.h>
@@ -36,6 +37,8 @@ class CMarrowfieldApp : public wxApp {
 
     static const SingleInstanceGuard* s_pGuard;
     CAppShared m_Shared;
+    // Sees every modal dialog of the program for as long as it runs.
+    CModalDialogHook m_ModalDialogs;
     CMainFrame* m_pMainFrame = nullptr;
     // A click closes the splash early: the reference then reads null.
     wxWeakRef<wxSplashScreen> m_pSplash;

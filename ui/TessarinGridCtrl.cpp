@@ -11,6 +11,7 @@
 #include <wx/dc.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 const wxString CTessarinGridCtrl::kFilterPrompt = "<Filter>";
 
@@ -47,6 +48,51 @@ wxColour SortedColumnColour(const wxColour& back) {
 
 } // namespace
 
+namespace {
+
+// A filter box is a text box, not a spreadsheet cell. The keys that its text has no use for (Up,
+// Down and the page keys) would go on to the window: the toolkit would move the keyboard to the
+// grid, which ends the edit and applies the filter, or scroll the rows behind the open box. They do
+// nothing here: the edit goes on until the user leaves the box. A character typed while the box is
+// closed (after Escape) opens it and goes on at the end of its text instead of replacing the
+// filter.
+class CFilterBoxEditor : public wxGridCellTextEditor {
+  public:
+    void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override {
+        wxGridCellTextEditor::Create(parent, id, evtHandler);
+        GetControl()->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+            if (!MovesRowsOnly(event.GetKeyCode()))
+                event.Skip();
+        });
+    }
+    void StartingKey(wxKeyEvent& event) override {
+        if (auto* text = wxDynamicCast(GetControl(), wxTextCtrl))
+            text->SetInsertionPointEnd(); // the box opens with its text selected
+        wxGridCellTextEditor::StartingKey(event);
+    }
+    wxGridCellEditor* Clone() const override { return new CFilterBoxEditor; }
+
+  private:
+    // The keys that move or scroll rows and mean nothing to a line of text.
+    static bool MovesRowsOnly(int key) {
+        switch (key) {
+        case WXK_UP:
+        case WXK_DOWN:
+        case WXK_PAGEUP:
+        case WXK_PAGEDOWN:
+        case WXK_NUMPAD_UP:
+        case WXK_NUMPAD_DOWN:
+        case WXK_NUMPAD_PAGEUP:
+        case WXK_NUMPAD_PAGEDOWN:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
 // The window's view of the model: grid row 0 is the filter row, grid row r + 1 the r-th shown row.
 class CTessarinGridTable : public wxGridTableBase {
   public:
@@ -55,7 +101,7 @@ class CTessarinGridTable : public wxGridTableBase {
         m_pReadOnly->SetReadOnly(true);
         m_pFilter = new wxGridCellAttr;
         m_pFilter->SetReadOnly(false);
-        m_pFilter->SetEditor(new wxGridCellTextEditor);
+        m_pFilter->SetEditor(new CFilterBoxEditor);
     }
     ~CTessarinGridTable() override {
         m_pReadOnly->DecRef();

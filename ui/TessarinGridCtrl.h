@@ -2,7 +2,8 @@
 // window holds no per-row objects. The top row is the filter row: "<Filter>" boxes under To, From
 // and Subject. A header click sorts (again: reverses); a click on a row selects it and sends
 // UM_PREVIEW_ITEM (right button: UM_GRID_RCLICK) with the row id to the main window. The arrow and
-// page keys, Home and End move the one selected row; they preview nothing.
+// page keys, Home and End move the one selected row; they preview nothing. While a filter box is
+// being edited the keys are the box's: none of them moves or scrolls the rows.
 #pragma once
 
 #include "app/ItemGridModel.h"

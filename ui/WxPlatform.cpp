@@ -4,7 +4,7 @@
 #include "app/ShellOpen.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
-#include "ui/ModalDialogScope.h"
+#include "ui/ModalDialogHook.h"
 #include "ui/WxText.h"
 
 #include <wx/dirdlg.h>
@@ -41,10 +41,13 @@ long MessageBoxStyleToWx(unsigned type) {
 int WxAnswerToId(int wxAnswer) {
     switch (wxAnswer) {
     case wxYES:
+    case wxID_YES:
         return IDYES;
     case wxNO:
+    case wxID_NO:
         return IDNO;
     case wxCANCEL:
+    case wxID_CANCEL:
         return IDCANCEL;
     default:
         return IDOK;
@@ -53,14 +56,42 @@ int WxAnswerToId(int wxAnswer) {
 
 namespace {
 
+// Whom a dialog asked for now belongs to: the dialog on top when one is open (a worker's box may
+// come while the user has one open), else the owner asked for.
+wxWindow* DialogOwner(void* owner) {
+    CModalDialogHook::WithdrawLapsed();
+    if (wxDialog* top = CModalDialogHook::Topmost())
+        return top;
+    return static_cast<wxWindow*>(owner);
+}
+
+// The toolkit's message box, as wxMessageBox makes it: a box without an icon of its own gets the
+// information icon, or the question icon when it asks Yes or No.
+long MessageDialogStyle(unsigned type) {
+    long style = MessageBoxStyleToWx(type);
+    if ((style & wxICON_MASK) == 0)
+        style |= (style & wxYES) != 0 ? wxICON_QUESTION : wxICON_INFORMATION;
+    return style;
+}
+
+int ShowWxMessageBoxWhile(void* owner, const std::u16string& text, const std::u16string& caption,
+                          unsigned type, const std::function<bool()>& holds) {
+    int answer = IDCANCEL;
+    RunOnUiThread([&] {
+        wxMessageDialog box(DialogOwner(owner), ToWxText(text), ToWxText(caption),
+                            MessageDialogStyle(type));
+        answer = WxAnswerToId(CModalDialogHook::ShowModalWhile(box, holds));
+    });
+    return answer;
+}
+
 int ShowWxMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
                      unsigned type) {
     int answer = IDOK;
     RunOnUiThread([&] {
-        const CModalDialogScope modal;
-        answer =
-            WxAnswerToId(wxMessageBox(ToWxText(text), ToWxText(caption), MessageBoxStyleToWx(type),
-                                      static_cast<wxWindow*>(owner)));
+        wxMessageDialog box(DialogOwner(owner), ToWxText(text), ToWxText(caption),
+                            MessageDialogStyle(type));
+        answer = WxAnswerToId(box.ShowModal());
     });
     return answer;
 }
@@ -72,11 +103,12 @@ bool OpenWithDesktop(void*, const std::u16string& target) {
         // as a modal box that the exit then waits on ("Failed to open URL ... in default
         // browser" on a desktop without a browser).
         const wxLogNull silent;
-        const wxString what = ToWxText(target);
-        if (what.StartsWith("http://") || what.StartsWith("https://") || what.StartsWith("mailto:"))
-            done = wxLaunchDefaultBrowser(what);
+        const wxString address = ToWxText(target);
+        if (address.StartsWith("http://") || address.StartsWith("https://") ||
+            address.StartsWith("mailto:"))
+            done = wxLaunchDefaultBrowser(address);
         else
-            done = wxLaunchDefaultApplication(what);
+            done = wxLaunchDefaultApplication(ToWxPath(target));
     });
     return done;
 }
@@ -92,13 +124,12 @@ void AssertToStderr(const wxString& file, int line, const wxString& func, const 
 bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) {
     bool accepted = false;
     RunOnUiThread([&] {
-        const CModalDialogScope modal;
-        wxWindow* owner = static_cast<wxWindow*>(request.owner);
+        wxWindow* owner = DialogOwner(request.owner);
         if (request.kind == FileDialogRequest::Kind::Folder) {
-            wxDirDialog dialog(owner, ToWxText(request.title), ToWxText(request.initialPath),
+            wxDirDialog dialog(owner, ToWxText(request.title), ToWxPath(request.initialPath),
                                wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
             if (dialog.ShowModal() == wxID_OK) {
-                chosen = FromWx(dialog.GetPath());
+                chosen = NativeNameToUtf16(WxPathBytes(dialog.GetPath()));
                 accepted = true;
             }
             return;
@@ -106,7 +137,7 @@ bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) 
         long style = request.kind == FileDialogRequest::Kind::SaveFile
                          ? wxFD_SAVE | (request.overwritePrompt ? wxFD_OVERWRITE_PROMPT : 0)
                          : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-        const wxString initial = ToWxText(request.initialPath);
+        const wxString initial = ToWxPath(request.initialPath);
         wxString folder, name, ext;
         wxFileName::SplitPath(initial, &folder, &name, &ext);
         if (!ext.empty())
@@ -114,7 +145,7 @@ bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) 
         wxFileDialog dialog(owner, ToWxText(request.title), folder, name, ToWxText(request.filter),
                             style);
         if (dialog.ShowModal() == wxID_OK) {
-            chosen = FromWx(dialog.GetPath());
+            chosen = NativeNameToUtf16(WxPathBytes(dialog.GetPath()));
             accepted = true;
         }
     });
@@ -123,6 +154,7 @@ bool ShowWxFileDialog(const FileDialogRequest& request, std::u16string& chosen) 
 
 void InstallWxPlatformHandlers() {
     SetMessageBoxHandler(ShowWxMessageBox);
+    SetMessageBoxWhileHandler(ShowWxMessageBoxWhile);
     SetShellOpenHandler(OpenWithDesktop);
     SetFileDialogHandler(ShowWxFileDialog);
 }

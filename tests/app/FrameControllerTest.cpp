@@ -224,6 +224,27 @@ TEST_F(FrameControllerTest, StopAsksOnlyWhileRunning) {
     EXPECT_EQ(boxes[1].type, unsigned(MB_YESNO | MB_ICONINFORMATION));
 }
 
+// The Stop question stands while the job runs, and no longer once the job has ended by itself
+// while the question was open: the box then closes, and its answer stops nothing.
+TEST_F(FrameControllerTest, StopQuestionStandsOnlyWhileTheJobRuns) {
+    std::vector<bool> stood;
+    auto previous = SetMessageBoxWhileHandler([&](void* owner, const std::u16string& text,
+                                                  const std::u16string&, unsigned type,
+                                                  const std::function<bool()>& holds) {
+        boxes.push_back({text, type, owner});
+        stood.push_back(holds());
+        app.SetRunning(0); // the job ends while the question is open
+        stood.push_back(holds());
+        return IDCANCEL;
+    });
+    app.SetRunning(1);
+    frame.OnStopProcess();
+    SetMessageBoxWhileHandler(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Are you sure to stop the running process?");
+    EXPECT_EQ(stood, (std::vector<bool>{true, false}));
+}
+
 // The program's folder by its own name: one with a byte that is not UTF-8 (Latin-1 E9) too.
 TEST_F(FrameControllerTest, HelpOpensFileBesideProgramOrSaysItIsMissing) {
     for (const char* name : {"plain", "caf\xE9"}) {

@@ -25,3 +25,37 @@ TEST(MessageBox, DefaultHandlerDeclinesQuestionsSoUnattendedRunsNeverProceed) {
     EXPECT_EQ(IDOK, AppMessageBox(u"note", MB_OK));
     SetMessageBoxHandler(previous);
 }
+
+// Without a handler of its own, a box about a passing state is an ordinary box asked only while
+// the state holds, and its answer counts only if the state still holds once it has closed.
+TEST(MessageBox, BoxWhileAStateHoldsAnswersCancelOnceItHasPassed) {
+    const struct {
+        const char* name;
+        bool holdsBefore;
+        bool holdsAfter;
+        bool shown;
+        int answer;
+    } cases[] = {
+        {"holds throughout", true, true, true, IDYES},
+        {"passed while the box was open", true, false, true, IDCANCEL},
+        {"passed before the box", false, false, false, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        bool holds = c.holdsBefore;
+        bool shown = false;
+        auto previousWhile = SetMessageBoxWhileHandler(nullptr);
+        auto previous = SetMessageBoxHandler(
+            [&](void*, const std::u16string&, const std::u16string&, unsigned) {
+                shown = true;
+                holds = c.holdsAfter; // the job ends while the user reads
+                return IDYES;
+            });
+        EXPECT_EQ(ShowMessageBoxWhile(nullptr, u"Stop?", kApplicationTitle, MB_YESNO,
+                                      [&] { return holds; }),
+                  c.answer)
+            << c.name;
+        EXPECT_EQ(shown, c.shown) << c.name;
+        SetMessageBoxHandler(previous);
+        SetMessageBoxWhileHandler(previousWhile);
+    }
+}

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -202,6 +203,118 @@ TEST_F(GridHomeEndTest, EndThenPageUpKeepARowSelectedInAShortFolder) {
 
     ClickRowAndWaitForPreview(1);
     PressSteps(kHomeEndSteps, std::size(kHomeEndSteps));
+}
+
+// The keys a user presses in a filter box while typing its text: none of them may move or scroll
+// the rows behind the box, end the edit or apply the filter.
+struct FilterBoxKey {
+    int key;
+    int modifiers;
+    const char* name;
+};
+const FilterBoxKey kKeysInFilterBox[] = {
+    {WXK_PAGEDOWN, wxMOD_NONE, "Page Down"}, {WXK_PAGEUP, wxMOD_NONE, "Page Up"},
+    {WXK_DOWN, wxMOD_NONE, "Down"},          {WXK_UP, wxMOD_NONE, "Up"},
+    {WXK_HOME, wxMOD_NONE, "Home"},          {WXK_END, wxMOD_NONE, "End"},
+    {WXK_HOME, wxMOD_CONTROL, "Ctrl+Home"},  {WXK_END, wxMOD_CONTROL, "Ctrl+End"},
+    {WXK_DOWN, wxMOD_CONTROL, "Ctrl+Down"},  {WXK_PAGEDOWN, wxMOD_NONE, "Page Down again"},
+};
+
+class GridFilterBoxTest : public GridKeyboardTest {
+  protected:
+    // The middle of a column's filter box on the screen.
+    wxPoint FilterBoxPoint(int col) {
+        CTessarinGridCtrl* grid = frame->GetGrid();
+        const wxRect cell = grid->CellToRect(CTessarinGridCtrl::kFilterRow, col);
+        wxWindow* window = grid->GetNumberFrozenRows() > 0 ? grid->GetFrozenRowGridWindow()
+                                                           : grid->GetGridWindow();
+        int x = 0, y = 0;
+        grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
+        return window->ClientToScreen(wxPoint(x, cell.y + cell.height / 2));
+    }
+    // The text of the filter box being edited; empty when no box is open.
+    wxString EditedText() {
+        CTessarinGridCtrl* grid = frame->GetGrid();
+        if (!grid->IsCellEditControlShown())
+            return wxString();
+        wxGridCellEditor* editor =
+            grid->GetCellEditor(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+        auto* text = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+        const wxString value = text ? text->GetValue() : wxString();
+        editor->DecRef();
+        return value;
+    }
+    // The rows as the screen shows them below the filter row.
+    wxImage RowsOnScreen() {
+        CTessarinGridCtrl* grid = frame->GetGrid();
+        grid->Update();
+        return screenprobe::Capture(grid->GetGridWindow()->GetScreenRect());
+    }
+};
+
+TEST_F(GridFilterBoxTest, KeysInAFilterBoxBeingEditedLeaveTheRowsAndTheTextAlone) {
+    TempFolder archives; // apart from the working folder, which Open empties
+    const std::string archive = archives.Path() + "/long.olm";
+    const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmxml.py' records-bench '" + archive +
+                                "' --count 300 --size 700 --folders 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    OpenThroughDialog(archive);
+    ASSERT_TRUE(WaitIdle());
+    ClickFolderWithPointer({"Local", "com.microsoft.__Messages", "Bench 00"});
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 300u);
+    ClickRowAndWaitForPreview(10);
+
+    // The Subject filter box clicked with the pointer, and a word typed into it.
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    wxUIActionSimulator keyboard;
+    keyboard.Text("message");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message"; })) << EditedText().utf8_string();
+    Pump(300);
+    const wxImage rows = RowsOnScreen();
+    const std::vector<int> selected = SelectedRows();
+    const int top = grid->GetFirstFullyVisibleRow();
+
+    for (const FilterBoxKey& step : kKeysInFilterBox) {
+        keyboard.Char(step.key, step.modifiers);
+        Pump(300);
+        EXPECT_TRUE(grid->IsCellEditControlShown()) << step.name << " ended the edit";
+        EXPECT_EQ(EditedText(), "message") << step.name;
+        EXPECT_EQ(grid->GetFirstFullyVisibleRow(), top) << step.name << " scrolled the rows";
+        EXPECT_TRUE(screenprobe::SamePixels(RowsOnScreen(), rows))
+            << step.name << " changed the rows on the screen";
+        EXPECT_EQ(SelectedRows(), selected) << step.name;
+        EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"") << step.name;
+        EXPECT_EQ(grid->GetRowCount(), 300u) << step.name;
+    }
+
+    // What is typed next goes on at the end of the text, and leaving the box applies all of it.
+    keyboard.Char(WXK_END);
+    keyboard.Text(" 1");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message 1"; }))
+        << EditedText().utf8_string();
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+    Pump(100);
+    EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"message 1");
+    // "Bench message 1 about", "... 10 ..." to "... 19 ..." and "... 100 ..." to "... 199 ...".
+    EXPECT_EQ(grid->GetModel().GetShownCount(), 111u);
+
+    // Opened again and left with Escape, the box keeps its filter; a character typed then goes on
+    // at its end rather than replacing it.
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message 1"; }));
+    keyboard.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+    keyboard.Char('9');
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message 19"; }))
+        << EditedText().utf8_string();
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+    Pump(100);
+    EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"message 19");
+    EXPECT_EQ(grid->GetModel().GetShownCount(), 11u);
 }
 
 } // namespace

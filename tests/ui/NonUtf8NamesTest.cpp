@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "app/OpenCommand.h"
+#include "app/SaveItemsCommands.h"
 #include "app/WorkingFolder.h"
 #include "platform/NativeName.h"
 #include "ui/MainFrame.h"
@@ -12,6 +13,7 @@
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinSearchPSTFileDlg.h"
 #include "ui/ViewerPreviewSink.h"
+#include "ui/WxPlatform.h"
 #include "ui/XHtmlTree.h"
 
 #include <wx/webview.h>
@@ -22,6 +24,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -227,6 +230,70 @@ TEST_F(NonUtf8NamesTest, APreviewInAFolderSoNamedShowsThePageMadeOnTheWorker) {
     EXPECT_TRUE(WaitUntilPageShows(*view, {wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
                                                               "e aus K\xC3\xB6ln")}));
     qolm::CleanTempFolder(chosen);
+}
+
+// The desktop's opener as the program finds it on the path, writing down the bytes of the one
+// argument it is given, for the life of the object.
+class RecordingOpener {
+  public:
+    explicit RecordingOpener(const fs::path& folder)
+        : m_record(folder / "opened"), m_previousPath(std::getenv("PATH")) {
+        const fs::path bin = folder / "bin";
+        fs::create_directories(bin);
+        std::ofstream(bin / "xdg-open")
+            << "#!/bin/sh\nprintf '%s' \"$1\" > '" << m_record.string() << ".part'\nmv '"
+            << m_record.string() << ".part' '" << m_record.string() << "'\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":" + m_previousPath).c_str(), 1);
+    }
+    ~RecordingOpener() { setenv("PATH", m_previousPath.c_str(), 1); }
+
+    // The argument's bytes once the opener has run; empty when it has not.
+    std::string Opened() const {
+        std::ifstream in(m_record, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+  private:
+    fs::path m_record;
+    std::string m_previousPath;
+};
+
+// The report saved by Export into a folder whose name holds the byte E9 is handed to the desktop
+// by its own name.
+TEST_F(NonUtf8NamesTest, TheSavedReportIsOpenedByItsOwnName) {
+    InstallSaveCommands(*frame);
+    OpenThroughDialog(QOLM_REAL_OLM);
+    ASSERT_TRUE(WaitIdle());
+    ClickFolderWithPointer({"Local", "Address Book"});
+
+    // The desktop as the program reaches it; the boxes stay recorded and the file dialogs
+    // answered.
+    const qolm::ShellOpenHandler recorded = qolm::SetShellOpenHandler(nullptr);
+    const MessageBoxHandler boxes = SetMessageBoxHandler(nullptr);
+    const MessageBoxWhileHandler boxesWhile = SetMessageBoxWhileHandler(nullptr);
+    const qolm::FileDialogHandler files = qolm::SetFileDialogHandler(nullptr);
+    qolm::InstallWxPlatformHandlers();
+    SetMessageBoxHandler(boxes);
+    SetMessageBoxWhileHandler(boxesWhile);
+    qolm::SetFileDialogHandler(files);
+    const RecordingOpener opener(temp.Path());
+
+    const fs::path folder = fs::path(temp.Path()) / "caf\xE9";
+    fs::create_directories(folder);
+    const fs::path report = folder / "report.html";
+    {
+        FileDialogAnswer answer(NativeNameToUtf16(report.string()));
+        wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_EXPORT);
+        ASSERT_NE(bar, nullptr);
+        const wxRect button = bar->GetItemRect(ID_OLM_EXPORT);
+        ClickAt(bar->ClientToScreen(button.GetPosition() + button.GetSize() / 2));
+        EXPECT_TRUE(PumpUntil([&] { return !opener.Opened().empty(); }, 10000));
+    }
+    qolm::SetShellOpenHandler(recorded);
+
+    EXPECT_TRUE(fs::is_regular_file(report));
+    EXPECT_EQ(opener.Opened(), report.string());
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
@@ -130,6 +132,12 @@ TEST_F(ScreenAfterDialogsTest, ADialogOpenedFromTheRibbonLeavesNoTipAndTheViewer
              if (auto* dialog = ShownModal<CTessarinAboutDlg>())
                  dialog->EndModal(wxID_OK);
          }},
+        // A command whose dialog nothing in the program puts a watch around.
+        {ID_OLM_LOG, "Save log file for the recovery process.", "a dialog of its own",
+         [] { wxUIActionSimulator().Char(WXK_ESCAPE); }},
+    };
+    frame->Jobs().saveLog = [this] {
+        wxTextEntryDialog(frame, "Name of the log:", "Log").ShowModal();
     };
     for (const DialogCase& dialog : cases) {
         const wxImage before = SettledViewer();
@@ -203,26 +211,6 @@ std::vector<int> ButtonsDrawnOtherwise(const std::map<int, wxImage>& a,
     return differ;
 }
 
-// The commands' message boxes shown by the toolkit, as the program shows them, for the life of
-// the object; the recording handlers come back after.
-class ToolkitMessageBoxes {
-  public:
-    ToolkitMessageBoxes()
-        : m_recordedBox(SetMessageBoxHandler(nullptr)),
-          m_recordedShell(qolm::SetShellOpenHandler(nullptr)),
-          m_files(qolm::SetFileDialogHandler(nullptr)) {
-        qolm::InstallWxPlatformHandlers();
-        qolm::SetShellOpenHandler(m_recordedShell);
-        qolm::SetFileDialogHandler(m_files);
-    }
-    ~ToolkitMessageBoxes() { SetMessageBoxHandler(m_recordedBox); }
-
-  private:
-    MessageBoxHandler m_recordedBox;
-    qolm::ShellOpenHandler m_recordedShell;
-    qolm::FileDialogHandler m_files;
-};
-
 struct HoverCase {
     int button; // clicked; its command opens a dialog
     const char* name;
@@ -256,6 +244,15 @@ TEST_F(ScreenAfterDialogsTest, OnceADialogHasClosedOnlyTheButtonUnderThePointerI
              if (auto* dialog = ShownModal<CTessarinAboutDlg>())
                  dialog->EndModal(wxID_OK);
          }},
+        // Commands whose dialogs nothing in the program puts a watch around: the toolkit's
+        // message box and a dialog of wx's own, each shown straight away.
+        {ID_OLM_LOG, "a box of its own to the grid", overGrid, escape},
+        {ID_SNAPSHOT_SAVE, "a dialog of its own to another panel's button", overButton(ID_OLM_HELP),
+         escape},
+    };
+    frame->Jobs().saveLog = [this] { wxMessageBox("Saved.", "Log", wxOK, frame); };
+    frame->Jobs().saveSnapshot = [this] {
+        wxTextEntryDialog(frame, "Name of the snapshot:", "Snapshot").ShowModal();
     };
     for (const HoverCase& hover : cases) {
         // What the ribbon shows with the pointer brought to its resting place without a dialog.

@@ -11,6 +11,9 @@
 
 #include <dlfcn.h>
 
+// Last: Xlib's macros (None, True, Status...) would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace screenprobe {
 
 namespace {
@@ -34,6 +37,8 @@ struct Gtk {
     int (*isA)(void*, GType);
     void (*forall)(void*, void (*)(void*, void*), void*);
     const char* (*labelText)(void*);
+    void* (*widgetWindow)(void*);
+    unsigned long (*xidOf)(void*);
     bool ok = false;
 };
 
@@ -55,6 +60,8 @@ const Gtk& Toolkit() {
         Lookup(g.isA, "g_type_check_instance_is_a", ok);
         Lookup(g.forall, "gtk_container_forall", ok);
         Lookup(g.labelText, "gtk_label_get_text", ok);
+        Lookup(g.widgetWindow, "gtk_widget_get_window", ok);
+        Lookup(g.xidOf, "gdk_x11_window_get_xid", ok);
         g.ok = ok;
         return g;
     }();
@@ -155,6 +162,45 @@ std::vector<std::string> ShownTooltipTexts() {
     }
     gtk.listFree(windows);
     return texts;
+}
+
+std::vector<ShownWindow> ShownWindowsTopFirst() {
+    std::vector<ShownWindow> shown;
+    const Gtk& gtk = Toolkit();
+    Display* display = XOpenDisplay(nullptr);
+    if (!gtk.ok || display == nullptr) {
+        if (display)
+            XCloseDisplay(display);
+        return shown;
+    }
+    // The root's children come bottom first.
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> stacking;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        stacking.assign(children, children + count);
+        XFree(children);
+    }
+    XCloseDisplay(display);
+
+    std::vector<std::pair<std::ptrdiff_t, ShownWindow>> ranked;
+    GListNode* windows = gtk.listToplevels();
+    for (GListNode* node = windows; node != nullptr; node = node->next) {
+        void* gdkWindow = gtk.isMapped(node->data) ? gtk.widgetWindow(node->data) : nullptr;
+        if (gdkWindow == nullptr || gtk.typeHint(node->data) == kTooltipTypeHint)
+            continue;
+        const auto at = std::find(stacking.begin(), stacking.end(), gtk.xidOf(gdkWindow));
+        LabelWalk walk{&gtk, {}};
+        gtk.forall(node->data, CollectLabels, &walk);
+        ranked.push_back({at - stacking.begin(), ShownWindow{node->data, walk.text}});
+    }
+    gtk.listFree(windows);
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& entry : ranked)
+        shown.push_back(std::move(entry.second));
+    return shown;
 }
 
 void HoverAt(const wxPoint& screenPoint) {

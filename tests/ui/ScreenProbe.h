@@ -20,6 +20,17 @@ bool SamePixels(const wxImage& a, const wxImage& b);
 // The label texts of every tooltip window mapped now.
 std::vector<std::string> ShownTooltipTexts();
 
+// A top-level window of the toolkit that is mapped now: its GtkWidget (what wxWindow::GetHandle
+// gives) and the texts of the labels it shows, run together.
+struct ShownWindow {
+    void* widget;
+    std::string texts;
+};
+
+// The mapped top-level windows but tooltips, in the display's stacking order, the one on top
+// first: with no window manager, what covers what on the screen.
+std::vector<ShownWindow> ShownWindowsTopFirst();
+
 // Moves the real pointer to `screenPoint`, by way of a point outside every window of the test so
 // that the toolkit sees the pointer enter.
 void HoverAt(const wxPoint& screenPoint);

@@ -1,4 +1,5 @@
 // Starts wx once for all window tests, then runs them on the interface thread.
+#include "ui/ModalDialogHook.h"
 #include "ui/WxPlatform.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,13 @@
 
 namespace {
 
+// Watches the modal dialogs as the program's application object does.
 class CUiTestApp : public wxApp {
   public:
     bool OnInit() override { return true; }
+
+  private:
+    CModalDialogHook m_ModalDialogs;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinGridCtrl.h"
 #include "ui/TessarinListCtrl.h"
+#include "ui/WxPlatform.h"
 #include "ui/XHtmlTree.h"
 
 #include <wx/app.h>
@@ -49,6 +50,8 @@ RecordingPlatform::RecordingPlatform() {
         boxes.push_back({text, caption, type, owner});
         return answer;
     });
+    // A box about a passing state is recorded as an ordinary one.
+    m_previousBoxWhile = SetMessageBoxWhileHandler(nullptr);
     m_previousShell = qolm::SetShellOpenHandler([this](void*, const std::u16string& target) {
         opened.push_back(target);
         return true;
@@ -57,7 +60,23 @@ RecordingPlatform::RecordingPlatform() {
 
 RecordingPlatform::~RecordingPlatform() {
     SetMessageBoxHandler(m_previousBox);
+    SetMessageBoxWhileHandler(m_previousBoxWhile);
     qolm::SetShellOpenHandler(m_previousShell);
+}
+
+ToolkitMessageBoxes::ToolkitMessageBoxes()
+    : m_previousBox(SetMessageBoxHandler(nullptr)),
+      m_previousBoxWhile(SetMessageBoxWhileHandler(nullptr)) {
+    const qolm::ShellOpenHandler shell = qolm::SetShellOpenHandler(nullptr);
+    const qolm::FileDialogHandler files = qolm::SetFileDialogHandler(nullptr);
+    qolm::InstallWxPlatformHandlers();
+    qolm::SetShellOpenHandler(shell);
+    qolm::SetFileDialogHandler(files);
+}
+
+ToolkitMessageBoxes::~ToolkitMessageBoxes() {
+    SetMessageBoxHandler(m_previousBox);
+    SetMessageBoxWhileHandler(m_previousBoxWhile);
 }
 
 TempFolder::TempFolder() {

@@ -48,7 +48,20 @@ class RecordingPlatform {
 
   private:
     MessageBoxHandler m_previousBox;
+    MessageBoxWhileHandler m_previousBoxWhile;
     qolm::ShellOpenHandler m_previousShell;
+};
+
+// The message boxes shown by the toolkit, as the program shows them, for the life of the object;
+// the shell and the file dialogs stay as they were, and the recording handlers come back after.
+class ToolkitMessageBoxes {
+  public:
+    ToolkitMessageBoxes();
+    ~ToolkitMessageBoxes();
+
+  private:
+    MessageBoxHandler m_previousBox;
+    MessageBoxWhileHandler m_previousBoxWhile;
 };
 
 // A fresh temporary folder, removed with its contents at the end.

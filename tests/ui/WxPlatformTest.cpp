@@ -32,6 +32,11 @@ TEST(WxPlatformTest, MessageBoxFlagsAndAnswers) {
     EXPECT_EQ(qolm::WxAnswerToId(wxNO), IDNO);
     EXPECT_EQ(qolm::WxAnswerToId(wxOK), IDOK);
     EXPECT_EQ(qolm::WxAnswerToId(wxCANCEL), IDCANCEL);
+    // What a message dialog's ShowModal answers.
+    EXPECT_EQ(qolm::WxAnswerToId(wxID_YES), IDYES);
+    EXPECT_EQ(qolm::WxAnswerToId(wxID_NO), IDNO);
+    EXPECT_EQ(qolm::WxAnswerToId(wxID_OK), IDOK);
+    EXPECT_EQ(qolm::WxAnswerToId(wxID_CANCEL), IDCANCEL);
 }
 
 TEST(WxPlatformTest, WorkerCallRunsOnInterfaceThreadAndWaits) {

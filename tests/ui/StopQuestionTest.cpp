@@ -1,0 +1,263 @@
+// A job that ends while the user has a box open over the main window, with the toolkit's own boxes
+// and the real pointer and keys, on a display without a window manager (where what is raised last
+// covers the rest): Stop's question goes with the job it asks about, the job's closing box comes
+// on top of whatever is still open, and once the boxes are answered the window takes clicks.
+#include "UiTestSupport.h"
+
+#include "ScreenProbe.h"
+
+#include "app/OpenCommand.h"
+#include "app/UiDispatch.h"
+#include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/ModalDialogHook.h"
+#include "ui/TessarinAboutDlg.h"
+#include "ui/XHtmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/ribbon/buttonbar.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <atomic>
+#include <chrono>
+#include <dlfcn.h>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace uitest;
+
+namespace {
+
+const char kStopQuestion[] = "Are you sure to stop the running process?";
+// The scan's closing box.
+const char16_t kScanCompleted[] =
+    u"Scanning process completed for selected olm file, click on folder to see email items.";
+const char kScanCompletedStart[] = "Scanning process completed for selected olm file";
+
+// Steps of the user's, run in turn from a timer on whichever event loop runs (the boxes run loops
+// of their own); each is tried every 20 ms until it answers true. A step that has not come true
+// within 10 s is given up, and so are the ones after it but the last, which cleans up: the test
+// could not end while a box is left open.
+class Steps {
+  public:
+    explicit Steps(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps)) {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Turn(); });
+        m_timer.Start(20);
+    }
+    bool Done() const { return m_next == m_steps.size(); }
+    // The first step given up, or -1.
+    int GivenUp() const { return m_givenUp; }
+
+  private:
+    void Turn() {
+        if (m_running || Done())
+            return; // a step's own waiting handles events; not again inside it
+        m_running = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (m_next + 1 < m_steps.size() && now - m_since > std::chrono::seconds(10)) {
+            m_givenUp = static_cast<int>(m_next);
+            m_next = m_steps.size() - 1;
+        }
+        if (m_steps[m_next]()) {
+            ++m_next;
+            m_since = std::chrono::steady_clock::now();
+        }
+        m_running = false;
+        if (Done())
+            m_timer.Stop();
+    }
+
+    std::vector<std::function<bool()>> m_steps;
+    std::size_t m_next = 0;
+    int m_givenUp = -1;
+    std::chrono::steady_clock::time_point m_since = std::chrono::steady_clock::now();
+    wxTimer m_timer;
+    bool m_running = false;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The native box (or wx dialog) shown modally now, closed as Escape would: the way out of a test
+// that found a box left open.
+void CloseLeftDialog() {
+    wxDialog* dialog = CModalDialogHook::Topmost();
+    if (dialog == nullptr)
+        return;
+    if (dialog->IsModal()) {
+        dialog->EndModal(wxID_CANCEL);
+        return;
+    }
+    using ResponseFn = void (*)(void*, int);
+    static const auto respond =
+        reinterpret_cast<ResponseFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    if (respond && dialog->GetHandle())
+        respond(dialog->GetHandle(), -6); // GTK_RESPONSE_CANCEL
+}
+
+// What the screen shows, top first: "question", "closing box", "about" and "main window"; other
+// windows are left out.
+std::vector<std::string> Stacking(CMainFrame& frame) {
+    std::vector<std::string> names;
+    const CTessarinAboutDlg* about = ShownModal<CTessarinAboutDlg>();
+    for (const screenprobe::ShownWindow& shown : screenprobe::ShownWindowsTopFirst()) {
+        if (Contains(shown.texts, kStopQuestion))
+            names.push_back("question");
+        else if (Contains(shown.texts, kScanCompletedStart))
+            names.push_back("closing box");
+        else if (shown.widget == frame.GetHandle())
+            names.push_back("main window");
+        else if (about != nullptr && shown.widget == about->GetHandle())
+            names.push_back("about");
+    }
+    return names;
+}
+
+bool Shows(const std::vector<std::string>& stacking, const std::string& name) {
+    return std::find(stacking.begin(), stacking.end(), name) != stacking.end();
+}
+
+using Stack = std::vector<std::string>;
+
+struct EndCase {
+    const char* name;
+    int opener;       // the ribbon button clicked while the job runs
+    const char* box;  // what it opens, by its name in Stacking
+    bool closingBox;  // the job ends as a scan does, with its closing box; else as a listing
+    Stack atEnd;      // what the screen shows once the job has ended
+    Stack afterClose; // once the closing box has been answered
+};
+
+class StopQuestionTest : public ShownFrameTest {
+  protected:
+    void SetUp() override {
+        ShownFrameTest::SetUp();
+        InstallArchiveJobs(*frame);
+    }
+    wxPoint ButtonCentre(int id) {
+        wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(id);
+        const wxRect rect = bar->GetItemRect(id);
+        return bar->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    }
+};
+
+TEST_F(StopQuestionTest, AJobThatEndsUnderAnOpenBoxLeavesNoBoxBehindAndTheWindowTakesClicks) {
+    OpenThroughDialog(QOLM_REAL_OLM);
+    ASSERT_TRUE(WaitIdle());
+    CXHtmlTree* tree = frame->GetFolderTree();
+    const wxTreeItemId folder = FindTreeFolder(*tree, {"Local", "Address Book"});
+    const wxTreeItemId other = FindTreeFolder(*tree, {"Local", "com.microsoft.__Messages"});
+    ASSERT_TRUE(folder.IsOk() && other.IsOk());
+    const ToolkitMessageBoxes boxes;
+
+    const EndCase cases[] = {
+        {"Stop, then the job ends as a scan",
+         ID_OLM_STOP,
+         "question",
+         true,
+         {"closing box", "main window"},
+         {"main window"}},
+        {"Stop, then the job ends as a listing",
+         ID_OLM_STOP,
+         "question",
+         false,
+         {"main window"},
+         {"main window"}},
+        {"About, then the job ends as a scan",
+         ID_OLM_ABOUT,
+         "about",
+         true,
+         {"closing box", "about", "main window"},
+         {"about", "main window"}},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The job under test runs until the box the user opened is on the screen, then ends as
+        // its kind does: the flag cleared first, then the closing box, if any.
+        std::atomic<bool> release{false};
+        std::atomic<int> listings{0};
+        frame->Jobs().listFolderItems = [&] {
+            if (listings++ == 0) {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!release && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                app.SetRunning(0);
+                if (c.closingBox)
+                    ShowMessageBox(frame->OwnerWindow(), kScanCompleted, kApplicationTitle,
+                                   MB_OK | MB_ICONINFORMATION);
+                return;
+            }
+            app.SetRunning(0); // a later click's listing: only counted
+        };
+        MouseClickAt(FolderLabelPoint(*tree, folder));
+        ASSERT_TRUE(PumpUntil([&] { return app.IsRunning() == 1; }));
+        Pump(300); // Stop drawn enabled
+
+        Stack atEnd, afterClose;
+        bool clickTaken = false, leftOpen = false;
+        auto endedAt = std::chrono::steady_clock::now();
+        Steps steps({
+            [&] {
+                if (!Shows(Stacking(*frame), c.box))
+                    return false;
+                release = true;
+                return true;
+            },
+            [&] {
+                // The scan's worker waits on its closing box: only the flag tells the end.
+                endedAt = std::chrono::steady_clock::now();
+                return app.IsRunning() == 0;
+            },
+            [&] {
+                if (c.closingBox ? !Shows(Stacking(*frame), "closing box")
+                                 : std::chrono::steady_clock::now() - endedAt <
+                                       std::chrono::milliseconds(500))
+                    return false;
+                Pump(300);
+                atEnd = Stacking(*frame);
+                CaptureScreen(std::string("job-end-") + std::to_string(&c - cases) + ".png");
+                if (c.closingBox)
+                    wxUIActionSimulator().Char(WXK_RETURN);
+                return true;
+            },
+            [&] {
+                if (Shows(Stacking(*frame), "closing box"))
+                    return false;
+                Pump(300);
+                afterClose = Stacking(*frame);
+                if (auto* about = ShownModal<CTessarinAboutDlg>())
+                    about->EndModal(wxID_OK);
+                return true;
+            },
+            [&] {
+                Pump(300);
+                MouseClickAt(FolderLabelPoint(*tree, other));
+                clickTaken = PumpUntil([&] { return listings >= 2; }, 3000);
+                return true;
+            },
+            [&] {
+                // A box still open would keep the test waiting: it goes, and the test fails.
+                leftOpen = CModalDialogHook::Topmost() != nullptr;
+                CloseLeftDialog();
+                return CModalDialogHook::Topmost() == nullptr;
+            },
+        });
+        MouseClickAt(ButtonCentre(c.opener));
+        EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 60000));
+        EXPECT_EQ(steps.GivenUp(), -1) << "a step did not come true";
+        ASSERT_TRUE(WaitIdle());
+
+        EXPECT_EQ(atEnd, c.atEnd);
+        EXPECT_EQ(afterClose, c.afterClose);
+        EXPECT_TRUE(clickTaken) << "the tree did not take the click";
+        EXPECT_FALSE(leftOpen) << "a box was left open";
+        frame->Jobs().listFolderItems = nullptr;
+    }
+}
+
+} // namespace
