@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,9 @@ class CItemGridModel {
     void PlaceAddedRows(std::size_t first) const;
     bool PassesFilter(const Row& row) const;
 
-    std::vector<Row> m_Rows;             // order of adding
+    // Order of adding. Not one block: growing a vector of 100,000 rows moves them all to a new
+    // block of 30 MB, which held the interface thread for a quarter of a second.
+    std::deque<Row> m_Rows;
     std::vector<unsigned char> m_Passes; // per row of m_Rows: 1 when it passes the filter
     std::array<std::u16string, kColumnCount> m_Filters;
     std::size_t m_nShownCount = 0;
