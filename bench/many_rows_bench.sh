@@ -68,7 +68,7 @@ if "group" in cases:
 small = listed(b"contacts", b"<a/>", 100_001)
 if "manyfiles" in cases:
     write("manyfiles", [(book, None)] +
-          [(book + "%d Contacts.xml" % i, small) for i in range(2000)])
+          [(book + "%d Contacts.xml" % i, small) for i in range(1700)])
 if "manyfolders" in cases:
     members = []
     for i in range(1000):
