@@ -4,6 +4,8 @@
 #   contacts3    three contacts files of 4,194,302 elements of 16 bytes each (as many as an item
 #                file may hold) in one folder
 #   contacts7    seven such files in one folder
+#   wide3        three contacts files of 2,796,200 elements of 24 bytes each: as many as a file
+#                may hold where an element counts as two nodes of the node bound
 #   group        one contact group of 604,581 members
 #   manyfiles    one folder of contacts files of 100,001 four-byte elements each
 #   manyfolders  folders of one such contacts file each
@@ -21,7 +23,7 @@ build=${1:-$root/build}
 work=${2:-$(mktemp -d)}
 bench=$build/bench/olm-bench
 window=$build/bench/main_road_bench
-cases=${CASES:-contacts3 contacts7 group manyfiles manyfolders real}
+cases=${CASES:-contacts3 contacts7 wide3 group manyfiles manyfolders real}
 mkdir -p "$work/home"
 [ -x "$bench" ] || { echo "no $bench: build the olm-bench target first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
@@ -57,6 +59,10 @@ if "contacts3" in cases:
 if "contacts7" in cases:
     write("contacts7", [(book, None)] +
           [(book + "%d Contacts.xml" % i, dense) for i in range(7)])
+if "wide3" in cases:
+    wide = listed(b"contacts", b"<a/>" + b" " * 20, 2_796_200)
+    write("wide3", [(book, None)] +
+          [(book + p + "Contacts.xml", wide) for p in ("", "Old ", "Copy of ")])
 if "group" in cases:
     # 107 bytes a member: the file stays under the item file limit of 64 MB.
     member = (b'<a OPFContactEmailAddressAddress="m@ex.com" OPFContactEmailAddressName="M" '
