@@ -1,6 +1,7 @@
 #include "app/ContactDetails.h"
 
 #include "app/FolderListing.h"
+#include "olm/OlmItemReader.h"
 
 #include <iterator>
 #include <string>
@@ -118,6 +119,12 @@ int FillContactDetails(const OlmContactRecord& c, std::vector<ContactDetailRow>&
     };
     list.insert(list.end(), std::begin(rows), std::end(rows));
     return 1;
+}
+
+std::u16string MembersLeftOutLine(const std::u16string& groupName, std::uint64_t leftOut) {
+    return groupName + u": " + Ascii(std::to_string(leftOut)) +
+           u" members not shown: a group shows at most " + Ascii(std::to_string(kMaxGroupMembers)) +
+           u" members.";
 }
 
 int FillGroupMembers(const OlmContactRecord& group, std::vector<ContactDetailRow>& list) {

@@ -4,6 +4,7 @@
 
 #include "olm/OlmRecords.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ int FillContactDetails(const OlmContactRecord& contact, std::vector<ContactDetai
 // Appends one row per member of a group (name; type, a comma, address), in member order; none
 // when the group has no member list. Returns 1.
 int FillGroupMembers(const OlmContactRecord& group, std::vector<ContactDetailRow>& list);
+
+// The log line of a group preview whose member list kept only its first members: the group's
+// name and how many members were left out.
+std::u16string MembersLeftOutLine(const std::u16string& groupName, std::uint64_t leftOut);
 
 // A birthday or anniversary as "%Y,%m,%d" of its local calendar date; empty for no date;
 // "Invalid DateTime" for a year from 1900 to 1969 or after 3000, or a value that cannot be

@@ -34,7 +34,7 @@ bool OccursAfterFirst(std::u16string_view text, const char16_t* part) {
     return position != std::u16string_view::npos && position > 0;
 }
 
-std::u16string Number(std::size_t n) {
+std::u16string Number(std::uint64_t n) {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
 }
@@ -64,6 +64,17 @@ ItemFileKind ItemFileKindOfName(std::u16string_view name) {
     if (Contains(name, u"Notes.xml"))
         return ItemFileKind::Notes;
     return ItemFileKind::Mail;
+}
+
+std::u16string ElementsLeftOutLine(const std::u16string& folderName, std::uint64_t elements,
+                                   std::uint64_t files) {
+    std::u16string what;
+    if (elements > 0)
+        what = Number(elements) + u" items";
+    if (files > 0)
+        what += (what.empty() ? u"" : u" and ") + Number(files) + u" item files";
+    return folderName + u": " + what + u" not listed: a folder lists at most " +
+           Number(kMaxElementRowsPerFolder) + u" contacts, groups and notes.";
 }
 
 std::u16string Utf8ToText(const char* text) {
@@ -111,6 +122,9 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
     FreeRowRecords(m_RowRecords);
     m_nRows = 0;
     m_nTooLarge = 0;
+    m_nElementRows = 0;
+    m_nElementsLeftOut = 0;
+    m_nFilesLeftOut = 0;
 
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
     const std::uint64_t first = folderEntryIndex + 1;
@@ -126,6 +140,11 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
             m_Sink.SetProgressPos(taken);
 
         const OlmArchiveEntry& entry = entries[i];
+        const ItemFileKind kind = ItemFileKindOfName(entry.Name);
+        if (kind != ItemFileKind::Mail && m_nElementRows >= kMaxElementRowsPerFolder) {
+            ++m_nFilesLeftOut; // it could only add rows past the limit
+            return;
+        }
         // The parse takes a 32-bit length: a larger member could not be parsed, so it is not
         // read into memory either.
         if (entry.UncompressedSize > static_cast<std::uint64_t>(INT32_MAX)) {
@@ -145,10 +164,12 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
             m_Reader.ClearDocument();
             return;
         }
-        ListItemFile(i, ItemFileKindOfName(entry.Name));
+        ListItemFile(i, kind);
         m_Sink.SetCaption(folderName + u" [" + Number(m_nRows) + u"]");
     });
 
+    if (m_nElementsLeftOut > 0 || m_nFilesLeftOut > 0)
+        m_Sink.AppendLog(ElementsLeftOutLine(folderName, m_nElementsLeftOut, m_nFilesLeftOut));
     std::u16string itemsFound;
     if (m_nRows > 0) {
         itemsFound = folderName + u" [" + Number(m_nRows) + u"] Items found. ";
@@ -176,6 +197,12 @@ void CFolderListing::ListItemFile(std::uint64_t entryIndex, ItemFileKind kind) {
          child = child->NextSiblingElement()) {
         if (!m_IsRunning())
             break;
+        if (m_nElementRows >= kMaxElementRowsPerFolder) {
+            for (; child; child = child->NextSiblingElement())
+                ++m_nElementsLeftOut;
+            break;
+        }
+        ++m_nElementRows;
         ++ordinal;
         switch (kind) {
         case ItemFileKind::Contacts:

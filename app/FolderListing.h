@@ -45,6 +45,19 @@ ListingEntryClass ClassifyListingEntry(std::u16string_view name);
 enum class ItemFileKind { Contacts, Groups, Notes, Mail };
 ItemFileKind ItemFileKindOfName(std::u16string_view name);
 
+// The most rows one listing makes from the elements of contacts, groups and notes files. A real
+// address book holds up to some tens of thousands of contacts (one of 50,000, with its groups,
+// lists whole); a contacts file of 64 MB can hold four million elements, each of which would be a
+// row, and a small archive many such files. The elements past the limit are counted and said in
+// the log; files of those kinds that come after it are not read. E-mails are not counted: each
+// is a file of its own.
+constexpr std::size_t kMaxElementRowsPerFolder = 100000;
+
+// The log line of a listing that stopped at kMaxElementRowsPerFolder: how many elements of the
+// last file read, and how many files after it, were not listed.
+std::u16string ElementsLeftOutLine(const std::u16string& folderName, std::uint64_t elements,
+                                   std::uint64_t files);
+
 // Record text (NUL-terminated UTF-8, may be null) as display text; null gives an empty text.
 std::u16string Utf8ToText(const char* text);
 
@@ -85,4 +98,7 @@ class CFolderListing {
     std::function<bool()> m_IsRunning;
     std::size_t m_nRows = 0;
     std::size_t m_nTooLarge = 0;
+    std::size_t m_nElementRows = 0;       // rows made from contacts, groups and notes
+    std::uint64_t m_nElementsLeftOut = 0; // elements past kMaxElementRowsPerFolder
+    std::uint64_t m_nFilesLeftOut = 0;    // files of those kinds not read because of it
 };

@@ -6,6 +6,7 @@
 
 void CItemGridModel::RemoveAll() {
     m_Rows.clear();
+    m_Passes.clear();
     m_Order.clear();
     m_Shown.clear();
     m_IdToShown.clear();
@@ -25,14 +26,14 @@ bool CItemGridModel::PassesFilter(const Row& row) const {
 }
 
 void CItemGridModel::AddRow(Row row) {
-    // The shown count is kept as rows arrive, so the window learns its row count without the
-    // sort that the next draw will need anyway.
-    if (PassesFilter(row)) {
+    // The shown count is kept as rows arrive, so the window learns its row count without placing
+    // the rows, which the next draw does.
+    const bool passes = PassesFilter(row);
+    m_Passes.push_back(passes ? 1 : 0);
+    m_Rows.push_back(std::move(row));
+    if (passes) {
         ++m_nShownCount;
     }
-    m_Rows.push_back(std::move(row));
-    m_bOrderStale = true;
-    m_bShownStale = true;
 }
 
 const CItemGridModel::Row* CItemGridModel::FindRowById(int rowId) const {
@@ -83,8 +84,11 @@ void CItemGridModel::SetFilter(int column, const std::u16string& text) {
         return;
     }
     m_Filters[column] = text;
-    m_nShownCount = static_cast<std::size_t>(std::count_if(
-        m_Rows.begin(), m_Rows.end(), [this](const Row& row) { return PassesFilter(row); }));
+    m_nShownCount = 0;
+    for (std::size_t i = 0; i < m_Rows.size(); ++i) {
+        m_Passes[i] = PassesFilter(m_Rows[i]) ? 1 : 0;
+        m_nShownCount += m_Passes[i];
+    }
     m_bShownStale = true;
 }
 
@@ -107,19 +111,66 @@ void CItemGridModel::Update() const {
         }
         m_bOrderStale = false;
         m_bShownStale = true;
+    } else if (m_Order.size() < m_Rows.size()) {
+        const std::size_t first = m_Order.size();
+        if (m_nSortColumn < 0) {
+            // In the order of adding the new rows come last: the earlier rows keep their ids and
+            // shown positions.
+            for (std::size_t i = first; i < m_Rows.size(); ++i) {
+                m_Order.push_back(static_cast<int>(i));
+            }
+            if (!m_bShownStale) {
+                for (std::size_t id = first; id < m_Order.size(); ++id) {
+                    const bool shown = m_Passes[m_Order[id]] != 0;
+                    m_IdToShown.push_back(shown ? static_cast<int>(m_Shown.size()) : kNoRow);
+                    if (shown) {
+                        m_Shown.push_back(static_cast<int>(id));
+                    }
+                }
+            }
+        } else {
+            PlaceAddedRows(first);
+            m_bShownStale = true; // the ids after each placed row moved on
+        }
     }
     if (m_bShownStale) {
         m_Shown.clear();
         m_IdToShown.assign(m_Order.size(), kNoRow);
-        const bool filtered = HasFilter();
         for (std::size_t id = 0; id < m_Order.size(); ++id) {
-            if (!filtered || PassesFilter(m_Rows[m_Order[id]])) {
+            if (m_Passes[m_Order[id]] != 0) {
                 m_IdToShown[id] = static_cast<int>(m_Shown.size());
                 m_Shown.push_back(static_cast<int>(id));
             }
         }
         m_bShownStale = false;
     }
+}
+
+void CItemGridModel::PlaceAddedRows(std::size_t first) const {
+    // The rows added since the last draw are sorted among themselves and merged into the sorted
+    // order: a batch costs its own sort and one pass over the order, not a sort of every row.
+    // CompareText orders as SortOrder's keys do; an added row goes after the rows of equal text,
+    // which were added before it, as a stable sort of all rows would place it.
+    const int column = m_nSortColumn;
+    const bool ascending = m_bSortAscending;
+    auto before = [this, column, ascending](int a, int b) {
+        const int order = CompareText(m_Rows[a].cells[column].text, m_Rows[b].cells[column].text);
+        return ascending ? order < 0 : order > 0;
+    };
+    std::vector<int> added(m_Rows.size() - first);
+    std::iota(added.begin(), added.end(), static_cast<int>(first));
+    std::stable_sort(added.begin(), added.end(), before);
+    std::vector<int> merged;
+    merged.reserve(m_Rows.size());
+    auto from = m_Order.cbegin();
+    for (int row : added) {
+        const auto at = std::upper_bound(from, m_Order.cend(), row, before);
+        merged.insert(merged.end(), from, at);
+        merged.push_back(row);
+        from = at;
+    }
+    merged.insert(merged.end(), from, m_Order.cend());
+    m_Order.swap(merged);
 }
 
 void CItemGridModel::SortOrder() const {

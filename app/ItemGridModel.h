@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -77,19 +78,25 @@ class CItemGridModel {
   private:
     void Update() const;
     void SortOrder() const;
+    void PlaceAddedRows(std::size_t first) const;
     bool PassesFilter(const Row& row) const;
 
-    std::vector<Row> m_Rows; // order of adding
+    // Order of adding. Not one block: growing a vector of 100,000 rows moves them all to a new
+    // block of 30 MB, which held the interface thread for a quarter of a second.
+    std::deque<Row> m_Rows;
+    std::vector<unsigned char> m_Passes; // per row of m_Rows: 1 when it passes the filter
     std::array<std::u16string, kColumnCount> m_Filters;
     std::size_t m_nShownCount = 0;
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
 
-    // Derived lazily: the listing adds rows one by one, and sorting after each would cost
-    // quadratic time.
-    mutable bool m_bOrderStale = false;
-    mutable bool m_bShownStale = false;
-    mutable std::vector<int> m_Order;     // row id -> index into m_Rows
+    // Derived lazily, when the window next asks for a row: the listing adds rows in batches, and
+    // what a batch adds is placed on its own (appended, or merged into the sorted order), not by
+    // sorting or filtering every row again.
+    mutable bool m_bOrderStale = false;   // the whole order is made anew (the sort changed)
+    mutable bool m_bShownStale = false;   // the shown rows are counted anew
+    mutable std::vector<int> m_Order;     // row id -> index into m_Rows; rows past its end are
+                                          // the ones added since
     mutable std::vector<int> m_Shown;     // shown position -> row id
     mutable std::vector<int> m_IdToShown; // row id -> shown position or kNoRow
 };

@@ -50,6 +50,7 @@ CItemPreview::CItemPreview(COlmItemReader& reader, OlmMailRecord*& currentMail, 
 
 int CItemPreview::Run(const PreviewRequest& request) {
     m_strMessagePath.clear();
+    m_strLeftOutLine.clear();
     // The browser is emptied while the item is read; its page file is not needed afterwards.
     const qolm::CWorkingFile blank = CreateBlankPreviewPage(m_strTempPath);
     m_Sink.ShowViewerPage(blank);
@@ -138,8 +139,11 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
             FillGroupMembers(contact, details);
         else
             FillContactDetails(contact, details);
-        for (const ContactDetailRow& row : details)
-            m_Sink.AddDetail(row.Name, row.Value);
+        m_Sink.AddDetails(details);
+    }
+    if (group && m_Reader.m_nGroupMembersLeftOut > 0) {
+        m_strLeftOutLine = MembersLeftOutLine(Utf8ToText(contact.GroupDisplayName),
+                                              m_Reader.m_nGroupMembersLeftOut);
     }
     m_Sink.SetItemText(Utf8ToText(contact.Notes ? contact.Notes : contact.NotesPlain));
     if (!group && contact.AddPicture != nullptr)

@@ -5,10 +5,12 @@
 // run this same code.
 #pragma once
 
+#include "app/ContactDetails.h"
 #include "app/ListingRowRecord.h"
 #include "app/WorkingFolder.h"
 
 #include <string>
+#include <vector>
 
 class COlmItemReader;
 struct OlmMailRecord;
@@ -29,6 +31,11 @@ class IPreviewSink {
     virtual void BeginItemText(bool withDetails) = 0;
     virtual void SetItemText(const std::u16string& text) = 0;
     virtual void AddDetail(const std::u16string& name, const std::u16string& value) = 0;
+    // The rows in order, each as AddDetail adds it; a sink may carry many over at once.
+    virtual void AddDetails(const std::vector<ContactDetailRow>& rows) {
+        for (const ContactDetailRow& row : rows)
+            AddDetail(row.Name, row.Value);
+    }
     virtual void AddAttachment(const std::u16string& name) = 0;
     // The browser shown over the detail controls, for a message file.
     virtual void ShowMessageView() = 0;
@@ -63,6 +70,9 @@ class CItemPreview {
 
     // The message file of the last e-mail preview (empty when none was written).
     const std::u16string& MessagePath() const { return m_strMessagePath; }
+    // The log line of the last preview when it showed a group without some of its members
+    // (kMaxGroupMembers); empty otherwise.
+    const std::u16string& LeftOutLine() const { return m_strLeftOutLine; }
 
   private:
     bool ShowElement(std::int32_t ordinal, int kind);
@@ -77,4 +87,5 @@ class CItemPreview {
     std::u16string m_strOlmPath;
     std::u16string m_strTempPath;
     std::u16string m_strMessagePath;
+    std::u16string m_strLeftOutLine;
 };

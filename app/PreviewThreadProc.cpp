@@ -30,6 +30,8 @@ int PreviewItemThreadProc(CMainFrameBase* frame) {
         frame->m_OlmReader.ClearDocument();
         sink->ShowMessage(u"Exception Thrown");
     }
+    if (!preview.LeftOutLine().empty())
+        frame->SendLogLine(preview.LeftOutLine());
     // Whatever the preview posted to the viewer is shown before the next job may clear it.
     qolm::RunOnUiThread([] {});
     app.SetRunning(0);

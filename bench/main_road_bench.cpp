@@ -1,9 +1,11 @@
 // The main road's timings in the window, for comparison with olm-bench on the same archive:
 //   open ARCHIVE                 Open until the folder tree is complete (also: from the dialog's
 //                                OK, the user's wait)
-//   list ARCHIVE FOLDER          a folder click until all its rows are shown (FOLDER: the path
-//                                below the root, "/"-separated, as olm-bench rows prints it)
-//   preview ARCHIVE FOLDER ROW   a row click until the preview is shown
+//   list ARCHIVE FOLDER [COLUMN] a folder click until all its rows are shown (FOLDER: the path
+//                                below the root, "/"-separated, as olm-bench rows prints it;
+//                                COLUMN: the grid is sorted by that column, 0-6, before the click)
+//   preview ARCHIVE FOLDER ROW   the folder listed as by list, then a row click until the
+//                                preview is shown
 // Each prints the time and the longest gap between ticks of a 20 ms timer on the interface
 // thread while the job ran. A window program: run it under Xvfb (bench/main_road_bench.sh).
 #include "app/AppShared.h"
@@ -105,7 +107,7 @@ class CBenchApp : public wxApp {
             return Usage();
         m_mode = argv[1].utf8_string();
         m_archive = argv[2].utf8_string();
-        if ((m_mode == "list" && argc != 4) || (m_mode == "preview" && argc != 5) ||
+        if ((m_mode == "list" && argc != 4 && argc != 5) || (m_mode == "preview" && argc != 5) ||
             (m_mode != "open" && m_mode != "list" && m_mode != "preview"))
             return Usage();
         SetMessageBoxHandler(
@@ -125,7 +127,7 @@ class CBenchApp : public wxApp {
 
   private:
     bool Usage() {
-        std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER | "
+        std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER [COLUMN] | "
                              "preview ARCHIVE FOLDER ROW\n");
         m_status = 2;
         return false;
@@ -168,16 +170,17 @@ class CBenchApp : public wxApp {
             std::fprintf(stderr, "no folder %s\n", argv[3].utf8_string().c_str());
             return Finish(1);
         }
+        if (m_mode == "list" && argc == 5)
+            m_frame->GetGrid()->ClickHeader(std::atoi(argv[4].utf8_str()));
         watch.Begin();
         start = Clock::now();
         m_frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(folder));
         if (!RunUntilIdle(m_app))
             return Finish(1);
-        if (m_mode == "list") {
-            std::printf("rows: %zu\n", m_frame->GetGrid()->GetRowCount());
-            Report("folder click until all rows are shown", start, watch);
+        std::printf("rows: %zu\n", m_frame->GetGrid()->GetRowCount());
+        Report("folder click until all rows are shown", start, watch);
+        if (m_mode == "list")
             return Finish(0);
-        }
         watch.Begin();
         start = Clock::now();
         m_frame->SendMessage(UM_PREVIEW_ITEM, std::strtoul(argv[4].utf8_str(), nullptr, 10), 0);

@@ -47,8 +47,8 @@ cat "$OPEN" "$LIST" "$BIG" >/dev/null
 timed_ms() { # runs the olm-bench command; prints the milliseconds of its timing line
     "$@" 2>&1 >/dev/null | awk -F': ' '/: [0-9.]+ s$/ {sub(" s","",$2); print $2*1000}' | tail -1
 }
-job_ms() { # reads a window run's output; prints the milliseconds of the job
-    grep 'longest' | sed -E 's/.*: ([0-9.]+) ms;.*/\1/'
+job_ms() { # reads a window run's output; prints the milliseconds of the job (the last one)
+    grep 'longest' | tail -1 | sed -E 's/.*: ([0-9.]+) ms;.*/\1/'
 }
 from_ok_ms() { # reads a window run's output; prints the milliseconds from the dialog's OK
     sed -n -E 's/^OK pressed until the tree is complete: ([0-9.]+) ms/\1/p'
@@ -69,7 +69,7 @@ window() { # best of RUNS of a window job: $1 label, rest the arguments
     for _ in $(seq "$RUNS"); do
         local out line ms g ok
         out=$(xvfb-run -a -s "-screen 0 1600x1000x24" "$WINDOW" "$@" 2>/dev/null)
-        line=$(echo "$out" | grep 'longest')
+        line=$(echo "$out" | grep 'longest' | tail -1)
         ok=$(echo "$out" | from_ok_ms)
         if [ -n "$ok" ] && { [ -z "$fromOk" ] || awk "BEGIN{exit !($ok < $fromOk)}"; }; then
             fromOk=$ok

@@ -157,9 +157,14 @@ void ReadEmailAddressList(OlmContactRecord& record, const TiXmlElement* list) {
 
 void ReadMemberList(COlmItemReader& reader, const TiXmlElement* list) {
     reader.m_GroupMembers.clear();
+    reader.m_nGroupMembersLeftOut = 0;
     OlmGroupMember& member = reader.m_ScratchMember;
     for (const TiXmlElement* child = list->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
+        if (reader.m_GroupMembers.size() == kMaxGroupMembers) {
+            ++reader.m_nGroupMembersLeftOut;
+            continue;
+        }
         member.Address.clear();
         member.AddressType.clear();
         member.Spare.clear();

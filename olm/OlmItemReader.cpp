@@ -192,6 +192,7 @@ int COlmItemReader::FreeContactRecord(OlmContactRecord* record) {
         ReleaseFields(record, kContactTexts);
         if (record->GroupMembers)
             record->GroupMembers->clear();
+        m_nGroupMembersLeftOut = 0;
     } catch (...) {
         return 0;
     }

@@ -16,10 +16,17 @@
 
 #include <tinyxml.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The most members one contact group's list keeps. Real groups hold up to a few thousand members
+// (a group of 5,000 is kept whole); a groups file of 64 MB can name millions, each of which would
+// cost a member record here and a row in the preview. The members after them are only counted
+// (m_nGroupMembersLeftOut).
+constexpr std::size_t kMaxGroupMembers = 10000;
 
 class COlmItemReader {
   public:
@@ -69,7 +76,8 @@ class COlmItemReader {
     // the caller has zero-filled, descending into elements of other names. Always 1.
     int ReadContactItem(const TiXmlElement* contact);
     // Maps one group element (a child of the root of "Groups.xml") into m_ContactRecord, which the
-    // caller has zero-filled, and refills m_GroupMembers from its member list. Always 1.
+    // caller has zero-filled, and refills m_GroupMembers from its member list: its first
+    // kMaxGroupMembers members, the number of the others in m_nGroupMembersLeftOut. Always 1.
     int ReadGroupItem(const TiXmlElement* group);
 
     // ---- releasing (null records allowed) ----
@@ -78,8 +86,8 @@ class COlmItemReader {
     // null, empties m_Attachments. Numbers and lengths keep their values. 1; 0 when releasing
     // threw.
     int FreeMailRecord(OlmMailRecord* record);
-    // Releases every text and date the record owns, sets them to null, empties m_GroupMembers.
-    // 1; 0 when releasing threw.
+    // Releases every text and date the record owns, sets them to null, empties m_GroupMembers
+    // (and zeroes m_nGroupMembersLeftOut). 1; 0 when releasing threw.
     int FreeContactRecord(OlmContactRecord* record);
 
     // ---- message writer (defined in mime/) ----
@@ -119,6 +127,8 @@ class COlmItemReader {
     std::vector<OlmAttachmentRecord> m_Attachments;
     // The members of the contact group last read, in document order.
     std::vector<OlmGroupMember> m_GroupMembers;
+    // The members of that group's list after the first kMaxGroupMembers, which it does not keep.
+    std::uint64_t m_nGroupMembersLeftOut = 0;
     COlmZipReader m_ZipReader;
     TiXmlDocument m_Document;
     // Scratch records: zero-filled before each item, released after it.

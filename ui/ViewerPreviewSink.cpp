@@ -7,6 +7,8 @@
 #include "ui/TessarinStaticViewer.h"
 #include "ui/WxText.h"
 
+#include <algorithm>
+
 template <typename Change> void CViewerPreviewSink::OnViewer(Change change) {
     qolm::RunOnUiThread([this, &change] {
         if (CTessarinStaticViewer* viewer = m_Frame.GetFileViewer())
@@ -62,6 +64,19 @@ void CViewerPreviewSink::SetItemText(const std::u16string& text) {
 void CViewerPreviewSink::AddDetail(const std::u16string& name, const std::u16string& value) {
     OnViewer(
         [&](CTessarinStaticViewer& viewer) { viewer.AddDetail(ToWxText(name), ToWxText(value)); });
+}
+
+void CViewerPreviewSink::AddDetails(const std::vector<ContactDetailRow>& rows) {
+    // A group's members come over in a few crossings rather than one per member; each holds the
+    // interface thread for a few milliseconds only.
+    constexpr std::size_t kRowsPerCrossing = 500;
+    for (std::size_t first = 0; first < rows.size(); first += kRowsPerCrossing) {
+        const std::size_t end = std::min(rows.size(), first + kRowsPerCrossing);
+        OnViewer([&](CTessarinStaticViewer& viewer) {
+            for (std::size_t i = first; i < end; ++i)
+                viewer.AddDetail(ToWxText(rows[i].Name), ToWxText(rows[i].Value));
+        });
+    }
 }
 
 void CViewerPreviewSink::AddAttachment(const std::u16string& name) {

@@ -16,6 +16,7 @@ class CViewerPreviewSink : public IPreviewSink {
     void BeginItemText(bool withDetails) override;
     void SetItemText(const std::u16string& text) override;
     void AddDetail(const std::u16string& name, const std::u16string& value) override;
+    void AddDetails(const std::vector<ContactDetailRow>& rows) override;
     void AddAttachment(const std::u16string& name) override;
     void ShowMessageView() override;
     void ShowMessage(const std::u16string& text) override;

@@ -303,6 +303,85 @@ TEST_F(FolderListingTest, ItemFilesPastTheLimitArePassedOverLikeDamagedOnes) {
         (std::vector<std::string>{"log F [1] Items found. Click on emails items to see preview."}));
 }
 
+// A contacts file of a few hundred kilobytes can hold a hundred thousand empty elements, and every
+// element child of the root is a row: a folder stops making rows from such files at the limit, and
+// the log says what it left out. E-mails still list.
+TEST_F(FolderListingTest, ElementRowsStopAtTheFolderLimitAndTheLogSaysWhatWasLeftOut) {
+    const std::size_t contacts = kMaxElementRowsPerFolder - 2 + 5;
+    std::string many = "<contacts>";
+    for (std::size_t i = 0; i < contacts; ++i)
+        many += "<a/>";
+    many += "</contacts>";
+    const std::string groups = "<groups><group/><group/></groups>";
+    const std::string notes = "<notes><note/></notes>";
+    Open({{"F/", ""},
+          {"F/Groups.xml", groups}, // 1: two rows
+          {"F/Contacts.xml", many}, // 2: the rest of the limit
+          {"F/message_0.xml", Mail(Element("OPFMessageCopySubject", "m"))}, // 3: listed
+          {"F/Notes.xml", notes},                                           // 4: not read
+          {"F/Old Contacts.xml", "<contacts><a/></contacts>"}});            // 5: not read
+    EXPECT_EQ(List(u"F", 0), kMaxElementRowsPerFolder + 1);
+    const std::vector<std::string> records = m_sink.Records();
+    ASSERT_EQ(records.size(), kMaxElementRowsPerFolder + 1);
+    EXPECT_EQ(records[0], "1 1 1");
+    EXPECT_EQ(records[2], "2 0 1");
+    EXPECT_EQ(records[records.size() - 2], "2 0 " + std::to_string(kMaxElementRowsPerFolder - 2));
+    EXPECT_EQ(records.back(), "3 3 0");
+    EXPECT_EQ(m_sink.Cell(records.size() - 1, 0), std::to_string(kMaxElementRowsPerFolder + 1));
+    const std::string limit = std::to_string(kMaxElementRowsPerFolder);
+    EXPECT_EQ(m_sink.Only("log"),
+              (std::vector<std::string>{
+                  "log F: 5 items and 2 item files not listed: a folder lists at most " + limit +
+                      " contacts, groups and notes.",
+                  "log F [" + std::to_string(kMaxElementRowsPerFolder + 1) +
+                      "] Items found. Click on emails items to see preview."}));
+    EXPECT_EQ(m_sink.Only("range"), (std::vector<std::string>{"range 0 5"}));
+    EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
+}
+
+TEST(FolderListingRulesTest, TheLeftOutLineNamesWhatWasLeftOut) {
+    const std::string limit = std::to_string(kMaxElementRowsPerFolder);
+    const struct {
+        std::uint64_t elements, files;
+        std::string line;
+    } cases[] = {
+        {7, 0,
+         "Book: 7 items not listed: a folder lists at most " + limit +
+             " contacts, groups and notes."},
+        {0, 1,
+         "Book: 1 item files not listed: a folder lists at most " + limit +
+             " contacts, groups and notes."},
+        {4094302, 2,
+         "Book: 4094302 items and 2 item files not listed: a folder lists at most " + limit +
+             " contacts, groups and notes."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf16ToUtf8(ElementsLeftOutLine(u"Book", c.elements, c.files)), c.line);
+}
+
+// The limit is far above what real folders hold: an address book of 50,000 contacts beside a
+// group of 5,000 members lists whole, without a word about a limit.
+TEST_F(FolderListingTest, ARealSizedAddressBookListsWhole) {
+    std::string contacts = "<contacts>";
+    for (int i = 0; i < 50000; ++i)
+        contacts += "<contact>" + Element("OPFContactCopyFirstName", "P" + std::to_string(i)) +
+                    "</contact>";
+    contacts += "</contacts>";
+    std::string group = "<groups><group><OPFGroupCopyMemberList>";
+    for (int i = 0; i < 5000; ++i)
+        group += Address("M" + std::to_string(i), "m" + std::to_string(i) + "@example.org");
+    group += "</OPFGroupCopyMemberList></group></groups>";
+    Open({{"Local/Address Book/", ""},
+          {"Local/Address Book/Contacts.xml", contacts},
+          {"Local/Address Book/Groups.xml", group}});
+    EXPECT_EQ(List(u"Address Book", 0), 50001u);
+    EXPECT_EQ(m_sink.Cell(49999, 5), "P49999");
+    EXPECT_EQ(m_sink.Records().back(), "2 1 1");
+    EXPECT_EQ(m_sink.Only("log"),
+              (std::vector<std::string>{
+                  "log Address Book [50001] Items found. Click on emails items to see preview."}));
+}
+
 TEST_F(FolderListingTest, ProgressEveryTenItemFilesAndTheCountAtTheEnd) {
     std::vector<ZipMember> members{{"F/", ""}};
     for (int i = 0; i < 25; ++i)

@@ -113,6 +113,68 @@ TEST(ItemGridModel, SortedOrderAgreesWithCompareTextAndKeepsTiesInOrderOfAdding)
     }
 }
 
+// The listing adds rows in batches and the window draws between them; what each batch adds is
+// placed on its own. The ids, the order and the shown rows end as those of the same rows added
+// at once and then sorted and filtered.
+TEST(ItemGridModel, RowsAddedInBatchesBetweenDrawsEndAsIfAddedAtOnce) {
+    const char16_t alphabet[] = {u'a', u'A', u'b', u'B', u'\u00e9', u'\u00c9', u'1', u' '};
+    std::vector<std::u16string> texts;
+    std::uint32_t seed = 777;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int i = 0; i < 700; ++i) {
+        std::u16string text;
+        for (std::uint32_t n = next(5); n > 0; --n)
+            text.push_back(alphabet[next(8)]);
+        texts.push_back(text);
+    }
+    const struct {
+        int column;
+        bool ascending;
+        const char16_t* filter;
+    } settings[] = {
+        {-1, true, u""},
+        {-1, true, u"a"},
+        {CItemGridModel::kColFrom, true, u""},
+        {CItemGridModel::kColFrom, false, u""},
+        {CItemGridModel::kColFrom, true, u"b"},
+        {CItemGridModel::kColSubject, false, u"1"},
+    };
+    for (const auto& setting : settings) {
+        CItemGridModel batched;
+        if (setting.column >= 0)
+            batched.SortBy(setting.column, setting.ascending);
+        batched.SetFilter(CItemGridModel::kColFrom, setting.filter);
+        std::size_t added = 0;
+        while (added < texts.size()) {
+            for (std::uint32_t n = 1 + next(40); n > 0 && added < texts.size(); --n, ++added)
+                batched.AddRow(MakeRow(int(added), texts[added], texts[texts.size() - 1 - added]));
+            // A draw: the first and last shown rows.
+            batched.FindRowById(batched.ShownToRowId(0));
+            batched.ShownToRowId(batched.GetShownCount() - 1);
+        }
+        CItemGridModel atOnce;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            atOnce.AddRow(MakeRow(int(i), texts[i], texts[texts.size() - 1 - i]));
+        if (setting.column >= 0)
+            atOnce.SortBy(setting.column, setting.ascending);
+        atOnce.SetFilter(CItemGridModel::kColFrom, setting.filter);
+
+        const std::string what = std::to_string(setting.column) + " " +
+                                 std::to_string(setting.ascending) + " filter " +
+                                 std::to_string(std::u16string(setting.filter).size());
+        ASSERT_EQ(batched.GetShownCount(), atOnce.GetShownCount()) << what;
+        for (int id = 0; id < int(texts.size()); ++id) {
+            ASSERT_EQ(batched.FindRowById(id)->data, atOnce.FindRowById(id)->data) << what << id;
+            ASSERT_EQ(batched.RowIdToShown(id), atOnce.RowIdToShown(id)) << what << id;
+        }
+        for (std::size_t shown = 0; shown < atOnce.GetShownCount(); ++shown)
+            ASSERT_EQ(batched.ShownToRowId(shown), atOnce.ShownToRowId(shown)) << what << shown;
+    }
+}
+
 TEST(ItemGridModel, RowsAddedUnderASortTakeTheirSortedPlace) {
     CItemGridModel model;
     model.ClickHeader(CItemGridModel::kColSubject);

@@ -36,6 +36,7 @@ class PreviewItemThreadTest : public ::testing::Test {
         CItemPreview preview(m_reader, m_pCurrentMail, m_sink, Utf8ToUtf16(m_archive), TempPath());
         const int result = preview.Run(request);
         m_strMessage = Utf16ToUtf8(preview.MessagePath());
+        m_strLeftOut = Utf16ToUtf8(preview.LeftOutLine());
         return result;
     }
     std::u16string TempPath() const { return Utf8ToUtf16(m_temp.Path()); }
@@ -47,6 +48,7 @@ class PreviewItemThreadTest : public ::testing::Test {
     OlmMailRecord* m_pCurrentMail = nullptr;
     CPreviewEventSink m_sink;
     std::string m_strMessage;
+    std::string m_strLeftOut;
 };
 
 TEST_F(PreviewItemThreadTest, EmailBecomesAMessageFileWithItsAttachmentNames) {
@@ -107,6 +109,37 @@ TEST_F(PreviewItemThreadTest, GroupShowsItsMembers) {
     EXPECT_EQ(m_sink.details, (std::vector<std::string>{"Jane Doe=,jane.doe@acme.com",
                                                         "Bart Simpson=,bart@simpsonggggg.com"}));
     EXPECT_TRUE(m_sink.attachments.empty());
+}
+
+// A group can name far more members than a real one holds: the preview shows as many as the
+// reader keeps and says how many it left out.
+TEST_F(PreviewItemThreadTest, AGroupOfMoreMembersThanShownSaysHowManyWereLeftOut) {
+    std::string group = "<groups><group/><group><OPFGroupCopyDisplayName>Everyone"
+                        "</OPFGroupCopyDisplayName><OPFGroupCopyMemberList>";
+    for (std::size_t i = 0; i < kMaxGroupMembers + 4; ++i)
+        group += "<m OPFContactEmailAddressName=\"M" + std::to_string(i) +
+                 "\" OPFContactEmailAddressAddress=\"m" + std::to_string(i) +
+                 "@example.org\" OPFContactEmailAddressType=\"0\"/>";
+    group += "</OPFGroupCopyMemberList></group></groups>";
+    CScratchFolder folder;
+    m_archive = folder.File("a.olm");
+    ASSERT_TRUE(WriteStoredZip(
+        m_archive, {{"Local/Address Book/", ""}, {"Local/Address Book/Groups.xml", group}}));
+    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+
+    EXPECT_EQ(Preview(1, 2, RowKindGroup), 1);
+    ASSERT_EQ(m_sink.details.size(), kMaxGroupMembers);
+    EXPECT_EQ(m_sink.details.front(), "M0=SMTP,m0@example.org");
+    const std::string last = std::to_string(kMaxGroupMembers - 1);
+    EXPECT_EQ(m_sink.details.back(), "M" + last + "=SMTP,m" + last + "@example.org");
+    EXPECT_EQ(m_strLeftOut, "Everyone: 4 members not shown: a group shows at most " +
+                                std::to_string(kMaxGroupMembers) + " members.");
+
+    // The next preview, of a group shown whole, says nothing.
+    m_sink = CPreviewEventSink();
+    EXPECT_EQ(Preview(1, 1, RowKindGroup), 1);
+    EXPECT_TRUE(m_sink.details.empty());
+    EXPECT_EQ(m_strLeftOut, "");
 }
 
 TEST_F(PreviewItemThreadTest, NoteShowsItsText) {

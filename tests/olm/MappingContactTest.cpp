@@ -1,5 +1,6 @@
 // Contact and contact-group mapping into OlmContactRecord, and FreeContactRecord.
 #include "olm/OlmItemReader.h"
+#include "platform/TextConv.h"
 #include "tests/olm/ItemTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,37 @@ TEST_F(MappingContactTest, GroupMembersAndGroupFields) {
     const OlmContactRecord& empty = Group(2);
     EXPECT_EQ(empty.GroupMembers, &reader.m_GroupMembers);
     EXPECT_TRUE(reader.m_GroupMembers.empty());
+}
+
+// A groups file can name millions of members in a few hundred kilobytes of archive: the list keeps
+// as many as a real group holds and counts the rest.
+TEST_F(MappingContactTest, MemberListKeepsTheFirstMembersAndCountsTheRest) {
+    const std::size_t named = kMaxGroupMembers + 3;
+    std::string xml = "<groups><group><OPFGroupCopyDisplayName>All</OPFGroupCopyDisplayName>"
+                      "<OPFGroupCopyMemberList>";
+    for (std::size_t i = 0; i < named; ++i)
+        xml += "<m OPFContactEmailAddressAddress=\"m" + std::to_string(i) + "@example.test\"/>";
+    xml += "</OPFGroupCopyMemberList></group>"
+           "<group><OPFGroupCopyMemberList><m/></OPFGroupCopyMemberList></group></groups>";
+    ASSERT_TRUE(Parse(reader, xml));
+
+    const OlmContactRecord& big = Group(1);
+    EXPECT_EQ(Str(big.GroupDisplayName), "All");
+    ASSERT_EQ(big.GroupMembers, &reader.m_GroupMembers);
+    ASSERT_EQ(reader.m_GroupMembers.size(), kMaxGroupMembers);
+    EXPECT_EQ(reader.m_GroupMembers.front().Address, u"m0@example.test");
+    EXPECT_EQ(reader.m_GroupMembers.back().Address,
+              u"m" + Utf8ToUtf16(std::to_string(kMaxGroupMembers - 1)) + u"@example.test");
+    EXPECT_EQ(reader.m_nGroupMembersLeftOut, 3u);
+
+    // The next group's list starts its count anew; releasing a group forgets it too.
+    const OlmContactRecord& small = Group(2);
+    EXPECT_EQ(small.GroupMembers, &reader.m_GroupMembers);
+    EXPECT_EQ(reader.m_GroupMembers.size(), 1u);
+    EXPECT_EQ(reader.m_nGroupMembersLeftOut, 0u);
+    Group(1);
+    EXPECT_EQ(reader.FreeContactRecord(&reader.m_ContactRecord), 1);
+    EXPECT_EQ(reader.m_nGroupMembersLeftOut, 0u);
 }
 
 TEST_F(MappingContactTest, FreeReleasesTextsAndEmptiesTheMembers) {

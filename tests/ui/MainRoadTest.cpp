@@ -7,6 +7,7 @@
 #include "app/FileDialogs.h"
 #include "app/ListingThread.h"
 #include "app/OpenCommand.h"
+#include "app/FolderListing.h"
 #include "app/WorkingFolder.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
@@ -316,6 +317,52 @@ TEST_F(MainRoadTest, DamagedMembersAreSkippedAndAFailedPreviewReportsIt) {
     EXPECT_EQ(app.IsRunning(), 0);
     ClickRow(1);
     EXPECT_EQ(platform.boxes.size(), boxes + 1);
+}
+
+// A crafted address book of under a megabyte: a contacts file of empty elements, every one of which
+// would be a row, and a group naming more members than a real group holds. The folder lists as
+// many rows as a folder makes from such files, the group shows its first members, and the log
+// says what was left out each time.
+TEST_F(MainRoadTest, ACraftedAddressBookListsToTheLimitAndItsGroupShowsItsFirstMembers) {
+    std::string group = "<groups><group><OPFGroupCopyDisplayName>Everyone"
+                        "</OPFGroupCopyDisplayName><OPFGroupCopyMemberList>";
+    for (std::size_t i = 0; i < kMaxGroupMembers + 11; ++i)
+        group += "<m OPFContactEmailAddressName=\"M" + std::to_string(i) +
+                 "\" OPFContactEmailAddressAddress=\"m" + std::to_string(i) + "@example.org\"/>";
+    group += "</OPFGroupCopyMemberList></group></groups>";
+    std::string contacts = "<contacts>";
+    for (std::size_t i = 0; i < kMaxElementRowsPerFolder + 6; ++i)
+        contacts += "<a/>";
+    contacts += "</contacts>";
+    CScratchFolder scratch;
+    const std::string archive = scratch.File("crafted.olm");
+    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""},
+                                         {"Local/Address Book/", ""},
+                                         {"Local/Address Book/Groups.xml", group},
+                                         {"Local/Address Book/Contacts.xml", contacts}}));
+    Open(archive);
+    ClickFolderWithPointer({"Local", "Address Book"});
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    ASSERT_EQ(grid->GetRowCount(), kMaxElementRowsPerFolder);
+    EXPECT_EQ(Cell(0, 5), "Everyone");
+    const std::string limit = std::to_string(kMaxElementRowsPerFolder);
+    std::vector<std::string> log = LogLines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Address Book: 7 items not listed: a folder lists at most " +
+                                       limit + " contacts, groups and notes.");
+    EXPECT_EQ(log.back(),
+              "Address Book [" + limit + "] Items found. Click on emails items to see preview.");
+
+    MouseClickAt(GridRowPoint(*grid, 0));
+    CTessarinStaticViewer* viewer = frame->GetFileViewer();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return viewer->GetDetailsList().GetItemCount() == int(kMaxGroupMembers); }, 20000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(viewer->GetDetailsList().GetItemCount(), int(kMaxGroupMembers));
+    EXPECT_EQ(viewer->GetDetailsList().GetItemText(0), "M0");
+    EXPECT_EQ(LogLines().back(), "Everyone: 11 members not shown: a group shows at most " +
+                                     std::to_string(kMaxGroupMembers) + " members.");
+    CaptureScreen("crafted-address-book.png");
 }
 
 TEST_F(MainRoadTest, StopDuringAListingEndsItAndRefusesClicksMeanwhile) {
