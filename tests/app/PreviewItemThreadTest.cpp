@@ -125,7 +125,7 @@ TEST_F(PreviewItemThreadTest, AGroupOfMoreMembersThanShownSaysHowManyWereLeftOut
     m_archive = folder.File("a.olm");
     ASSERT_TRUE(WriteStoredZip(
         m_archive, {{"Local/Address Book/", ""}, {"Local/Address Book/Groups.xml", group}}));
-    ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
 
     EXPECT_EQ(Preview(1, 2, RowKindGroup), 1);
     ASSERT_EQ(m_sink.details.size(), kMaxGroupMembers);
