@@ -4,12 +4,15 @@
 # has drawn it, the longest time the interface thread went without a 20 ms tick, and the whole
 # program's peak memory (/usr/bin/time -v).
 #   crowd        a folder of 40 e-mails, row 5 sent to 5,000 named people (a To of about 300 KB):
-#                rows 2, 5, 9, 5, 30 clicked
+#                rows 2, 5, 9, 5, 30 clicked (tools/olmxml.py long-texts)
 #   plain        the same folder without that e-mail (39 e-mails): rows 2, 5, 9, 5, 29 clicked
+#   book         the address book of the crowd archive: a contact whose notes are 600,000
+#                characters on one line (row 0), a group of 5,000 members (row 1)
 #   subject      one e-mail whose subject is 8 MB (a 16 KB archive)
 #   to           one e-mail of 583,549 To addresses (about 7 MB of To text)
 #   note         a note of 60 MB of text on one line
-#   note-lines   a note of 60 MB of text in lines of 80 characters
+#   note-lines   a note of 60 MB of text in lines of 80 characters (written as "&#10;": the
+#                reader takes a raw line end in a text for a blank)
 #   contact      a contact whose notes are 60 MB of text on one line
 # usage: bench/long_text_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
 #        CASES="crowd plain" RUNS=3 to choose.
@@ -24,38 +27,15 @@ export GSETTINGS_BACKEND=memory HOME="$work/home" NO_AT_BRIDGE=1 TZ=UTC
 [ -x "$window" ] || { echo "no $window: build the main_road_bench target first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
 
+[ -f "$work/crowd.olm" ] || python3 "$root/tools/olmxml.py" long-texts "$work/crowd.olm"
+[ -f "$work/plain.olm" ] || python3 "$root/tools/olmxml.py" long-texts "$work/plain.olm" --plain
 ROOT="$root" python3 - "$work" <<'PY'
 import os, sys, zlib
 sys.path.insert(0, os.path.join(os.environ["ROOT"], "tools"))
 from olmgen import OlmWriter
-from olmxml import email_xml, bench_email, notes_xml, contacts_xml
-import random
+from olmxml import email_xml, notes_xml, contacts_xml
 work = sys.argv[1]
 folder = "Local/com.microsoft.__Messages/Inbox/"
-
-def crowd_email():
-    people = [("Person %04d Surname%04d" % (i, i), "person.%04d@crowd.example.test" % i)
-              for i in range(5000)]
-    return email_xml(subject="To everybody", to=people, from_=[("Boss", "boss@example.test")],
-                     body="hello all", html_body="<p>hello all</p>",
-                     mod_date="2018-06-20T10:00:00")
-
-def folder_of(name, big):
-    path = os.path.join(work, name + ".olm")
-    if os.path.exists(path):
-        return
-    rng = random.Random(1)
-    with OlmWriter(path) as w:
-        w.folder(folder)
-        n = 0
-        for i in range(40):
-            if i == 5:
-                if big:
-                    w.add(folder + "message_%05d.xml" % n, crowd_email(), method="deflate")
-                    n += 1
-                continue
-            w.add(folder + "message_%05d.xml" % n, bench_email(rng, i, 3000), method="deflate")
-            n += 1
 
 # An item file holding count copies of piece where marker stands, deflated piece by piece.
 def streamed(name, member, xml, marker, piece, count, member_folder=folder):
@@ -79,8 +59,6 @@ def streamed(name, member, xml, marker, piece, count, member_folder=folder):
         w.add(member_folder + member, b"", method="deflate", header_compressed=len(payload),
               header_uncompressed=size, data_override=payload)
 
-folder_of("crowd", True)
-folder_of("plain", False)
 streamed("subject", "message_00000.xml", email_xml(subject="@@", body="b", thread_topic="t"),
          b"@@", b"subject ", 1 << 20)
 to = email_xml(subject="many", body="b", to=[])
@@ -90,7 +68,7 @@ streamed("to", "message_00000.xml", to[:at] + b"@@" + to[at:], b"@@",
 streamed("note", "Notes.xml", notes_xml([{"title": "long note", "text": "@@"}]), b"@@",
          b"note text ", 6_000_000, "Local/Notes/")
 streamed("note-lines", "Notes.xml", notes_xml([{"title": "long note", "text": "@@"}]), b"@@",
-         b"a line of a long note, eighty characters long, as plain text notes have them.\n",
+         b"a line of a long note, eighty characters long, as plain text notes have them.&#10;",
          750_000, "Local/Notes/")
 streamed("contact", "Contacts.xml",
          contacts_xml([{"OPFContactCopyDisplayName": "Long Notes", "OPFContactCopyNotesPlain":
@@ -98,19 +76,21 @@ streamed("contact", "Contacts.xml",
 PY
 
 # Each case: archive, folder, rows.
-declare -A folder=([crowd]="Local/com.microsoft.__Messages/Inbox"
+declare -A archive=([book]=crowd)
+declare -A folder=([book]="Local/Address Book" [crowd]="Local/com.microsoft.__Messages/Inbox"
     [plain]="Local/com.microsoft.__Messages/Inbox" [subject]="Local/com.microsoft.__Messages/Inbox"
     [to]="Local/com.microsoft.__Messages/Inbox" [note]="Local/Notes" [note-lines]="Local/Notes"
     [contact]="Local/Address Book")
-declare -A rows=([crowd]="2 5 9 5 30" [plain]="2 5 9 5 29" [subject]="0 0" [to]="0 0"
+declare -A rows=([book]="0 1 0 1" [crowd]="2 5 9 5 30" [plain]="2 5 9 5 29" [subject]="0 0" [to]="0 0"
     [note]="0 0" [note-lines]="0 0" [contact]="0 0")
 
-for name in ${CASES:-crowd plain subject to note note-lines contact}; do
-    ls -l "$work/$name.olm" | awk '{printf "%s: archive of %d bytes\n", $NF, $5}'
+for name in ${CASES:-crowd plain book subject to note note-lines contact}; do
+    olm="$work/${archive[$name]:-$name}.olm"
+    ls -l "$olm" | awk -v name="$name" '{printf "%s: %s, archive of %d bytes\n", name, $NF, $5}'
     for run in $(seq "$runs"); do
         # shellcheck disable=SC2086
         out=$(timeout "${TIMEOUT:-900}" xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/time -v "$window" clicks \
-            "$work/$name.olm" "${folder[$name]}" ${rows[$name]} 2>&1) || true
+            "$olm" "${folder[$name]}" ${rows[$name]} 2>&1) || true
         echo "$out" | grep -E 'click until shown|rows:' | sed "s/^/  run $run: /"
         echo "$out" | awk '/Maximum resident set size/ {printf "  run '"$run"': peak %.0f MB\n", $NF/1024}'
         echo "$out" | grep -E 'Elapsed \(wall' | sed "s/^\s*/  run $run: /"
