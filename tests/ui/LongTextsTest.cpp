@@ -93,6 +93,7 @@ TEST_F(LongTextsTest, AnEMailToFiveThousandPeopleShowsOneCutLineInItsCellAndItsH
     EXPECT_TRUE(Viewer().m_strTo.EndsWith(kCutMark));
     EXPECT_EQ(Viewer().m_strTo.length(), kShownLineLength + 1);
     EXPECT_EQ(Viewer().m_strSubject, "To everybody");
+    CaptureScreen("long-texts-to-everybody.png"); // for looking at, as the user sees it
 
     // Another row shows its own texts whole.
     ClickRow(kCrowdRow + 4);
@@ -120,6 +121,8 @@ TEST_F(LongTextsTest, AContactsLongNotesShowTheirBeginningAndAGroupListsEveryMem
     EXPECT_TRUE(note.EndsWith(kCutMark));
     EXPECT_EQ(note.length(), kShownLineLength + 1);
     ExpectCutText(Viewer().GetTextView().GetValue(), 600000);
+    Viewer().GetTextView().ShowPosition(Viewer().GetTextView().GetLastPosition());
+    CaptureScreen("long-texts-contact-notes.png");
 
     ClickRow(1);
     EXPECT_EQ(details.GetItemCount(), 5000);
