@@ -345,7 +345,8 @@ const wxString& CTessarinGridCtrl::GetShownText(int gridRow, int col) {
     if (row == nullptr || col < 0 || col >= CItemGridModel::kColumnCount) {
         return kNone;
     }
-    // Kept for the rows in view: scrolling through a long folder keeps no more than this many.
+    // Only the cells drawn lately are kept: after this many (many screens of rows), the texts
+    // are made again as their rows come into view, so scrolling a long folder keeps no copy of it.
     constexpr std::size_t kMaxKept = 4096;
     if (m_ShownTexts.size() >= kMaxKept) {
         m_ShownTexts.clear();
