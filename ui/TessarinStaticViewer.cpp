@@ -102,7 +102,8 @@ void CTessarinStaticViewer::SetHeaderTexts(const wxString& subject, const wxStri
 }
 
 void CTessarinStaticViewer::AddAttachment(const wxString& name) {
-    m_wndAttachments->InsertItem(m_wndAttachments->GetItemCount(), name,
+    // The icon follows the whole name's extension; the list lays out only the line it shows.
+    m_wndAttachments->InsertItem(m_wndAttachments->GetItemCount(), ShownLineText(name),
                                  CUseShGetFileInfo::GetFileIconIndex(name, true));
 }
 
