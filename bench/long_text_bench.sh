@@ -91,8 +91,9 @@ for name in ${CASES:-crowd plain book subject to note note-lines contact}; do
         # shellcheck disable=SC2086
         out=$(timeout "${TIMEOUT:-900}" xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/time -v "$window" clicks \
             "$olm" "${folder[$name]}" ${rows[$name]} 2>&1) || true
-        echo "$out" | grep -E 'click until shown|rows:' | sed "s/^/  run $run: /"
+        echo "$out" | { grep -E 'click until shown|rows:' || echo "no preview within ${TIMEOUT:-900} s"; } |
+            sed "s/^/  run $run: /"
         echo "$out" | awk '/Maximum resident set size/ {printf "  run '"$run"': peak %.0f MB\n", $NF/1024}'
-        echo "$out" | grep -E 'Elapsed \(wall' | sed "s/^\s*/  run $run: /"
+        echo "$out" | { grep -E 'Elapsed \(wall' || true; } | sed "s/^\s*/  run $run: /"
     done
 done
