@@ -3,6 +3,7 @@
 #include "app/ContactDetails.h"
 #include "app/FolderListing.h"
 #include "app/FrameTexts.h"
+#include "app/ShownText.h"
 #include "app/WorkingFolder.h"
 #include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
@@ -58,7 +59,9 @@ int CItemPreview::Run(const PreviewRequest& request) {
     m_Sink.SelectOutputTab(1);
     if (!request.HasRow)
         return 1;
-    m_Sink.SetHeaderTexts(request.To, request.From, request.Subject, request.DateTime);
+    // The grid's cells hold the item's whole texts; the header band shows a line of each.
+    m_Sink.SetHeaderTexts(ShownLine(request.To), ShownLine(request.From),
+                          ShownLine(request.Subject), ShownLine(request.DateTime));
 
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
     const std::uint64_t index = request.Record.EntryIndex;
@@ -118,7 +121,7 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
         OlmMailRecord& note = m_Reader.m_MailRecord;
         std::memset(&note, 0, sizeof note);
         m_Reader.ReadNoteItem(item);
-        m_Sink.SetItemText(Utf8ToText(note.PlainBody ? note.PlainBody : note.HtmlBody));
+        m_Sink.SetItemText(ShownText(note.PlainBody ? note.PlainBody : note.HtmlBody));
         if (note.Attachments != nullptr) {
             for (const OlmAttachmentRecord& attachment : *note.Attachments) {
                 if (attachment.Name != nullptr)
@@ -139,13 +142,17 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
             FillGroupMembers(contact, details);
         else
             FillContactDetails(contact, details);
+        for (ContactDetailRow& row : details) {
+            row.Name = ShownLine(row.Name);
+            row.Value = ShownLine(row.Value);
+        }
         m_Sink.AddDetails(details);
     }
     if (group && m_Reader.m_nGroupMembersLeftOut > 0) {
         m_strLeftOutLine = MembersLeftOutLine(Utf8ToText(contact.GroupDisplayName),
                                               m_Reader.m_nGroupMembersLeftOut);
     }
-    m_Sink.SetItemText(Utf8ToText(contact.Notes ? contact.Notes : contact.NotesPlain));
+    m_Sink.SetItemText(ShownText(contact.Notes ? contact.Notes : contact.NotesPlain));
     if (!group && contact.AddPicture != nullptr)
         m_Sink.AddAttachment(kContactPictureName);
     m_Reader.FreeContactRecord(&contact);

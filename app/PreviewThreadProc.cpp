@@ -2,6 +2,7 @@
 
 #include "app/MainFrameBase.h"
 #include "app/PreviewItemThread.h"
+#include "app/ShownText.h"
 #include "app/UiDispatch.h"
 
 int PreviewItemThreadProc(CMainFrameBase* frame) {
@@ -13,10 +14,13 @@ int PreviewItemThreadProc(CMainFrameBase* frame) {
         if (row == nullptr || row->data == nullptr)
             return;
         request.HasRow = true;
-        request.To = row->cells[CItemGridModel::kColTo].text;
-        request.From = row->cells[CItemGridModel::kColFrom].text;
-        request.Subject = row->cells[CItemGridModel::kColSubject].text;
-        request.DateTime = row->cells[CItemGridModel::kColDateTime].text;
+        // Only the line the header band shows of each cell is taken: a cell may hold megabytes,
+        // and copying them here would hold the interface thread.
+        const auto& cells = row->cells;
+        request.To = ShownLine(cells[CItemGridModel::kColTo].text);
+        request.From = ShownLine(cells[CItemGridModel::kColFrom].text);
+        request.Subject = ShownLine(cells[CItemGridModel::kColSubject].text);
+        request.DateTime = ShownLine(cells[CItemGridModel::kColDateTime].text);
         request.Record = *static_cast<const OlmRowRecord*>(row->data);
     });
     const std::unique_ptr<IPreviewSink> sink = frame->CreatePreviewSink();

@@ -6,6 +6,9 @@
 //                                COLUMN: the grid is sorted by that column, 0-6, before the click)
 //   preview ARCHIVE FOLDER ROW   the folder listed as by list, then a row click until the
 //                                preview is shown
+//   clicks ARCHIVE FOLDER ROW... the folder listed as by list, then each row (row id) clicked
+//                                with the pointer in turn, from the press until the preview's
+//                                job has ended and the window has drawn what changed
 // Each prints the time and the longest gap between ticks of a 20 ms timer on the interface
 // thread while the job ran. A window program: run it under Xvfb (bench/main_road_bench.sh).
 #include "app/AppShared.h"
@@ -26,11 +29,13 @@
 #include <wx/display.h>
 #include <wx/log.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,7 +113,8 @@ class CBenchApp : public wxApp {
         m_mode = argv[1].utf8_string();
         m_archive = argv[2].utf8_string();
         if ((m_mode == "list" && argc != 4 && argc != 5) || (m_mode == "preview" && argc != 5) ||
-            (m_mode != "open" && m_mode != "list" && m_mode != "preview"))
+            (m_mode == "clicks" && argc < 5) ||
+            (m_mode != "open" && m_mode != "list" && m_mode != "preview" && m_mode != "clicks"))
             return Usage();
         SetMessageBoxHandler(
             [](void*, const std::u16string&, const std::u16string&, unsigned) { return IDOK; });
@@ -128,7 +134,7 @@ class CBenchApp : public wxApp {
   private:
     bool Usage() {
         std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER [COLUMN] | "
-                             "preview ARCHIVE FOLDER ROW\n");
+                             "preview ARCHIVE FOLDER ROW | clicks ARCHIVE FOLDER ROW...\n");
         m_status = 2;
         return false;
     }
@@ -181,6 +187,8 @@ class CBenchApp : public wxApp {
         Report("folder click until all rows are shown", start, watch);
         if (m_mode == "list")
             return Finish(0);
+        if (m_mode == "clicks")
+            return Finish(Clicks(watch));
         watch.Begin();
         start = Clock::now();
         m_frame->SendMessage(UM_PREVIEW_ITEM, std::strtoul(argv[4].utf8_str(), nullptr, 10), 0);
@@ -188,6 +196,63 @@ class CBenchApp : public wxApp {
             return Finish(1);
         Report("row click until the preview is shown", start, watch);
         return Finish(0);
+    }
+    // Each row given clicked with the real pointer on its Subject cell.
+    int Clicks(CTickWatch& watch) {
+        int started = 0;
+        const std::function<void()> preview = m_frame->Jobs().previewItem;
+        m_frame->Jobs().previewItem = [&started, preview] {
+            ++started;
+            preview();
+        };
+        CTessarinGridCtrl& grid = *m_frame->GetGrid();
+        wxUIActionSimulator mouse;
+        for (int arg = 4; arg < argc; ++arg) {
+            const int rowId = int(std::strtol(argv[arg].utf8_str(), nullptr, 10));
+            const int gridRow = grid.RowIdToGridRow(rowId);
+            if (gridRow < 0) {
+                std::fprintf(stderr, "no row %d\n", rowId);
+                return 1;
+            }
+            grid.MakeCellVisible(gridRow, CItemGridModel::kColSubject);
+            const wxPoint point = RowPoint(grid, gridRow);
+            mouse.MouseMove(point);
+            const auto moved = Clock::now();
+            while (wxGetMousePosition() != point && Ms(Clock::now() - moved) < 2000)
+                wxTheApp->Yield(true);
+            RunUntilIdle(m_app); // what the move and the scroll made the window draw
+            m_frame->Update();
+            const int before = started;
+            watch.Begin();
+            const auto start = Clock::now();
+            mouse.MouseClick();
+            while (started == before && Ms(Clock::now() - start) < 10000) {
+                wxTheApp->Yield(true);
+                wxMilliSleep(1);
+            }
+            if (started == before) {
+                std::fprintf(stderr, "row %d: the click started no preview\n", rowId);
+                return 1;
+            }
+            if (!RunUntilIdle(m_app))
+                return 1;
+            m_frame->Update(); // the rows and the viewer drawn as the preview left them
+            wxTheApp->Yield(true);
+            const std::string what = "row " + std::to_string(rowId) + " click until shown";
+            Report(what.c_str(), start, watch);
+        }
+        return 0;
+    }
+    // The middle of a grid row's Subject cell on the screen.
+    static wxPoint RowPoint(CTessarinGridCtrl& grid, int gridRow) {
+        const wxRect cell = grid.CellToRect(gridRow, CItemGridModel::kColSubject);
+        int frozen = 0;
+        for (int row = 0; row < grid.GetNumberFrozenRows(); ++row)
+            frozen += grid.GetRowSize(row);
+        int x = 0, y = 0;
+        grid.CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2 - frozen, &x,
+                                  &y);
+        return grid.GetGridWindow()->ClientToScreen(wxPoint(x, y));
     }
     void Finish(int status) {
         m_status = status;

@@ -35,12 +35,19 @@ Archives (through olmgen.OlmWriter)
                               e-mail that names them, Contacts.xml, Groups.xml, Notes.xml.
     write_records_bench(path, count=20000, size=5000, folders=20, method="stored")
                               count e-mails of exactly `size` bytes each, in `folders` folders.
+    write_long_texts(path, count=40, recipients=5000, at=5, notes=600000, plain=False)
+                              an Inbox of `count` e-mails, the one at `at` sent to `recipients`
+                              named people; a contact and a note whose texts are `notes`
+                              characters on one line; a group of `recipients` members. plain:
+                              the same Inbox without the e-mail at `at`, and nothing else.
 
 Command line
 ------------
     olmxml.py email [--size N] [--seed N]            one e-mail file to standard output
     olmxml.py sample OUT.olm
     olmxml.py records-bench OUT.olm [--count 20000] [--size 5000] [--folders 20] [--deflate]
+    olmxml.py long-texts OUT.olm [--count 40] [--recipients 5000] [--at 5] [--notes 600000]
+                                 [--plain]
 """
 
 import argparse
@@ -278,6 +285,40 @@ def write_records_bench(path, count=20000, size=5000, folders=20, method="stored
     return count
 
 
+def write_long_texts(path, count=40, recipients=5000, at=5, notes=600000, plain=False, seed=1):
+    rng = random.Random(seed)
+    inbox = MESSAGES + "Inbox/"
+    people = [("Person %04d Surname%04d" % (i, i), "person.%04d@crowd.example.test" % i)
+              for i in range(recipients)]
+    long_text = "".join(rng.choice(WORDS) + " " for _ in range(notes // 6))[:notes]
+    with OlmWriter(path) as w:
+        # The notes and the address book before the e-mails: a folder's listing goes on through
+        # the entries after it that name "Notes" or "Address Book".
+        if not plain:
+            w.folder("Local/Notes/")
+            w.add("Local/Notes/Notes.xml", notes_xml([{"title": "long note", "text": long_text}]),
+                  method="deflate")
+            w.folder("Local/Address Book/")
+            w.add("Local/Address Book/Contacts.xml", contacts_xml([
+                {"OPFContactCopyDisplayName": "Long Notes", "OPFContactCopyFirstName": "Long",
+                 "OPFContactCopyNotesPlain": long_text}]), method="deflate")
+            w.add("Local/Address Book/Groups.xml", groups_xml([
+                {"name": "Everybody", "members": [(n, a, 0) for n, a in people]}]),
+                method="deflate")
+        w.folder(MESSAGES)
+        w.folder(inbox)
+        for i in range(count):
+            if i == at and plain:
+                continue
+            if i == at:
+                xml = email_xml(subject="To everybody", to=people,
+                                from_=[("Boss", "boss@example.test")], body="hello all",
+                                html_body="<p>hello all</p>", mod_date="2018-06-20T10:00:00")
+            else:
+                xml = bench_email(rng, i, 3000)
+            w.add(inbox + "message_%05d.xml" % i, xml, method="deflate")
+
+
 def write_sample(path):
     drafts = MESSAGES + "Drafts/"
     attachments = drafts + "com.microsoft.__Attachments/"
@@ -332,11 +373,21 @@ def main(argv=None):
     p_bench.add_argument("--size", type=int, default=5000)
     p_bench.add_argument("--folders", type=int, default=20)
     p_bench.add_argument("--deflate", action="store_true")
+    p_long = sub.add_parser("long-texts", help="items with long texts")
+    p_long.add_argument("out")
+    p_long.add_argument("--count", type=int, default=40)
+    p_long.add_argument("--recipients", type=int, default=5000)
+    p_long.add_argument("--at", type=int, default=5)
+    p_long.add_argument("--notes", type=int, default=600000)
+    p_long.add_argument("--plain", action="store_true")
     args = parser.parse_args(argv)
     if args.command == "email":
         sys.stdout.buffer.write(bench_email(random.Random(args.seed), 0, args.size))
     elif args.command == "sample":
         write_sample(args.out)
+    elif args.command == "long-texts":
+        write_long_texts(args.out, args.count, args.recipients, args.at, args.notes,
+                         args.plain)
     else:
         write_records_bench(args.out, args.count, args.size, args.folders,
                             "deflate" if args.deflate else "stored")

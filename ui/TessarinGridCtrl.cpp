@@ -4,7 +4,7 @@
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
 #include "ui/ControlImages.h"
-#include "ui/OneLineText.h"
+#include "ui/ShownLineText.h"
 #include "ui/WxText.h"
 
 #include <wx/control.h>
@@ -114,8 +114,7 @@ class CTessarinGridTable : public wxGridTableBase {
         if (row == CTessarinGridCtrl::kFilterRow) {
             return ToWxText(m_Grid.GetModel().GetFilter(col));
         }
-        const CItemGridModel::Row* data = m_Grid.FindRowById(m_Grid.GridRowToRowId(row));
-        return data ? ToWxText(data->cells[col].text) : wxString();
+        return m_Grid.GetShownText(row, col);
     }
     void SetValue(int row, int col, const wxString& value) override {
         if (row == CTessarinGridCtrl::kFilterRow && CItemGridModel::IsFilterColumn(col)) {
@@ -172,6 +171,7 @@ class CTessarinCellRenderer : public wxGridCellRenderer {
             return;
         }
         const CItemGridModel::Cell& cell = data->cells[col];
+        const wxString& text = owner.GetShownText(row, col);
         wxRect inner = rect.Deflate(kCellMargin, 0);
         wxDCClipper clip(dc, rect);
         if (cell.image >= 0 && cell.image < owner.GetCellImages().GetImageCount()) {
@@ -186,16 +186,15 @@ class CTessarinCellRenderer : public wxGridCellRenderer {
             inner.x += w + 2;
             inner.width -= w + 2;
         }
-        if (cell.text.empty() || inner.width <= 0) {
+        if (text.empty() || inner.width <= 0) {
             return;
         }
         dc.SetFont(grid.GetDefaultCellFont());
         dc.SetTextForeground(fore);
-        const wxString text =
-            wxControl::Ellipsize(OneLineText(ToWxText(cell.text)), dc, wxELLIPSIZE_END, inner.width,
-                                 wxELLIPSIZE_FLAGS_NONE);
         const int align = kColumns[col].centred ? wxALIGN_CENTRE : wxALIGN_LEFT;
-        dc.DrawLabel(text, inner, align | wxALIGN_CENTRE_VERTICAL);
+        dc.DrawLabel(
+            wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, inner.width, wxELLIPSIZE_FLAGS_NONE),
+            inner, align | wxALIGN_CENTRE_VERTICAL);
     }
 
     wxSize GetBestSize(wxGrid& grid, wxGridCellAttr&, wxDC& dc, int, int) override {
@@ -217,7 +216,7 @@ class CTessarinCellRenderer : public wxGridCellRenderer {
         dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
         dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
         dc.DrawRectangle(box);
-        const std::u16string& filter = grid.GetModel().GetFilter(col);
+        const wxString& filter = grid.ShownFilterText(col);
         wxDCClipper clip(dc, box);
         dc.SetFont(grid.GetDefaultCellFont());
         if (filter.empty()) {
@@ -225,9 +224,8 @@ class CTessarinCellRenderer : public wxGridCellRenderer {
             dc.DrawLabel(CTessarinGridCtrl::kFilterPrompt, box, wxALIGN_CENTRE);
         } else {
             dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-            dc.DrawLabel(wxControl::Ellipsize(OneLineText(ToWxText(filter)), dc, wxELLIPSIZE_END,
-                                              box.width - 4),
-                         box, wxALIGN_CENTRE);
+            dc.DrawLabel(wxControl::Ellipsize(filter, dc, wxELLIPSIZE_END, box.width - 4), box,
+                         wxALIGN_CENTRE);
         }
     }
 };
@@ -357,11 +355,12 @@ wxString CTessarinGridCtrl::ColumnTitle(int column) {
 void CTessarinGridCtrl::RemoveAll() {
     ClearSelection();
     m_Model.RemoveAll();
+    m_ShownTexts.clear();
     SyncRows();
 }
 
 void CTessarinGridCtrl::AddRow(CItemGridModel::Row row) {
-    m_Model.AddRow(std::move(row));
+    AddRowUnsynced(std::move(row));
     SyncRows();
 }
 
@@ -371,6 +370,7 @@ void CTessarinGridCtrl::ClickHeader(int column) {
     }
     ClearSelection();
     m_Model.ClickHeader(column);
+    m_ShownTexts.clear(); // the rows took new ids
     SyncRows();
 }
 
@@ -380,7 +380,29 @@ void CTessarinGridCtrl::SetFilterText(int column, const wxString& text) {
     }
     ClearSelection();
     m_Model.SetFilter(column, FromWx(text));
+    m_ShownFilters.at(column) = ShownLineText(text);
     SyncRows();
+}
+
+const wxString& CTessarinGridCtrl::GetShownText(int gridRow, int col) {
+    static const wxString kNone;
+    const int rowId = GridRowToRowId(gridRow);
+    const CItemGridModel::Row* row = m_Model.FindRowById(rowId);
+    if (row == nullptr || col < 0 || col >= CItemGridModel::kColumnCount) {
+        return kNone;
+    }
+    // Only the cells drawn lately are kept: after this many (many screens of rows), the texts
+    // are made again as their rows come into view, so scrolling a long folder keeps no copy of it.
+    constexpr std::size_t kMaxKept = 4096;
+    if (m_ShownTexts.size() >= kMaxKept) {
+        m_ShownTexts.clear();
+    }
+    const auto key = std::int64_t(rowId) * CItemGridModel::kColumnCount + col;
+    auto found = m_ShownTexts.find(key);
+    if (found == m_ShownTexts.end()) {
+        found = m_ShownTexts.emplace(key, ShownLineText(row->cells[col].text)).first;
+    }
+    return found->second;
 }
 
 int CTessarinGridCtrl::GridRowToRowId(int gridRow) const {

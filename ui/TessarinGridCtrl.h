@@ -11,6 +11,10 @@
 #include <wx/grid.h>
 #include <wx/imaglist.h>
 
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
 class INotifyTarget;
 class CTessarinGridTable;
 
@@ -52,7 +56,12 @@ class CTessarinGridCtrl : public wxGrid {
     // Adds a row to the model only; the window learns of it at the next SyncRows. A listing adds
     // its rows this way and syncs once per batch: syncing per row made the grid recompute its
     // size and repaint thousands of times while the interface thread stood still.
-    void AddRowUnsynced(CItemGridModel::Row row) { m_Model.AddRow(std::move(row)); }
+    void AddRowUnsynced(CItemGridModel::Row row) {
+        m_Model.AddRow(std::move(row));
+        if (m_Model.GetSortColumn() >= 0) {
+            m_ShownTexts.clear(); // the row took its sorted place: the ids after it moved
+        }
+    }
     std::size_t GetRowCount() const { return m_Model.GetRowCount(); }
     const CItemGridModel::Row* FindRowById(int rowId) const { return m_Model.FindRowById(rowId); }
     const CItemGridModel& GetModel() const { return m_Model; }
@@ -68,6 +77,13 @@ class CTessarinGridCtrl : public wxGrid {
     // What a left (right) button press on a grid row does: select it alone, then send
     // UM_PREVIEW_ITEM (UM_GRID_RCLICK). Nothing for the filter row or no row.
     void ClickRow(int gridRow, bool rightButton);
+
+    // What a cell shows of its text (grid row, column): one line of the text cut to what a cell
+    // can show, made when the cell is first drawn and kept while its row keeps its id; the row
+    // keeps the whole text for the sort, the filter and the report. Empty for no row. The filter
+    // row's boxes show ShownFilterText.
+    const wxString& GetShownText(int gridRow, int col);
+    const wxString& ShownFilterText(int col) const { return m_ShownFilters.at(col); }
 
     wxImageList& GetCellImages() { return m_CellImages; }
     wxImageList& GetHeaderImages() { return m_HeaderImages; }
@@ -88,6 +104,9 @@ class CTessarinGridCtrl : public wxGrid {
     void OnRButtonDown(wxGridEvent& event);
 
     CItemGridModel m_Model;
+    // Shown texts by row id * kColumnCount + column, of the rows drawn since the ids last moved.
+    std::unordered_map<std::int64_t, wxString> m_ShownTexts;
+    std::array<wxString, CItemGridModel::kColumnCount> m_ShownFilters;
     CTessarinGridTable* m_pTable = nullptr; // owned by the grid
     wxImageList m_CellImages;
     wxImageList m_HeaderImages;

@@ -5,6 +5,8 @@
 
 #include <wx/listctrl.h>
 
+#include <algorithm>
+
 class CTessarinListCtrl : public wxListCtrl {
   public:
     CTessarinListCtrl(wxWindow* parent, wxWindowID id, long style)
@@ -27,7 +29,15 @@ class CTessarinListCtrl : public wxListCtrl {
         const bool report = InReportView();
         const wxRect client = GetClientRect();
         const int columns = report ? GetColumnCount() : 1;
-        for (long item = 0; item < GetItemCount(); ++item) {
+        // In report view only the rows in view can be under the pointer: a group lists thousands
+        // of members, and this runs at every move of the pointer.
+        long first = 0;
+        long end = GetItemCount();
+        if (report && end > 0) {
+            first = std::max(0L, GetTopItem());
+            end = std::min(end, first + GetCountPerPage() + 2);
+        }
+        for (long item = first; item < end; ++item) {
             for (int col = 0; col < columns; ++col) {
                 wxRect cell;
                 const bool known = report ? GetSubItemRect(item, col, cell)

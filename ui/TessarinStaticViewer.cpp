@@ -1,7 +1,7 @@
 #include "ui/TessarinStaticViewer.h"
 
 #include "ui/ControlImages.h"
-#include "ui/OneLineText.h"
+#include "ui/ShownLineText.h"
 #include "ui/UseShGetFileInfo.h"
 
 #include <wx/dcbuffer.h>
@@ -93,21 +93,23 @@ void CTessarinStaticViewer::ClearView() {
 
 void CTessarinStaticViewer::SetHeaderTexts(const wxString& subject, const wxString& from,
                                            const wxString& to, const wxString& date) {
-    m_strSubject = subject;
-    m_strFrom = from;
-    m_strTo = to;
-    m_strDate = date;
+    // Each header text is one line of the band, whatever line ends or length the item's text has.
+    m_strSubject = ShownLineText(subject);
+    m_strFrom = ShownLineText(from);
+    m_strTo = ShownLineText(to);
+    m_strDate = ShownLineText(date);
     RefreshRect(m_rcHeader.IsEmpty() ? GetClientRect() : m_rcHeader);
 }
 
 void CTessarinStaticViewer::AddAttachment(const wxString& name) {
-    m_wndAttachments->InsertItem(m_wndAttachments->GetItemCount(), name,
+    // The icon follows the whole name's extension; the list lays out only the line it shows.
+    m_wndAttachments->InsertItem(m_wndAttachments->GetItemCount(), ShownLineText(name),
                                  CUseShGetFileInfo::GetFileIconIndex(name, true));
 }
 
 void CTessarinStaticViewer::AddDetail(const wxString& name, const wxString& value) {
-    const long row = m_wndDetails->InsertItem(m_wndDetails->GetItemCount(), name);
-    m_wndDetails->SetItem(row, 1, value);
+    const long row = m_wndDetails->InsertItem(m_wndDetails->GetItemCount(), ShownLineText(name));
+    m_wndDetails->SetItem(row, 1, ShownLineText(value));
 }
 
 void CTessarinStaticViewer::LayoutChildren(int cx, int cy) {
@@ -155,17 +157,15 @@ void CTessarinStaticViewer::OnPaint(wxPaintEvent&) {
         wxDCClipper clip(dc, m_rcHeader);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-        // Each header text is one line of the band, whatever line ends a subject carries.
         dc.SetFont(m_fontBold);
-        dc.DrawText(OneLineText(m_strSubject), l + 9, t + 4);
-        dc.DrawText(OneLineText(m_strFrom), l + 9, t + 23);
+        dc.DrawText(m_strSubject, l + 9, t + 4);
+        dc.DrawText(m_strFrom, l + 9, t + 23);
         dc.SetFont(m_fontNormal);
-        dc.DrawText(OneLineText(m_strTo), l + 10, t + 45);
+        dc.DrawText(m_strTo, l + 10, t + 45);
         // 130 pixels from the band's right edge, or further left when this font's date text is
         // wider than that, so the time is never cut off.
-        const wxString date = OneLineText(m_strDate);
-        const int dateWidth = dc.GetTextExtent(date).x;
-        dc.DrawText(date, std::min(r + 1 - 130, r - 8 - dateWidth), t + 45);
+        const int dateWidth = dc.GetTextExtent(m_strDate).x;
+        dc.DrawText(m_strDate, std::min(r + 1 - 130, r - 8 - dateWidth), t + 45);
     }
     DrawGradientFrame(dc, client, kFrameWidth, kFrameOuter, kFrameInner);
 }

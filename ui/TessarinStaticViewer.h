@@ -28,12 +28,15 @@ class CTessarinStaticViewer : public wxWindow {
     // Resets the pane for the next item: header texts empty, attachment list shown and emptied,
     // Name/Value list and text view emptied and hidden. The browser keeps its page.
     void ClearView();
-    // Sets the four header texts and repaints the band.
+    // Sets the four header texts, each as one line cut to what the band can show, and repaints
+    // the band.
     void SetHeaderTexts(const wxString& subject, const wxString& from, const wxString& to,
                         const wxString& date);
-    // Appends an attachment name with the icon of its file kind.
+    // Appends an attachment name, as one line cut to what the list can show, with the icon of its
+    // file kind.
     void AddAttachment(const wxString& name);
-    // Appends a row to the Name/Value list.
+    // Appends a row to the Name/Value list, its name and value each one line cut to what a cell
+    // can show.
     void AddDetail(const wxString& name, const wxString& value);
 
     CTessarinListCtrl& GetAttachmentList() { return *m_wndAttachments; }
@@ -45,7 +48,7 @@ class CTessarinStaticViewer : public wxWindow {
     // The start page shown until the first archive is opened (a local page of ours).
     static wxString StartPagePath();
 
-    // Header texts; set them through SetHeaderTexts so the band repaints.
+    // Header texts as the band draws them; set them through SetHeaderTexts.
     wxString m_strSubject;
     wxString m_strFrom;
     wxString m_strTo;

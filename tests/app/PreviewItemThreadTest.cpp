@@ -1,5 +1,6 @@
 #include "app/PreviewItemThread.h"
 
+#include "app/ShownText.h"
 #include "app/ViewerMessagePage.h"
 #include "app/WorkingFolder.h"
 #include "mime/OlmMailMimeWriter.h"
@@ -251,6 +252,105 @@ TEST_F(PreviewItemThreadTest, AMessageLongerThanTheViewerReadsIsNotWritten) {
                                     "than 64 MB, the most the preview pane shows.");
     EXPECT_TRUE(m_strMessage.empty());
     EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
+}
+
+// Texts far longer than the viewer can show reach it cut: each header text and list value one
+// line of kShownLineLength characters and a mark, a text view's text its beginning and a line
+// that says how much is left out. The message file keeps the whole header.
+class PreviewLongTextTest : public PreviewItemThreadTest {
+  protected:
+    void SetUp() override {
+        std::string crowd;
+        for (int i = 0; i < 5000; ++i) {
+            const std::string n = std::to_string(i);
+            crowd += "<emailAddress OPFContactEmailAddressName=\"Person " + n +
+                     "\" OPFContactEmailAddressAddress=\"person" + n + "@crowd.test\"/>";
+        }
+        // The reader takes a raw line end in a text for a blank; a character reference stays one.
+        m_strLongText = std::string(600000, 'n') + "&#10;second line";
+        m_archive = m_folder.File("long.olm");
+        ASSERT_TRUE(WriteStoredZip(
+            m_archive,
+            {{"F/", ""},
+             {"F/mail.xml", "<emails><email><OPFMessageCopyToAddresses>" + crowd +
+                                "</OPFMessageCopyToAddresses><OPFMessageCopySubject>" +
+                                std::string(300000, 's') +
+                                "</OPFMessageCopySubject></email></emails>"},
+             {"A/Contacts.xml",
+              "<contacts><contact><OPFContactCopyBusinessCompany>" + std::string(300000, 'c') +
+                  "</OPFContactCopyBusinessCompany><OPFContactCopyNotesPlain>" + m_strLongText +
+                  "</OPFContactCopyNotesPlain></contact></contacts>"},
+             {"A/Groups.xml", "<groups><group><OPFGroupCopyMemberList>"
+                              "<emailAddress OPFContactEmailAddressName=\"" +
+                                  std::string(300000, 'm') +
+                                  "\" OPFContactEmailAddressAddress=\"a@b.test\"/>" + crowd +
+                                  "</OPFGroupCopyMemberList></group></groups>"},
+             {"N/Notes.xml", "<notes><note><OPFNoteCopyNonHTMLText>" + m_strLongText +
+                                 "</OPFNoteCopyNonHTMLText></note></notes>"}}));
+        ASSERT_TRUE(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)));
+    }
+    // What the preview of the e-mail's row, whose cells hold the e-mail's whole texts, sends.
+    int PreviewMailRow() {
+        PreviewRequest request;
+        request.HasRow = true;
+        for (int i = 0; i < 5000; ++i)
+            request.To += u"Person " + Utf8ToUtf16(std::to_string(i)) + u"<person" +
+                          Utf8ToUtf16(std::to_string(i)) + u"@crowd.test>,";
+        request.From = u"from";
+        request.Subject = std::u16string(300000, u's');
+        request.DateTime = u"date";
+        request.Record.EntryIndex = 1;
+        CItemPreview preview(m_reader, m_pCurrentMail, m_sink, Utf8ToUtf16(m_archive), TempPath());
+        const int result = preview.Run(request);
+        m_strMessage = Utf16ToUtf8(preview.MessagePath());
+        return result;
+    }
+    static std::string Line(char letter) {
+        return std::string(kShownLineLength, letter) + "\xE2\x80\xA6";
+    }
+    // The text view's text of m_strLongText: its first line cut, its second line shown.
+    std::string ShownLongText() const {
+        return std::string(kShownTextLineLength, 'n') + "\xE2\x80\xA6\nsecond line\n" +
+               Utf16ToUtf8(ShownTextLeftOutLine(600000 - kShownTextLineLength));
+    }
+
+    CScratchFolder m_folder;
+    std::string m_strLongText;
+};
+
+TEST_F(PreviewLongTextTest, EmailHeaderTextsAreCutToOneLine) {
+    EXPECT_EQ(PreviewMailRow(), 1);
+    ASSERT_GE(m_sink.events.size(), 3u);
+    const std::string to = "Person 0<person0@crowd.test>,Person 1<person1@crowd.test>,";
+    const std::string& header = m_sink.events[2];
+    ASSERT_EQ(header.substr(0, 7 + to.size()), "header " + to);
+    EXPECT_EQ(header.substr(header.find('|')), "|from|" + Line('s') + "|date");
+    EXPECT_EQ(header.find('|'), 7 + kShownLineLength + 3); // the mark is three UTF-8 bytes
+    // The message file holds the whole To.
+    ASSERT_FALSE(m_strMessage.empty());
+    std::ifstream file(m_strMessage, std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(message.find("person4999@crowd.test"), std::string::npos);
+}
+
+TEST_F(PreviewLongTextTest, ContactValuesAndNotesAreCut) {
+    EXPECT_EQ(Preview(2, 1, RowKindContact), 1);
+    ASSERT_EQ(m_sink.details.size(), 66u);
+    EXPECT_EQ(m_sink.details[1], "Company=" + Line('c'));
+    EXPECT_EQ(m_sink.details[7], "Note=" + Line('n'));
+    EXPECT_EQ(m_sink.text, ShownLongText());
+}
+
+TEST_F(PreviewLongTextTest, GroupMembersAreAllListedWithCutNames) {
+    EXPECT_EQ(Preview(3, 1, RowKindGroup), 1);
+    ASSERT_EQ(m_sink.details.size(), 5001u);
+    EXPECT_EQ(m_sink.details[0], Line('m') + "=,a@b.test");
+    EXPECT_EQ(m_sink.details[5000], "Person 4999=,person4999@crowd.test");
+}
+
+TEST_F(PreviewLongTextTest, NoteTextShowsItsBeginningAndWhatIsLeftOut) {
+    EXPECT_EQ(Preview(4, 1, RowKindNote), 1);
+    EXPECT_EQ(m_sink.text, ShownLongText());
 }
 
 TEST(PreviewPagesTest, BlankPageIsAnEmptyUtf16Page) {

@@ -1,6 +1,7 @@
 #include "ui/MarrowfieldView.h"
 
 #include "ControlsTestSupport.h"
+#include "app/ShownText.h"
 #include "ScreenProbe.h"
 #include "platform/WindowMessages.h"
 #include "ui/WxText.h"
@@ -224,6 +225,59 @@ TEST_F(TessarinGridCtrlTest, FilterTextIsDrawnOnOneLine) {
     for (std::size_t i = 1; i < std::size(filters); ++i) {
         EXPECT_TRUE(SamePixels(drawn(filters[i]), oneLine)) << "filter " << i;
     }
+}
+
+// Each shown row's cells, as the grid draws them, against its row's texts in the model.
+void ExpectCellsShowTheirRows(CTessarinGridCtrl& grid) {
+    for (int gridRow = 1; gridRow < grid.GetNumberRows(); ++gridRow) {
+        const CItemGridModel::Row* row = grid.FindRowById(grid.GridRowToRowId(gridRow));
+        ASSERT_NE(row, nullptr) << gridRow;
+        for (int col = 0; col < CItemGridModel::kColumnCount; ++col) {
+            EXPECT_EQ(grid.GetTable()->GetValue(gridRow, col), ToWxText(row->cells[col].text))
+                << "grid row " << gridRow << " column " << col;
+        }
+    }
+}
+
+// A cell's text is cut once, when it is first drawn, and kept while its row keeps its id: rows
+// that take new ids by a sort, a row added under a sort or an emptied grid show their own texts.
+TEST_F(TessarinGridCtrlTest, CellsShowTheirOwnRowsTextsAfterTheRowsTakeNewIds) {
+    ExpectCellsShowTheirRows(Grid());
+    Grid().ClickHeader(CItemGridModel::kColSubject);
+    ExpectCellsShowTheirRows(Grid());
+    Grid().AddRow(MakeRow(11, u"dave", u"Subject 0", u""));  // sorted first
+    Grid().AddRow(MakeRow(12, u"erin", u"Subject BB", u"")); // among the others
+    ExpectCellsShowTheirRows(Grid());
+    EXPECT_EQ(ShownText(1, CItemGridModel::kColSubject), "Subject 0");
+    Grid().ClickHeader(CItemGridModel::kColSubject); // reversed
+    ExpectCellsShowTheirRows(Grid());
+    Grid().RemoveAll();
+    Grid().AddRow(MakeRow(1, u"frank", u"New", u""));
+    ExpectCellsShowTheirRows(Grid());
+}
+
+// A text longer than a cell can show is held in the cell as one line of its beginning with a
+// mark; the row keeps it whole, and the filter matches it whole.
+TEST_F(TessarinGridCtrlTest, ALongTextIsCutInItsCellAndFilteredWhole) {
+    const std::u16string subject = std::u16string(300000, u'x') + u"\nend";
+    Grid().AddRow(MakeRow(11, u"long", subject, u""));
+    const int gridRow = Grid().RowIdToGridRow(10);
+    const wxString shown = ShownText(gridRow, CItemGridModel::kColSubject);
+    EXPECT_EQ(shown, wxString('x', kShownLineLength) + wxString::FromUTF8("\xE2\x80\xA6"));
+    EXPECT_EQ(Grid().FindRowById(10)->cells[CItemGridModel::kColSubject].text, subject);
+    Grid().SetFilterText(CItemGridModel::kColSubject, "x end");
+    EXPECT_EQ(Grid().GetModel().GetShownCount(), 0u); // the line end is not a blank to the filter
+    Grid().SetFilterText(CItemGridModel::kColSubject, "x\nend");
+    ASSERT_EQ(Grid().GetModel().GetShownCount(), 1u);
+    EXPECT_EQ(ShownText(1, CItemGridModel::kColSubject), shown);
+
+    // A long filter text shows as one cut line in its box and filters whole.
+    const wxString filter = wxString('x', 5000);
+    Grid().SetFilterText(CItemGridModel::kColSubject, filter);
+    EXPECT_EQ(Grid().GetModel().GetFilter(CItemGridModel::kColSubject).size(), 5000u);
+    EXPECT_EQ(Grid().ShownFilterText(CItemGridModel::kColSubject),
+              wxString('x', kShownLineLength) + wxString::FromUTF8("\xE2\x80\xA6"));
+    EXPECT_EQ(Grid().GetModel().GetShownCount(), 1u);
 }
 
 TEST_F(TessarinGridCtrlTest, RemoveAllEmptiesTheGridAndRestartsRowIds) {

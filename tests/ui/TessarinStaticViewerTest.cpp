@@ -1,4 +1,5 @@
 #include "ui/TessarinStaticViewer.h"
+#include "app/ShownText.h"
 #include "ui/UseShGetFileInfo.h"
 
 #include "ControlsTestSupport.h"
@@ -107,6 +108,22 @@ TEST_F(TessarinStaticViewerTest, ClearViewEmptiesTextsAndLists) {
     EXPECT_TRUE(m_pViewer->GetTextView().GetValue().empty());
     EXPECT_FALSE(m_pViewer->GetDetailsList().IsShown());
     EXPECT_TRUE(m_pViewer->GetBrowser().IsShown()); // the browser is not touched
+}
+
+// An attachment name of a megabyte is listed as one line of its beginning, with the icon of its
+// file kind, which its end names.
+TEST_F(TessarinStaticViewerTest, ALongAttachmentNameIsListedCutWithTheIconOfItsKind) {
+    m_pViewer->ClearView();
+    m_pViewer->AddAttachment(wxString('n', 1000000) + "\nname.pdf");
+    CTessarinListCtrl& list = m_pViewer->GetAttachmentList();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.GetItemText(0),
+              wxString('n', kShownLineLength) + wxString::FromUTF8("\xE2\x80\xA6"));
+    wxListItem item;
+    item.SetId(0);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    ASSERT_TRUE(list.GetItem(item));
+    EXPECT_EQ(item.GetImage(), CUseShGetFileInfo::GetFileIconIndex("name.pdf", true));
 }
 
 TEST_F(TessarinStaticViewerTest, HtmlPageIsOpenedDirectly) {

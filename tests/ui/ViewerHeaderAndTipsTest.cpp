@@ -88,4 +88,23 @@ TEST_F(ViewerHeaderAndTipsTest, NameValueListShowsACutValueWholeUnderThePointer)
     }
 }
 
+// A group lists thousands of members: a cut value far down the list, scrolled into view, shows
+// its tip as the first rows do.
+TEST_F(ViewerHeaderAndTipsTest, ACutValueFarDownALongListShowsItsTip) {
+    const std::string value = "member of a long group, with an address far too long for its "
+                              "column: member-4998@a-long-group.example.test";
+    for (int i = 0; i < 5000; ++i)
+        m_pViewer->AddDetail(wxString::Format("Member %d", i),
+                             i == 4998 ? wxString::FromUTF8(value) : wxString("short"));
+    m_pViewer->ShowParts(false, true);
+    CTessarinListCtrl& list = m_pViewer->GetDetailsList();
+    ASSERT_TRUE(PumpUntil([&] { return list.IsShownOnScreen(); }, 3000));
+    list.EnsureVisible(4999);
+    Pump(100);
+    wxRect cell;
+    ASSERT_TRUE(list.GetSubItemRect(4998, 1, cell));
+    EXPECT_TRUE(screenprobe::HoverUntilTooltip(
+        list.ClientToScreen(cell.GetPosition() + wxPoint(20, cell.height / 2)), value));
+}
+
 } // namespace
