@@ -287,7 +287,8 @@ class PreviewLongTextTest : public PreviewItemThreadTest {
                                   "</OPFGroupCopyMemberList></group></groups>"},
              {"N/Notes.xml", "<notes><note><OPFNoteCopyNonHTMLText>" + m_strLongText +
                                  "</OPFNoteCopyNonHTMLText></note></notes>"}}));
-        ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+        ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)),
+                  OlmScanOutcome::Completed);
     }
     // What the preview of the e-mail's row, whose cells hold the e-mail's whole texts, sends.
     int PreviewMailRow() {
