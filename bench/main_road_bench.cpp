@@ -4,11 +4,13 @@
 //   list ARCHIVE FOLDER          a folder click until all its rows are shown (FOLDER: the path
 //                                below the root, "/"-separated, as olm-bench rows prints it)
 //   preview ARCHIVE FOLDER ROW   a row click until the preview is shown
+//   load SNAPSHOT                Load of a snapshot until its tree is complete (or it is refused)
 // Each prints the time and the longest gap between ticks of a 20 ms timer on the interface
 // thread while the job ran. A window program: run it under Xvfb (bench/main_road_bench.sh).
 #include "app/AppShared.h"
 #include "app/FileDialogs.h"
 #include "app/OpenCommand.h"
+#include "app/SaveItemsCommands.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
@@ -106,7 +108,8 @@ class CBenchApp : public wxApp {
         m_mode = argv[1].utf8_string();
         m_archive = argv[2].utf8_string();
         if ((m_mode == "list" && argc != 4) || (m_mode == "preview" && argc != 5) ||
-            (m_mode != "open" && m_mode != "list" && m_mode != "preview"))
+            (m_mode == "load" && argc != 3) ||
+            (m_mode != "open" && m_mode != "list" && m_mode != "preview" && m_mode != "load"))
             return Usage();
         SetMessageBoxHandler(
             [](void*, const std::u16string&, const std::u16string&, unsigned) { return IDOK; });
@@ -117,6 +120,7 @@ class CBenchApp : public wxApp {
         });
         m_frame = new CMainFrame(m_app);
         InstallArchiveJobs(*m_frame);
+        InstallSaveCommands(*m_frame);
         m_frame->SetSize(wxDisplay(0u).GetClientArea());
         m_frame->Show();
         CallAfter([this] { Run(); });
@@ -126,7 +130,7 @@ class CBenchApp : public wxApp {
   private:
     bool Usage() {
         std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER | "
-                             "preview ARCHIVE FOLDER ROW\n");
+                             "preview ARCHIVE FOLDER ROW | load SNAPSHOT\n");
         m_status = 2;
         return false;
     }
@@ -153,6 +157,16 @@ class CBenchApp : public wxApp {
         CTickWatch watch;
         watch.Begin();
         auto start = Clock::now();
+        if (m_mode == "load") {
+            // The file dialog answers the snapshot's path.
+            wxCommandEvent load(wxEVT_MENU, ID_SNAPSHOT_LOAD);
+            m_frame->GetEventHandler()->ProcessEvent(load);
+            if (!RunUntilIdle(m_app))
+                return Finish(1);
+            std::printf("items in the tree: %u\n", m_frame->GetFolderTree()->GetCount());
+            Report("load until the tree is complete", start, watch);
+            return Finish(0);
+        }
         Open();
         if (!RunUntilIdle(m_app))
             return Finish(1);
