@@ -2,8 +2,42 @@
 
 #include <algorithm>
 
+CCheckTreeModel::CRecordMap::CRecordMap() {
+    // Tables of staggered sizes between one size and twice it: as each doubles when it fills,
+    // they keep growing at different moments.
+    constexpr std::size_t kFirstBuckets = 64;
+    for (std::size_t i = 0; i < kShards; ++i)
+        m_Shards[i].reserve(kFirstBuckets + kFirstBuckets * i / kShards);
+}
+
+std::unordered_map<CCheckTreeModel::Handle, CCheckTreeModel::XHTMLTREEDATA>&
+CCheckTreeModel::CRecordMap::Shard(Handle item) {
+    // Handles are often addresses, with their low bits alike: the high bits of a multiplicative
+    // hash choose the map.
+    return m_Shards[(static_cast<std::uint64_t>(item) * 0x9E3779B97F4A7C15u) >> 60];
+}
+
+CCheckTreeModel::XHTMLTREEDATA* CCheckTreeModel::CRecordMap::Find(Handle item) {
+    auto& shard = Shard(item);
+    auto it = shard.find(item);
+    return it == shard.end() ? nullptr : &it->second;
+}
+
+CCheckTreeModel::XHTMLTREEDATA& CCheckTreeModel::CRecordMap::Add(Handle item) {
+    XHTMLTREEDATA& record = Shard(item)[item];
+    ++m_nSize;
+    return record;
+}
+
+void CCheckTreeModel::CRecordMap::Clear() {
+    // Each keeps its table, and so its place in the stagger.
+    for (auto& shard : m_Shards)
+        shard.clear();
+    m_nSize = 0;
+}
+
 bool CCheckTreeModel::InsertItem(Handle item, Handle parent, Handle insertAfter) {
-    if (item == kNoItem || item == kFirst || item == kLast || m_ItemRecords.count(item) != 0) {
+    if (item == kNoItem || item == kFirst || item == kLast || m_ItemRecords.Find(item) != nullptr) {
         return false;
     }
     XHTMLTREEDATA* up = nullptr;
@@ -25,7 +59,7 @@ bool CCheckTreeModel::InsertItem(Handle item, Handle parent, Handle insertAfter)
     }
     siblings.insert(pos, item);
     // The map keeps its records in place when it grows: up stays valid.
-    m_ItemRecords[item].parent = parent;
+    m_ItemRecords.Add(item).parent = parent;
 
     if (m_bTriState && up != nullptr) {
         // Every ancestor has one more item below it; those counts wait for their next use.
@@ -69,7 +103,7 @@ void CCheckTreeModel::DeleteItem(Handle item) {
     std::vector<Handle>& siblings = parent == kNoItem ? m_Roots : FindMutable(parent)->children;
     siblings.erase(std::find(siblings.begin(), siblings.end(), item));
     for (Handle gone : subtree) {
-        m_ItemRecords.erase(gone);
+        m_ItemRecords.Erase(gone);
     }
     if (!m_bTriState) {
         return;
@@ -89,7 +123,7 @@ void CCheckTreeModel::DeleteItem(Handle item) {
 }
 
 void CCheckTreeModel::FreeItemRecords() {
-    m_ItemRecords.clear();
+    m_ItemRecords.Clear();
     m_Roots.clear();
     m_bCountsStale = false;
 }
@@ -98,8 +132,7 @@ const CCheckTreeModel::XHTMLTREEDATA* CCheckTreeModel::Record(Handle item) const
     if (item == kNoItem) {
         return nullptr;
     }
-    auto it = m_ItemRecords.find(item);
-    return it == m_ItemRecords.end() ? nullptr : &it->second;
+    return m_ItemRecords.Find(item);
 }
 
 const CCheckTreeModel::XHTMLTREEDATA* CCheckTreeModel::Find(Handle item) const {
@@ -119,10 +152,10 @@ void CCheckTreeModel::UpdateCounts() const {
     // Every item after its ancestors; counted the other way round, each item's children are
     // counted before it.
     std::vector<XHTMLTREEDATA*> order;
-    order.reserve(m_ItemRecords.size());
+    order.reserve(m_ItemRecords.Size());
     std::vector<Handle> pending(m_Roots.rbegin(), m_Roots.rend());
     while (!pending.empty()) {
-        XHTMLTREEDATA* record = &m_ItemRecords.find(pending.back())->second;
+        XHTMLTREEDATA* record = m_ItemRecords.Find(pending.back());
         pending.pop_back();
         order.push_back(record);
         pending.insert(pending.end(), record->children.begin(), record->children.end());
@@ -132,7 +165,7 @@ void CCheckTreeModel::UpdateCounts() const {
         int all = 0;
         int checked = 0;
         for (Handle handle : record.children) {
-            const XHTMLTREEDATA& child = m_ItemRecords.find(handle)->second;
+            const XHTMLTREEDATA& child = *m_ItemRecords.Find(handle);
             all += 1 + child.nDescendants;
             checked += (child.bCheck ? 1 : 0) + child.nCheckedDescendants;
         }

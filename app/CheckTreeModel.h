@@ -74,7 +74,7 @@ class CCheckTreeModel {
     // The item's record with its counts up to date (after insertions, one pass over the tree).
     const XHTMLTREEDATA* Find(Handle item) const;
     bool Contains(Handle item) const { return Record(item) != nullptr; }
-    std::size_t GetCount() const { return m_ItemRecords.size(); }
+    std::size_t GetCount() const { return m_ItemRecords.Size(); }
     Handle GetRootItem() const { return m_Roots.empty() ? kNoItem : m_Roots.front(); }
     Handle GetParent(Handle item) const;
 
@@ -107,8 +107,29 @@ class CCheckTreeModel {
     // behind: children before parents, without recursion.
     void UpdateCounts() const;
 
+    // The records by handle, spread over several maps whose tables start at different sizes. A
+    // map moves every record it holds when its table grows; one map of half a million folders
+    // would hold the interface thread for a tenth of a second in the middle of a build, while
+    // these grow one at a time, each holding a sixteenth of the records.
+    class CRecordMap {
+      public:
+        CRecordMap();
+        XHTMLTREEDATA* Find(Handle item);
+        // A new record for item, which must not have one.
+        XHTMLTREEDATA& Add(Handle item);
+        void Erase(Handle item) { m_nSize -= Shard(item).erase(item); }
+        void Clear();
+        std::size_t Size() const { return m_nSize; }
+
+      private:
+        static constexpr std::size_t kShards = 16;
+        std::unordered_map<Handle, XHTMLTREEDATA>& Shard(Handle item);
+        std::unordered_map<Handle, XHTMLTREEDATA> m_Shards[kShards];
+        std::size_t m_nSize = 0;
+    };
+
     // Mutable: the counts are brought up to date when they are read.
-    mutable std::unordered_map<Handle, XHTMLTREEDATA> m_ItemRecords;
+    mutable CRecordMap m_ItemRecords;
     mutable bool m_bCountsStale = false;
     std::vector<Handle> m_Roots;
     bool m_bShowChecks = false;
