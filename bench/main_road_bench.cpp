@@ -163,18 +163,19 @@ class CBenchApp : public wxApp {
             m_frame->GetEventHandler()->ProcessEvent(load);
             if (!RunUntilIdle(m_app))
                 return Finish(1);
-            std::printf("items in the tree: %u\n", m_frame->GetFolderTree()->GetCount());
             Report("load until the tree is complete", start, watch);
+            std::printf("items in the tree: %u\n", m_frame->GetFolderTree()->GetCount());
             return Finish(0);
         }
         Open();
         if (!RunUntilIdle(m_app))
             return Finish(1);
         if (m_mode == "open") {
-            std::printf("folders in the tree: %u\n", m_frame->GetFolderTree()->GetCount() - 1);
             std::printf("OK pressed until the tree is complete: %.1f ms\n",
                         Ms(Clock::now() - m_okPressed));
             Report("open until the tree is complete", start, watch);
+            // Counted after the report: the count walks the whole tree.
+            std::printf("folders in the tree: %u\n", m_frame->GetFolderTree()->GetCount() - 1);
             return Finish(0);
         }
         const wxTreeItemId folder = FindFolder(m_frame->GetFolderTree(), argv[3].utf8_string());
