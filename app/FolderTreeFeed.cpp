@@ -155,6 +155,7 @@ void CFolderTreeFeed::Finish() {
 void CFolderTreeFeed::Withdraw() noexcept {
     m_Pending.clear();
     m_nPendingNested = 0;
+    m_previousName = OlmEntryName(); // its entry is taken back
     WaitForHandOvers(0);
     CMainFrameBase* frame = m_Frame;
     try {
