@@ -2,6 +2,13 @@
 // keeps every item's check mark and the counts of checked items below it, so that the propagation
 // can be driven and tested without a display. Items are known by an opaque handle that the window
 // chooses (its own item id); 0 means "no item".
+//
+// Under tri-state an item with items below it is checked exactly when all of them are, so its
+// check mark and the image it shows follow from the marks alone; the counts of items below are
+// needed only to check or uncheck a subtree and to answer Find. A folder tree is built by tens of
+// thousands of insertions, each of which would add one to the count of every ancestor: an
+// insertion instead looks only at the ancestors whose mark or image it changes, and the counts
+// are worked out again for the whole tree, in one pass, when they are next needed.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +39,9 @@ class CCheckTreeModel {
     struct XHTMLTREEDATA {
         bool bCheck = false;
         bool bOpen = false;
-        int nDescendants = 0;        // items at all levels below, counted under tri-state
+        // Counted under tri-state. Up to date in what Find answers; between insertions and the next
+        // use, the records inside hold them as they were.
+        int nDescendants = 0;        // items at all levels below
         int nCheckedDescendants = 0; // how many of them are checked
         Handle parent = kNoItem;
         std::vector<Handle> children;
@@ -53,7 +62,8 @@ class CCheckTreeModel {
     // Records a new unchecked item below parent (kNoItem: a top-level item), placed after the
     // sibling insertAfter (or kFirst / kLast). Returns false when the handle is 0 or already known.
     // Under tri-state every ancestor counts the new item, and a fully checked ancestor loses its
-    // check mark.
+    // check mark; the window is told of the images that change. Its cost does not grow with the
+    // depth of the tree unless an ancestor was checked.
     bool InsertItem(Handle item, Handle parent, Handle insertAfter = kLast);
     // Forgets the item and everything below it; the ancestors' counts and marks follow. An
     // ancestor left without descendants keeps its own check mark.
@@ -61,8 +71,10 @@ class CCheckTreeModel {
     // Forgets every item record.
     void FreeItemRecords();
 
+    // The item's record with its counts up to date (after insertions, one pass over the tree).
     const XHTMLTREEDATA* Find(Handle item) const;
-    std::size_t GetCount() const { return m_ItemRecords.size(); }
+    bool Contains(Handle item) const { return Record(item) != nullptr; }
+    std::size_t GetCount() const { return m_ItemRecords.Size(); }
     Handle GetRootItem() const { return m_Roots.empty() ? kNoItem : m_Roots.front(); }
     Handle GetParent(Handle item) const;
 
@@ -86,11 +98,39 @@ class CCheckTreeModel {
     void SetOpen(Handle item, bool open);
 
   private:
+    // The record as it is, counts and all.
+    const XHTMLTREEDATA* Record(Handle item) const;
     XHTMLTREEDATA* FindMutable(Handle item);
     const std::vector<Handle>& Siblings(Handle parent) const;
     void SetImage(Handle item, int image);
+    // Counts every item's descendants and checked descendants again, when insertions left them
+    // behind: children before parents, without recursion.
+    void UpdateCounts() const;
 
-    std::unordered_map<Handle, XHTMLTREEDATA> m_ItemRecords;
+    // The records by handle, spread over several maps whose tables start at different sizes. A
+    // map moves every record it holds when its table grows; one map of half a million folders
+    // would hold the interface thread for a tenth of a second in the middle of a build, while
+    // these grow one at a time, each holding a sixteenth of the records.
+    class CRecordMap {
+      public:
+        CRecordMap();
+        XHTMLTREEDATA* Find(Handle item);
+        // A new record for item, which must not have one.
+        XHTMLTREEDATA& Add(Handle item);
+        void Erase(Handle item) { m_nSize -= Shard(item).erase(item); }
+        void Clear();
+        std::size_t Size() const { return m_nSize; }
+
+      private:
+        static constexpr std::size_t kShards = 16;
+        std::unordered_map<Handle, XHTMLTREEDATA>& Shard(Handle item);
+        std::unordered_map<Handle, XHTMLTREEDATA> m_Shards[kShards];
+        std::size_t m_nSize = 0;
+    };
+
+    // Mutable: the counts are brought up to date when they are read.
+    mutable CRecordMap m_ItemRecords;
+    mutable bool m_bCountsStale = false;
     std::vector<Handle> m_Roots;
     bool m_bShowChecks = false;
     bool m_bTriState = false;

@@ -70,41 +70,71 @@ CFolderTreeBuilder::CFolderTreeBuilder(IFolderTreeSink& sink) : m_sink(sink) {}
 CFolderTreeBuilder::~CFolderTreeBuilder() = default;
 
 void CFolderTreeBuilder::AddRoot(const std::u16string& olmPath) {
-    auto root = std::make_unique<Node>();
-    root->text = olmPath;
-    root->item = m_sink.InsertRoot(olmPath);
-    m_roots.push_back(std::move(root));
+    Node root;
+    root.item = m_sink.InsertRoot(olmPath);
+    root.shown = true;
+    ++m_nShown;
+    m_Nodes.push_back(root);
+    m_Roots.push_back(m_Nodes.size() - 1);
 }
 
-CFolderTreeBuilder::Node* CFolderTreeBuilder::FindChildItem(const std::u16string& text,
-                                                            Node* parent) {
-    const auto found = parent->byText.find(text);
-    return found == parent->byText.end() ? nullptr : found->second;
+std::size_t CFolderTreeBuilder::FindChildItem(std::u16string_view text, std::size_t parent) const {
+    const Node& up = m_Nodes[parent];
+    if (up.children > kListedChildren) {
+        const auto found = m_WideChildren.find(ChildKey{parent, text});
+        return found == m_WideChildren.end() ? kNoNode : found->second;
+    }
+    for (std::size_t child = up.firstChild; child != kNoNode; child = m_Nodes[child].nextSibling) {
+        if (m_Nodes[child].text == text)
+            return child;
+    }
+    return kNoNode;
+}
+
+void CFolderTreeBuilder::LinkChild(std::size_t parent, std::size_t child) {
+    Node& up = m_Nodes[parent];
+    m_Nodes[child].nextSibling = up.firstChild;
+    up.firstChild = child;
+    ++up.children;
+    if (up.children == kListedChildren + 1) {
+        for (std::size_t c = up.firstChild; c != kNoNode; c = m_Nodes[c].nextSibling)
+            m_WideChildren.emplace(ChildKey{parent, m_Nodes[c].text}, c);
+    } else if (up.children > kListedChildren + 1) {
+        m_WideChildren.emplace(ChildKey{parent, m_Nodes[child].text}, child);
+    }
 }
 
 int CFolderTreeBuilder::AddFolderPath(std::u16string name, std::uint64_t index) {
-    if (m_roots.empty())
+    if (m_Roots.empty())
         return 1;
-    Node* parent = m_roots.front().get();
+    std::size_t parent = m_Roots.front();
     CToken token(std::move(name));
     token.SetDelimiter(u"/");
     while (token.HasMoreTokens(false)) {
-        std::u16string component = token.NextToken();
-        if (Node* existing = FindChildItem(component, parent)) {
+        const std::u16string component = token.NextToken();
+        const std::size_t existing = FindChildItem(component, parent);
+        if (existing != kNoNode) {
             parent = existing;
             continue;
         }
         if (component.empty())
             continue;
-        auto node = std::make_unique<Node>();
-        node->item = m_sink.InsertFolder(parent->item, component, FolderImageForName(component),
-                                         static_cast<std::uint32_t>(index));
-        node->text = std::move(component);
-        m_sink.Expand(parent->item);
-        Node* child = node.get();
-        parent->byText.emplace(child->text, child);
-        parent->children.push_back(std::move(node));
-        parent = child;
+        Node node;
+        node.item =
+            m_sink.InsertFolder(m_Nodes[parent].item, component, FolderImageForName(component),
+                                static_cast<std::uint32_t>(index));
+        node.text = m_Texts.Add(component);
+        Node& up = m_Nodes[parent];
+        if (!up.open && up.shown && m_nShown < kMaxShownFolders)
+            up.open = true;
+        if (up.open) {
+            m_sink.Expand(up.item);
+            node.shown = up.shown;
+            m_nShown += node.shown ? 1 : 0;
+        }
+        m_Nodes.push_back(node);
+        LinkChild(parent, m_Nodes.size() - 1);
+        parent = m_Nodes.size() - 1;
     }
     return 1;
 }
@@ -148,15 +178,26 @@ IFolderTreeSink::Item CFolderTreeList::InsertFolder(Item parent, const std::u16s
     folder.image = image;
     folder.data = data;
     folder.parent = parentPosition;
-    if (parentPosition > 0 && parentPosition <= m_Folders.size()) {
-        const Folder& up = m_Folders[parentPosition - 1];
-        folder.depth = up.depth + 1;
-        folder.path = up.depth == 0 ? text : up.path + u"/" + text;
-    }
+    if (parentPosition > 0 && parentPosition <= m_Folders.size())
+        folder.depth = m_Folders[parentPosition - 1].depth + 1;
     m_Folders.push_back(std::move(folder));
     return ItemAt(m_Folders.size());
 }
 
 void CFolderTreeList::Expand(Item parent) {
     m_Expanded.push_back(PositionOf(parent));
+}
+
+std::u16string CFolderTreeList::PathOf(std::size_t position) const {
+    std::vector<const std::u16string*> texts;
+    for (std::size_t at = position; at > 0 && at <= m_Folders.size() && m_Folders[at - 1].depth > 0;
+         at = m_Folders[at - 1].parent)
+        texts.push_back(&m_Folders[at - 1].text);
+    std::u16string path;
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        if (it != texts.rbegin())
+            path += u'/';
+        path += **it;
+    }
+    return path;
 }

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
+#include "olm/OlmNamePool.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,12 +44,15 @@ class CFolderTreeList : public IFolderTreeSink {
         std::uint32_t data = 0;
         std::size_t parent = 0; // 1-based position of the parent, 0 for a root item
         int depth = 0;          // 0 for a root item
-        std::u16string path;    // the texts from below the root down to this item, joined by "/"
     };
     Item InsertRoot(const std::u16string& text) override;
     Item InsertFolder(Item parent, const std::u16string& text, int image,
                       std::uint32_t data) override;
     void Expand(Item parent) override;
+
+    // The texts from below the root down to the folder at this 1-based position, joined by "/";
+    // made when asked for, as a tree of deep folders would hold every path prefix over again.
+    std::u16string PathOf(std::size_t position) const;
 
     std::vector<Folder> m_Folders;
     std::vector<std::size_t> m_Expanded; // 1-based positions, one per Expand call
@@ -56,6 +60,13 @@ class CFolderTreeList : public IFolderTreeSink {
 
 class CFolderTreeBuilder {
   public:
+    // Rows the tree shows opened by the builder: a folder is opened to show a new subfolder only
+    // while fewer folders than this are shown; past it, new folders go below folders left closed
+    // (and shown as they are opened by hand). The tree window lays out and draws every shown row
+    // whenever it changes, and a few hundred long member names can nest hundreds of thousands of
+    // folders; real folder trees hold a few thousand folders at most, all shown.
+    static constexpr std::size_t kMaxShownFolders = 10000;
+
     explicit CFolderTreeBuilder(IFolderTreeSink& sink);
     ~CFolderTreeBuilder();
     CFolderTreeBuilder(const CFolderTreeBuilder&) = delete;
@@ -75,18 +86,47 @@ class CFolderTreeBuilder {
                                  const std::function<bool()>& isRunning);
 
   private:
-    // The builder keeps its own copy of the items it made, so finding a child by text needs no
-    // trip to the window: only insertions reach the sink.
+    static constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
+    // Children a folder may have before they are found through m_WideChildren rather than by
+    // going through them.
+    static constexpr std::size_t kListedChildren = 8;
+
+    // The builder keeps its own record of the items it made, so finding a child by text needs no
+    // trip to the window: only insertions reach the sink. The records are a flat list, each
+    // folder's children a chain through it: neither their making nor their release walks the
+    // tree, however deep it is.
     struct Node {
-        std::u16string text;
         IFolderTreeSink::Item item = nullptr;
-        std::vector<std::unique_ptr<Node>> children;
-        // The first child with each text: an archive of thousands of sibling folders would
-        // otherwise compare every new name with all of them.
-        std::unordered_map<std::u16string, Node*> byText;
+        std::u16string_view text; // in m_Texts
+        std::size_t firstChild = kNoNode;
+        std::size_t nextSibling = kNoNode;
+        std::size_t children = 0;
+        bool open = false;  // opened by the builder
+        bool shown = false; // all its ancestors are open
     };
-    static Node* FindChildItem(const std::u16string& text, Node* parent);
+    struct ChildKey {
+        std::size_t parent; // position of the parent in m_Nodes
+        std::u16string_view text;
+        bool operator==(const ChildKey& other) const {
+            return parent == other.parent && text == other.text;
+        }
+    };
+    struct ChildKeyHash {
+        std::size_t operator()(const ChildKey& key) const {
+            return std::hash<std::u16string_view>()(key.text) ^ (key.parent * 0x9E3779B97F4A7C15u);
+        }
+    };
+    // The child of parent whose text is text, kNoNode when there is none.
+    std::size_t FindChildItem(std::u16string_view text, std::size_t parent) const;
+    void LinkChild(std::size_t parent, std::size_t child);
 
     IFolderTreeSink& m_sink;
-    std::vector<std::unique_ptr<Node>> m_roots;
+    std::deque<Node> m_Nodes; // grows without moving what it holds
+    std::vector<std::size_t> m_Roots;
+    std::size_t m_nShown = 0;
+    // The children of folders with more than kListedChildren of them, by parent and text: an
+    // archive of thousands of sibling folders would otherwise compare every new name with all of
+    // them. Chains of single subfolders, however long, stay out of it.
+    std::unordered_map<ChildKey, std::size_t, ChildKeyHash> m_WideChildren;
+    COlmNamePool m_Texts;
 };

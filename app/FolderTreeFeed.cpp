@@ -5,9 +5,11 @@
 #include "app/MainFrameBase.h"
 #include "app/UiDispatch.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 struct CFolderTreeFeed::Shared {
@@ -40,6 +42,24 @@ struct CFolderTreeFeed::Shared {
     std::exception_ptr error; // the first thing a hand-over threw
 };
 
+namespace {
+
+// How many folders name may add below the first it adds: those from its first component that
+// differs from the name before (whose folders exist already) to its end, less one.
+std::size_t NestedFolders(std::u16string_view name, std::u16string_view previous) {
+    const std::size_t shared =
+        std::mismatch(name.begin(), name.end(), previous.begin(), previous.end()).first -
+        name.begin();
+    const std::size_t slash = name.substr(0, shared).rfind(u'/');
+    const std::size_t differing = slash == std::u16string_view::npos ? 0 : slash + 1;
+    std::size_t folders = std::count(name.begin() + differing, name.end(), u'/');
+    if (!name.empty() && name.back() != u'/')
+        ++folders; // the last component, which no "/" ends
+    return folders > 0 ? folders - 1 : 0;
+}
+
+} // namespace
+
 CFolderTreeFeed::CFolderTreeFeed(CMainFrameBase* frame, const std::u16string& rootText)
     : m_Frame(frame), m_Shared(std::make_shared<Shared>(frame->FolderTreeSink())) {
     m_Pending.reserve(kFoldersPerHandOver);
@@ -48,6 +68,7 @@ CFolderTreeFeed::CFolderTreeFeed(CMainFrameBase* frame, const std::u16string& ro
 
 CFolderTreeFeed::~CFolderTreeFeed() {
     m_Pending.clear();
+    m_nPendingNested = 0;
     WaitForHandOvers(0);
 }
 
@@ -60,7 +81,10 @@ bool CFolderTreeFeed::Add(std::size_t index, const OlmArchiveEntry& entry) {
     if (m_Pending.empty())
         m_firstPending = now;
     m_Pending.push_back(Folder{entry.Name, index});
-    if (m_Pending.size() >= kFoldersPerHandOver || now - m_firstPending >= kMaxWait)
+    m_nPendingNested += NestedFolders(entry.Name, m_previousName);
+    m_previousName = entry.Name;
+    if (m_Pending.size() >= kFoldersPerHandOver || m_nPendingNested >= kNestedFoldersPerHandOver ||
+        now - m_firstPending >= kMaxWait)
         HandOver();
     return true;
 }
@@ -69,10 +93,17 @@ void CFolderTreeFeed::HandOver() {
     if (m_Pending.empty())
         return;
     WaitForHandOvers(kMaxHandOversInFlight - 1);
+    if (m_nNestedSinceTurn > 0 && m_nNestedSinceTurn + m_nPendingNested > kNestedFoldersPerTurn) {
+        WaitForHandOvers(0);
+        std::this_thread::sleep_for(kTurnPause);
+        m_nNestedSinceTurn = 0;
+    }
+    m_nNestedSinceTurn += m_nPendingNested;
     CMainFrameBase* frame = m_Frame;
     auto folders = std::make_shared<std::vector<Folder>>(std::move(m_Pending));
     m_Pending.clear();
     m_Pending.reserve(kFoldersPerHandOver);
+    m_nPendingNested = 0;
     Post([frame, folders](Shared& shared) {
         // Held for the whole hand-over: the tree lays itself out once for its folders.
         frame->FreezeFolderTree();
@@ -123,6 +154,8 @@ void CFolderTreeFeed::Finish() {
 
 void CFolderTreeFeed::Withdraw() noexcept {
     m_Pending.clear();
+    m_nPendingNested = 0;
+    m_previousName = OlmEntryName(); // its entry is taken back
     WaitForHandOvers(0);
     CMainFrameBase* frame = m_Frame;
     try {

@@ -21,6 +21,19 @@ class CFolderTreeFeed : public IScanEntryObserver {
   public:
     // Folders handed over at a time; each hand-over costs the tree one layout.
     static constexpr std::size_t kFoldersPerHandOver = 128;
+    // A member name of 1,024 characters can name 512 nested folders, and the interface thread
+    // makes the items of a whole hand-over in one go. The worker counts the folders a name may
+    // add below its first new one: those after the part it shares with the folder name before it
+    // (which made those folders already), less one. Archives list a folder's subfolders one after
+    // another, so a real name adds one folder or none and counts nothing here; its hand-overs are
+    // bounded by kFoldersPerHandOver and kMaxHandOversInFlight alone.
+    static constexpr std::size_t kNestedFoldersPerHandOver = 1024;
+    // The interface thread runs every call queued for it, also those queued meanwhile, before it
+    // draws or takes input again. Once this many nested folders were handed over since it last
+    // had nothing left to run, the worker waits until it has run them all, and lets it turn to
+    // the window for kTurnPause before handing over more.
+    static constexpr std::size_t kNestedFoldersPerTurn = 2048;
+    static constexpr std::chrono::milliseconds kTurnPause{1};
     // A folder waits no longer than this for the rest of its hand-over (when the next one comes).
     static constexpr std::chrono::milliseconds kMaxWait{20};
     // Hand-overs that may wait for the interface thread before the worker waits for them. The
@@ -66,5 +79,10 @@ class CFolderTreeFeed : public IScanEntryObserver {
     CMainFrameBase* m_Frame;
     std::shared_ptr<Shared> m_Shared;
     std::vector<Folder> m_Pending;
+    // Counted as the worker sees them, against the folder name before (m_previousName, in the
+    // names pool like the entries').
+    std::size_t m_nPendingNested = 0;
+    std::size_t m_nNestedSinceTurn = 0; // handed over since the interface thread last idled
+    OlmEntryName m_previousName;
     std::chrono::steady_clock::time_point m_firstPending;
 };

@@ -180,8 +180,11 @@ bool CSnapshotReader::ReadEntry(OlmArchiveEntry& entry, COlmNamePool& names) {
     std::uint32_t nameLength = 0;
     std::size_t kept = 0;
     if (!TakeU64(dataOffset) || !TakeU64(compressedSize) || !TakeU64(uncompressedSize) ||
-        !TakeU32(nameLength) || !CheckTextLength(nameLength) ||
-        !TakeText(nameLength, names.Room(TextUnits(nameLength)), kept))
+        !TakeU32(nameLength) || !CheckTextLength(nameLength))
+        return false;
+    if (TextUnits(nameLength) > kMaxEntryNameLength)
+        return Fail(Failure::LongName);
+    if (!TakeText(nameLength, names.Room(TextUnits(nameLength)), kept))
         return false;
     entry.DataOffset = dataOffset;
     entry.CompressedSize = compressedSize;

@@ -8,7 +8,8 @@
 //
 // Nothing in the file can be trusted when it is read back: every length and count is checked
 // against the bytes that are left before anything is allocated or read, so a damaged or cut
-// snapshot ends the load instead of reading past a buffer or asking for gigabytes.
+// snapshot ends the load instead of reading past a buffer or asking for gigabytes; a name longer
+// than the scan's own limit ends it too.
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
@@ -48,6 +49,7 @@ class CSnapshotReader {
         Truncated, // a fixed field is cut off by the end of the file
         BadLength, // a path or name length larger than the bytes left
         BadCount,  // more records announced than the bytes left can hold
+        LongName,  // a name longer than any the archive scan lists
         ReadError, // the file could not be read
     };
 
@@ -57,8 +59,10 @@ class CSnapshotReader {
     bool ReadPath(std::u16string& path);
     // N, checked against the bytes left (each record takes at least 28).
     bool ReadEntryCount(std::uint64_t& count);
-    // One record into entry, its name into names (cut at its first U+0000). Throws
-    // std::bad_alloc when the pool cannot grow.
+    // One record into entry, its name into names (cut at its first U+0000). A name longer than
+    // kMaxEntryNameLength cannot come from a scan: the folder tree would nest one folder per "/"
+    // of it, and a few megabytes of name would nest a million. Throws std::bad_alloc when the pool
+    // cannot grow.
     bool ReadEntry(OlmArchiveEntry& entry, COlmNamePool& names);
 
     Failure GetFailure() const { return m_failure; }

@@ -11,7 +11,7 @@ void CToken::SetDelimiter(std::u16string delimiter) {
 std::u16string::size_type CToken::FindDelimiter() const {
     if (m_strDelimiter.empty())
         return std::u16string::npos;
-    return m_strRemaining.find(m_strDelimiter);
+    return m_strRemaining.find(m_strDelimiter, m_nStart);
 }
 
 bool CToken::HasMoreTokens(bool bEndingOnly) const {
@@ -25,14 +25,14 @@ std::u16string CToken::NextToken() {
         // The rest itself is the last token; it stays in place so that a later call without
         // HasMoreTokens cannot run past the text.
         m_bLastPending = 0;
-        return m_strRemaining;
+        return m_strRemaining.substr(m_nStart);
     }
     const auto p = FindDelimiter();
     if (p == std::u16string::npos)
         return std::u16string();
-    std::u16string token = m_strRemaining.substr(0, p);
+    std::u16string token = m_strRemaining.substr(m_nStart, p - m_nStart);
     // Only the delimiter's first unit is dropped: a longer delimiter leaves its tail in the rest.
-    m_strRemaining.erase(0, p + 1);
+    m_nStart = p + 1;
     if (FindDelimiter() == std::u16string::npos)
         m_bLastPending = 1;
     return token;

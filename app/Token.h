@@ -19,10 +19,15 @@ class CToken {
     void SetDelimiter(std::u16string delimiter);
 
   private:
-    // An empty delimiter is never found: a text split by it yields no token at all.
+    // Where the delimiter next occurs in the part not yet returned. An empty delimiter is never
+    // found: a text split by it yields no token at all.
     std::u16string::size_type FindDelimiter() const;
 
+    // The text given; the part not yet returned starts at m_nStart. Tokens are taken by moving
+    // m_nStart on, not by cutting the text, so a text of n tokens costs n steps, not n times its
+    // length.
     std::u16string m_strRemaining;
+    std::u16string::size_type m_nStart = 0;
     std::u16string m_strDelimiter = u" ";
     int m_bLastPending = 0;
 };

@@ -9,11 +9,13 @@
 //   clicks ARCHIVE FOLDER ROW... the folder listed as by list, then each row (row id) clicked
 //                                with the pointer in turn, from the press until the preview's
 //                                job has ended and the window has drawn what changed
+//   load SNAPSHOT                Load of a snapshot until its tree is complete (or it is refused)
 // Each prints the time and the longest gap between ticks of a 20 ms timer on the interface
 // thread while the job ran. A window program: run it under Xvfb (bench/main_road_bench.sh).
 #include "app/AppShared.h"
 #include "app/FileDialogs.h"
 #include "app/OpenCommand.h"
+#include "app/SaveItemsCommands.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
@@ -113,8 +115,9 @@ class CBenchApp : public wxApp {
         m_mode = argv[1].utf8_string();
         m_archive = argv[2].utf8_string();
         if ((m_mode == "list" && argc != 4 && argc != 5) || (m_mode == "preview" && argc != 5) ||
-            (m_mode == "clicks" && argc < 5) ||
-            (m_mode != "open" && m_mode != "list" && m_mode != "preview" && m_mode != "clicks"))
+            (m_mode == "clicks" && argc < 5) || (m_mode == "load" && argc != 3) ||
+            (m_mode != "open" && m_mode != "list" && m_mode != "preview" && m_mode != "clicks" &&
+             m_mode != "load"))
             return Usage();
         SetMessageBoxHandler(
             [](void*, const std::u16string&, const std::u16string&, unsigned) { return IDOK; });
@@ -125,6 +128,7 @@ class CBenchApp : public wxApp {
         });
         m_frame = new CMainFrame(m_app);
         InstallArchiveJobs(*m_frame);
+        InstallSaveCommands(*m_frame);
         m_frame->SetSize(wxDisplay(0u).GetClientArea());
         m_frame->Show();
         CallAfter([this] { Run(); });
@@ -134,7 +138,8 @@ class CBenchApp : public wxApp {
   private:
     bool Usage() {
         std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER [COLUMN] | "
-                             "preview ARCHIVE FOLDER ROW | clicks ARCHIVE FOLDER ROW...\n");
+                             "preview ARCHIVE FOLDER ROW | clicks ARCHIVE FOLDER ROW... | "
+                             "load SNAPSHOT\n");
         m_status = 2;
         return false;
     }
@@ -161,14 +166,25 @@ class CBenchApp : public wxApp {
         CTickWatch watch;
         watch.Begin();
         auto start = Clock::now();
+        if (m_mode == "load") {
+            // The file dialog answers the snapshot's path.
+            wxCommandEvent load(wxEVT_MENU, ID_SNAPSHOT_LOAD);
+            m_frame->GetEventHandler()->ProcessEvent(load);
+            if (!RunUntilIdle(m_app))
+                return Finish(1);
+            Report("load until the tree is complete", start, watch);
+            std::printf("items in the tree: %u\n", m_frame->GetFolderTree()->GetCount());
+            return Finish(0);
+        }
         Open();
         if (!RunUntilIdle(m_app))
             return Finish(1);
         if (m_mode == "open") {
-            std::printf("folders in the tree: %u\n", m_frame->GetFolderTree()->GetCount() - 1);
             std::printf("OK pressed until the tree is complete: %.1f ms\n",
                         Ms(Clock::now() - m_okPressed));
             Report("open until the tree is complete", start, watch);
+            // Counted after the report: the count walks the whole tree.
+            std::printf("folders in the tree: %u\n", m_frame->GetFolderTree()->GetCount() - 1);
             return Finish(0);
         }
         const wxTreeItemId folder = FindFolder(m_frame->GetFolderTree(), argv[3].utf8_string());

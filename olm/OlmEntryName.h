@@ -9,6 +9,11 @@
 #include <string_view>
 #include <type_traits>
 
+// The longest member name the archive scan accepts: a local header naming more bytes is not taken
+// for one. Each byte becomes one code unit, so no entry's name is longer, whether the scan or a
+// snapshot listed it.
+inline constexpr std::size_t kMaxEntryNameLength = 1024;
+
 class OlmEntryName {
   public:
     using value_type = char16_t;

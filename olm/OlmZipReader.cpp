@@ -20,7 +20,7 @@ constexpr std::size_t kHeaderSize = 30;
 // A central directory record before its name, extra field and comment.
 constexpr std::uint64_t kDirectoryRecordSize = 46;
 // Longest name a header may claim and still count as a header; real exports stay far below.
-constexpr unsigned kMaxNameLength = 1024;
+constexpr unsigned kMaxNameLength = kMaxEntryNameLength;
 // A ZIP64 extended information block with both sizes: ID, data size, uncompressed, compressed.
 constexpr std::size_t kZip64BlockSize = 20;
 constexpr unsigned kZip64BlockId = 0x0001;

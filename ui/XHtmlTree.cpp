@@ -34,8 +34,8 @@ CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, long style)
         if (item == m_hHotCheck) {
             m_hHotCheck.Unset(); // a recomputed image drops the hot variant
         }
-        // Every insertion recomputes the images of all the new item's ancestors, which mostly
-        // stay as they are; setting a state makes the control measure the label again.
+        // A check recomputes the images of all the item's ancestors, which mostly stay as they
+        // are; setting a state makes the control measure the label again.
         if (GetItemState(item) != image) {
             SetItemState(item, image);
         }
@@ -289,7 +289,8 @@ wxTreeItemId CXHtmlTree::ItemFromParam(std::intptr_t param) {
 }
 
 void CXHtmlTree::SetDropTarget(const wxTreeItemId& item) {
-    if (m_hDropTarget.IsOk() && m_hDropTarget != item && m_Model.Find(ToHandle(m_hDropTarget))) {
+    if (m_hDropTarget.IsOk() && m_hDropTarget != item &&
+        m_Model.Contains(ToHandle(m_hDropTarget))) {
         SetItemDropHighlight(m_hDropTarget, false);
     }
     m_hDropTarget = item;

@@ -87,11 +87,12 @@ int Rows(int argc, char** args) {
 
     std::vector<OlmRowRecord*> records;
     OlmMailRecord* currentMail = nullptr;
-    for (const CFolderTreeList::Folder& folder : tree.m_Folders) {
+    for (std::size_t i = 0; i < tree.m_Folders.size(); ++i) {
+        const CFolderTreeList::Folder& folder = tree.m_Folders[i];
         if (folder.depth == 0)
             continue;
-        const std::string head =
-            "folder\t" + std::to_string(folder.data) + '\t' + NarrowEntryName(folder.path) + '\n';
+        const std::string head = "folder\t" + std::to_string(folder.data) + '\t' +
+                                 NarrowEntryName(tree.PathOf(i + 1)) + '\n';
         std::fwrite(head.data(), 1, head.size(), stdout);
         CRowPrinter printer(folder.data);
         CFolderListing listing(reader, currentMail, records, printer, always);

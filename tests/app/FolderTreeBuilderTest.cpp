@@ -109,6 +109,69 @@ TEST(FolderTreeBuilderTest, ParentIsExpandedAfterEachInsert) {
     EXPECT_EQ(sink.ExpandedTexts(), (std::vector<std::string>{"r", "A"}));
 }
 
+std::u16string Repeated(const std::u16string& part, std::size_t times) {
+    std::u16string text;
+    text.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+// Takes items without keeping them: only how many came.
+class CCountingSink : public IFolderTreeSink {
+  public:
+    Item InsertRoot(const std::u16string&) override { return Next(); }
+    Item InsertFolder(Item, const std::u16string&, int, std::uint32_t) override { return Next(); }
+    void Expand(Item) override { ++expands; }
+    std::size_t items = 0;
+    std::size_t expands = 0;
+
+  private:
+    Item Next() { return reinterpret_cast<Item>(++items); }
+};
+
+TEST(FolderTreeBuilderTest, AMillionNestedFoldersAreMadeAndReleasedWithoutRecursion) {
+    CCountingSink sink;
+    {
+        CFolderTreeBuilder builder(sink);
+        builder.AddRoot(u"r");
+        builder.AddFolderPath(Repeated(u"a/", 1000000), 1);
+        // Released here: a record per folder holding its children would go a million calls deep.
+    }
+    EXPECT_EQ(sink.items, 1000001u);
+    EXPECT_LT(sink.expands, CFolderTreeBuilder::kMaxShownFolders);
+}
+
+TEST(FolderTreeBuilderTest, FoldersPastTheShownLimitGoBelowClosedFolders) {
+    CRecordingTreeSink sink;
+    CFolderTreeBuilder builder(sink);
+    builder.AddRoot(u"r");
+    const std::size_t levels = CFolderTreeBuilder::kMaxShownFolders + 50;
+    builder.AddFolderPath(Repeated(u"a/", levels), 1);
+    ASSERT_EQ(sink.m_Folders.size(), levels + 1);
+    // The root and the folders below it are opened while fewer than the limit are shown.
+    EXPECT_EQ(sink.m_Expanded.size(), CFolderTreeBuilder::kMaxShownFolders - 1);
+    EXPECT_EQ(sink.m_Expanded.back(), CFolderTreeBuilder::kMaxShownFolders - 1);
+    // Siblings below an open folder are all shown, past the limit too.
+    for (int i = 0; i < 20; ++i)
+        builder.AddFolderPath(u"b" + Repeated(u"x", i) + u"/", 2);
+    EXPECT_EQ(sink.m_Expanded.size(), CFolderTreeBuilder::kMaxShownFolders - 1 + 20);
+    EXPECT_EQ(sink.m_Expanded.back(), 1u);
+}
+
+TEST(FolderTreeBuilderTest, ManySiblingsAreFoundByText) {
+    CRecordingTreeSink sink;
+    CFolderTreeBuilder builder(sink);
+    builder.AddRoot(u"r");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i)
+            builder.AddFolderPath(u"L/F" + Repeated(u"x", i) + u"/S/", round * 100 + i);
+    }
+    ASSERT_EQ(sink.m_Folders.size(), 2u + 2 * 40);
+    // The second round found every folder of the first: each keeps the index it was made with.
+    EXPECT_EQ(sink.m_Folders.back().data, 39u);
+}
+
 TEST(FolderTreeBuilderTest, WithoutARootNothingIsAdded) {
     CRecordingTreeSink sink;
     CFolderTreeBuilder builder(sink);

@@ -410,7 +410,7 @@ TEST_F(FrameJobsTest, AListingThatPassesOverItemFilesForTheirSizeSaysHowMany) {
 
 TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
     Open();
-    const std::vector<CFolderTreeList::Folder> scanned = m_frame.tree.m_Folders;
+    const CFolderTreeList scanned = m_frame.tree;
     m_dialogAnswer = m_temp + "/scan.OLMSNAP";
     EXPECT_EQ(Run([this] { OnSaveSnapshot(m_frame); }),
               (Effects{
@@ -440,11 +440,11 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
                   "log Loading snapshot process completed.",
                   "box Loading snapshot process completed.",
               }));
-    ASSERT_EQ(m_frame.tree.m_Folders.size(), scanned.size());
-    for (std::size_t i = 0; i < scanned.size(); ++i) {
-        EXPECT_EQ(m_frame.tree.m_Folders[i].path, scanned[i].path);
-        EXPECT_EQ(m_frame.tree.m_Folders[i].data, scanned[i].data);
-        EXPECT_EQ(m_frame.tree.m_Folders[i].image, scanned[i].image);
+    ASSERT_EQ(m_frame.tree.m_Folders.size(), scanned.m_Folders.size());
+    for (std::size_t i = 0; i < scanned.m_Folders.size(); ++i) {
+        EXPECT_EQ(m_frame.tree.PathOf(i + 1), scanned.PathOf(i + 1));
+        EXPECT_EQ(m_frame.tree.m_Folders[i].data, scanned.m_Folders[i].data);
+        EXPECT_EQ(m_frame.tree.m_Folders[i].image, scanned.m_Folders[i].image);
     }
 }
 

@@ -36,8 +36,9 @@ TEST(GeneratedArchiveListingTest, SampleExportListsEveryKindOfItem) {
     OlmMailRecord* currentMail = nullptr;
     auto list = [&](const std::string& path) {
         CRecordingListingSink sink;
-        for (const auto& item : tree.m_Folders) {
-            if (item.depth > 0 && Utf16ToUtf8(item.path) == path) {
+        for (std::size_t i = 0; i < tree.m_Folders.size(); ++i) {
+            const auto& item = tree.m_Folders[i];
+            if (item.depth > 0 && Utf16ToUtf8(tree.PathOf(i + 1)) == path) {
                 CFolderListing listing(reader, currentMail, records, sink, [] { return true; });
                 listing.ListFolderItems(item.text, item.data);
             }

@@ -32,8 +32,9 @@ class RealArchiveListingTest : public ::testing::Test {
     // The listing of the tree item with this path below the root.
     CRecordingListingSink List(const std::string& path) {
         CRecordingListingSink sink;
-        for (const auto& folder : m_tree.m_Folders) {
-            if (folder.depth > 0 && Utf16ToUtf8(folder.path) == path) {
+        for (std::size_t i = 0; i < m_tree.m_Folders.size(); ++i) {
+            const auto& folder = m_tree.m_Folders[i];
+            if (folder.depth > 0 && Utf16ToUtf8(m_tree.PathOf(i + 1)) == path) {
                 CFolderListing listing(m_reader, m_pCurrentMail, m_records, sink,
                                        [] { return true; });
                 listing.ListFolderItems(folder.text, folder.data);

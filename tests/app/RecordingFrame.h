@@ -203,7 +203,7 @@ class CRecordingFrame : public CMainFrameBase {
     // The item handle of the tree folder with this path below the root (0 when none).
     std::intptr_t FolderItem(const std::string& path) const {
         for (std::size_t i = 0; i < tree.m_Folders.size(); ++i) {
-            if (tree.m_Folders[i].depth > 0 && Utf16ToUtf8(tree.m_Folders[i].path) == path)
+            if (tree.m_Folders[i].depth > 0 && Utf16ToUtf8(tree.PathOf(i + 1)) == path)
                 return static_cast<std::intptr_t>(i + 1);
         }
         return 0;

@@ -169,6 +169,36 @@ TEST(SnapshotFileTest, DamagedFilesEndTheLoadWithoutReadingPastTheFile) {
     }
 }
 
+// A folder name per "/": a name no scan can list would nest folders by the hundred thousand.
+TEST(SnapshotFileTest, ANameLongerThanTheScanListsIsDamage) {
+    std::u16string deepest;
+    while (deepest.size() < kMaxEntryNameLength)
+        deepest += u"a/";
+    const struct {
+        const char* what;
+        std::u16string name;
+        Failure failure;
+        std::size_t entriesRead;
+    } cases[] = {
+        {"as long as the scan's longest", deepest, Failure::None, 2},
+        {"one unit longer", deepest + u"b", Failure::LongName, 1},
+        {"100,000 levels deep", std::u16string(200000, u'/'), Failure::LongName, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded loaded =
+            Decode(Encode(u"/p", {Entry(u"Local/", 1, 2, 3), Entry(c.name, 4, 5, 6)}));
+        EXPECT_EQ(loaded.failure, c.failure);
+        ASSERT_EQ(loaded.entries.size(), c.entriesRead);
+        EXPECT_EQ(loaded.entries.back().Name, c.entriesRead == 2 ? c.name : u"Local/");
+    }
+    // An odd byte count whose last half unit would make the name one unit too long.
+    const Loaded odd =
+        Decode(U32(0) + U64(1) + U64(1) + U64(2) + U64(3) + U32(2 * kMaxEntryNameLength + 1) +
+               std::string(2 * kMaxEntryNameLength + 1, 'a'));
+    EXPECT_EQ(odd.failure, Failure::LongName);
+}
+
 TEST(SnapshotFileTest, AFailingWriteStopsTheWriter) {
     // Enough records for several chunks; the second chunk meets a full disk.
     std::vector<OlmArchiveEntry> entries(3 * qolm::kSnapshotWriteChunk / 60,

@@ -527,6 +527,46 @@ TEST_F(SnapshotCommandsTest, DamagedSnapshotsEndTheLoadWithAnEmptyWorkspace) {
     EXPECT_EQ(frame->GetFolderTree()->GetCount(), 3u);
 }
 
+// Each "/" of a member name is one folder level: a name longer than the scan lists could nest a
+// million folders, which the window cannot even take apart again. The deepest an archive can
+// name loads.
+TEST_F(SnapshotCommandsTest, ASnapshotNamingFoldersDeeperThanAnArchiveCanIsDamaged) {
+    const std::string archive = scratch.File("a.olm");
+    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}}));
+    const auto Repeated = [](const std::u16string& part, std::size_t times) {
+        std::u16string text;
+        for (std::size_t i = 0; i < times; ++i)
+            text += part;
+        return text;
+    };
+    const std::u16string deepest = Repeated(u"a/", kMaxEntryNameLength / 2);
+    const auto load = [&](const std::u16string& name) {
+        COlmNamePool names;
+        std::string bytes;
+        qolm::WriteSnapshot(
+            Utf8ToUtf16(archive), {OlmArchiveEntry{names.Add(name), 36, 0, 0}},
+            [&](const void* d, std::size_t n) { bytes.append(static_cast<const char*>(d), n); });
+        const std::string snapshot = scratch.File("deep.OLMSNAP");
+        std::ofstream(snapshot, std::ios::binary | std::ios::trunc) << bytes;
+        platform.boxes.clear();
+        dialogs.Answer(snapshot);
+        Run(ID_SNAPSHOT_LOAD);
+    };
+    for (const std::u16string& name : {deepest + u"a/", Repeated(u"a/", 100000)}) {
+        SCOPED_TRACE(name.size());
+        load(name);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, u"The snapshot file is damaged or incomplete, loading "
+                                          u"recovery snapshot has been stopped.");
+        EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
+        EXPECT_TRUE(Entries().empty());
+        EXPECT_EQ(app->IsRunning(), 0);
+    }
+    load(deepest);
+    EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
+    EXPECT_EQ(frame->GetFolderTree()->GetCount(), 1u + kMaxEntryNameLength / 2);
+}
+
 TEST_F(SnapshotCommandsTest, MissingOrEmptyArchivePathEndsSilentlyAndReadOnlyArchivesLoad) {
     const std::string archive = scratch.File("moved.olm");
     ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}}));
