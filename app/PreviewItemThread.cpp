@@ -170,6 +170,10 @@ bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
     }
     // A message always has its header lines: a file left empty is one the writer could not write.
     written = written && file.HasContent();
+    // The message file holds all that is shown: the record and the parsed item file are let go
+    // before the page is made from it, which for a large message costs as much memory again.
+    m_Reader.FreeMailRecord(m_pCurrentMail);
+    m_Reader.ClearDocument();
     if (written) {
         m_strMessagePath = file.Path();
         m_Sink.ShowMessageView();
@@ -177,6 +181,5 @@ bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
     } else {
         file.Remove();
     }
-    m_Reader.FreeMailRecord(m_pCurrentMail);
     return written;
 }
