@@ -10,6 +10,7 @@
 #include "platform/TextConv.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -174,6 +175,9 @@ bool CItemPreview::ShowMail(std::uint64_t entryIndex) {
     // before the page is made from it, which for a large message costs as much memory again.
     m_Reader.FreeMailRecord(m_pCurrentMail);
     m_Reader.ClearDocument();
+    // The document's millions of small blocks go back to the allocator, which keeps them in this
+    // thread's heap; given back to the system, they make room for the page.
+    malloc_trim(0);
     if (written) {
         m_strMessagePath = file.Path();
         m_Sink.ShowMessageView();
