@@ -12,6 +12,7 @@
 #include "platform/TextConv.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -188,17 +189,24 @@ std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
         // shown half-written.
         composed = false;
     }
+    // A message always has its header lines: the writer leaves the file empty only when the
+    // message it composed is longer than the viewer reads, and the user is told so.
+    const bool written = composed && file.HasContent();
+    // The message file holds all that is shown: the record and the parsed item file are let go
+    // before the page is made from it, which for a large message costs as much memory again.
+    m_Reader.FreeMailRecord(m_pCurrentMail);
+    m_Reader.ClearDocument();
+    // The document's millions of small blocks go back to the allocator, which keeps them in this
+    // thread's heap; given back to the system, they make room for the page.
+    malloc_trim(0);
     std::u16string failure;
-    if (composed && file.HasContent()) {
+    if (written) {
         m_strMessagePath = file.Path();
         m_Sink.ShowMessageView();
         m_Sink.ShowViewerPage(file);
     } else {
-        // A message always has its header lines: the writer leaves the file empty only when the
-        // message it composed is longer than the viewer reads, and the user is told so.
         failure = composed ? qolm::kMsgMessageTooLong : kExceptionThrown;
         file.Remove();
     }
-    m_Reader.FreeMailRecord(m_pCurrentMail);
     return failure;
 }

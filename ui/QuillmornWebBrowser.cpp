@@ -35,11 +35,18 @@ bool IsValidUtf8(const std::string& bytes) {
     return bytes.empty() || !wxString::FromUTF8(bytes.data(), bytes.size()).empty();
 }
 
-wxString EscapeHtml(const wxString& text) {
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text) {
-        switch (c.GetValue()) {
+// Appends text to out with the characters that HTML would read as markup escaped; the runs
+// between them are appended whole.
+void AppendEscapedHtml(const wxString& text, wxString& out) {
+    size_t from = 0;
+    while (true) {
+        const size_t at = text.find_first_of("&<>\"", from);
+        if (at == wxString::npos) {
+            out.append(text, from, wxString::npos);
+            return;
+        }
+        out.append(text, from, at - from);
+        switch (text[at].GetValue()) {
         case '&':
             out += "&amp;";
             break;
@@ -49,13 +56,17 @@ wxString EscapeHtml(const wxString& text) {
         case '>':
             out += "&gt;";
             break;
-        case '"':
-            out += "&quot;";
-            break;
         default:
-            out += c;
+            out += "&quot;";
         }
+        from = at + 1;
     }
+}
+
+wxString EscapeHtml(const wxString& text) {
+    wxString out;
+    out.reserve(text.length());
+    AppendEscapedHtml(text, out);
     return out;
 }
 
@@ -189,13 +200,53 @@ bool CQuillmornWebBrowser::ReadLocalPage(const wxString& path, wxString& html) {
 
 namespace {
 
+// The page around a message's decoded text, which it may take over. A message's text can be tens
+// of megabytes, four bytes a character here, and wxString only copies: it is copied once, into
+// the page, and not through temporaries.
+wxString PageFromText(wxString& text, bool isHtml, const CViewerMessagePage::ResourceMap& parts) {
+    if (!parts.empty()) // without parts, no reference is replaced
+        CQuillmornWebBrowser::InlineParts(text, parts).swap(text);
+    wxString page;
+    if (!isHtml) {
+        const char head[] =
+            "</head><body><pre style=\"white-space:pre-wrap;font-family:sans-serif\">";
+        const char tail[] = "</pre></body></html>";
+        page.reserve(text.length() + 256 + sizeof kContentPolicy);
+        page += "<html><head>";
+        page += kContentPolicy;
+        page += head;
+        AppendEscapedHtml(text, page);
+        page += tail;
+        return page;
+    }
+    // The policy opens a head of our own, before any of the message's markup: the message's own
+    // head may be missing, or what looks like one may sit in a comment or be a "<header>". The
+    // parser keeps ours as the document's head; a later "<head>" of the message is dropped and
+    // what it holds (styles, title) is taken into ours after the policy. Only a doctype with the
+    // comments before it stays in front, so that the message keeps its rendering mode.
+    const CViewerPagePrologue prologue =
+        FindViewerPagePrologue(std::wstring_view(text.wx_str(), text.length()));
+    page.reserve(text.length() + 32 + sizeof kContentPolicy);
+    page.append(text, prologue.begin, prologue.end - prologue.begin);
+    page += "<html><head>";
+    page += kContentPolicy;
+    page += "</head>";
+    page.append(text, prologue.end, wxString::npos);
+    return page;
+}
+
 CQuillmornWebBrowser::PreparedPage PreparedFrom(const wxString& path, bool loaded,
-                                                const CViewerMessagePage& page) {
+                                                CViewerMessagePage& page) {
     CQuillmornWebBrowser::PreparedPage prepared;
     prepared.path = path;
     prepared.shown = loaded;
-    prepared.html = loaded ? CQuillmornWebBrowser::BuildMessageHtml(page)
-                           : NoticePage("The message could not be shown.");
+    if (loaded) {
+        wxString text = CQuillmornWebBrowser::DecodeText(page.body, page.charset);
+        std::string().swap(page.body); // its decoded text is all the page needs of it
+        PageFromText(text, page.isHtml, page.resources).swap(prepared.html);
+    } else {
+        prepared.html = NoticePage("The message could not be shown.");
+    }
     return prepared;
 }
 
@@ -229,15 +280,18 @@ bool CQuillmornWebBrowser::ShowMessageFile(const wxString& path) {
 }
 
 wxString CQuillmornWebBrowser::DecodeText(const std::string& bytes, const std::string& charset) {
+    // One text, filled by swapping: wxString has no move, and a message's text is returned
+    // without a copy only when the function returns this one variable.
+    wxString text;
     if (bytes.empty()) {
-        return wxString();
+        return text;
     }
     std::string name = charset;
     if (name.empty()) {
         name = IsValidUtf8(bytes) ? "utf-8" : "windows-1252";
     }
     if (name == "utf-8" || name == "utf8" || name == "us-ascii") {
-        wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+        wxString::FromUTF8(bytes.data(), bytes.size()).swap(text);
         if (!text.empty()) {
             return text;
         }
@@ -245,12 +299,13 @@ wxString CQuillmornWebBrowser::DecodeText(const std::string& bytes, const std::s
     }
     wxCSConv conv(wxString::FromAscii(name.c_str()));
     if (conv.IsOk()) {
-        wxString text(bytes.data(), conv, bytes.size());
+        wxString(bytes.data(), conv, bytes.size()).swap(text);
         if (!text.empty()) {
             return text;
         }
     }
-    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    wxString(bytes.data(), wxConvISO8859_1, bytes.size()).swap(text);
+    return text;
 }
 
 wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
@@ -261,10 +316,10 @@ wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
     while (true) {
         const size_t found = FindCidScheme(html, pos);
         if (found == wxString::npos) {
-            out += html.substr(pos);
+            out.append(html, pos, wxString::npos);
             return out;
         }
-        out += html.substr(pos, found - pos);
+        out.append(html, pos, found - pos);
         // The identifier runs to the closing quote, a blank or the end of a CSS url(...).
         size_t end = found + 4;
         while (end < html.length() && wxString("\"' \t\r\n)>").Find(html[end]) == wxNOT_FOUND) {
@@ -285,19 +340,6 @@ wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
 }
 
 wxString CQuillmornWebBrowser::BuildMessageHtml(const CViewerMessagePage& page) {
-    const wxString text = InlineParts(DecodeText(page.body, page.charset), page.resources);
-    if (!page.isHtml) {
-        return wxString("<html><head>") + kContentPolicy +
-               "</head><body><pre style=\"white-space:pre-wrap;font-family:sans-serif\">" +
-               EscapeHtml(text) + "</pre></body></html>";
-    }
-    // The policy opens a head of our own, before any of the message's markup: the message's own
-    // head may be missing, or what looks like one may sit in a comment or be a "<header>". The
-    // parser keeps ours as the document's head; a later "<head>" of the message is dropped and
-    // what it holds (styles, title) is taken into ours after the policy. Only a doctype with the
-    // comments before it stays in front, so that the message keeps its rendering mode.
-    const CViewerPagePrologue prologue =
-        FindViewerPagePrologue(std::wstring_view(text.wx_str(), text.length()));
-    return text.substr(prologue.begin, prologue.end - prologue.begin) + "<html><head>" +
-           kContentPolicy + "</head>" + text.substr(prologue.end);
+    wxString text = DecodeText(page.body, page.charset);
+    return PageFromText(text, page.isHtml, page.resources);
 }

@@ -36,10 +36,28 @@ class CQuillmornWebBrowser : public wxPanel {
 
     // A message file's page, made away from the interface thread: reading and parsing a message
     // with a large attachment takes longer than the interface may stand still.
+    // It moves without copying its text: a page can be tens of megabytes, and it is handed over
+    // on the interface thread (wxString itself only copies).
     struct PreparedPage {
         wxString path; // the message file the page was made from
         wxString html; // the page text, or the notice page when the file could not be shown
         bool shown = false;
+
+        PreparedPage() = default;
+        PreparedPage(const PreparedPage&) = default;
+        PreparedPage& operator=(const PreparedPage&) = default;
+        PreparedPage(PreparedPage&& other) noexcept { *this = std::move(other); }
+        PreparedPage& operator=(PreparedPage&& other) noexcept {
+            if (this != &other) {
+                wxString().swap(path);
+                wxString().swap(html);
+                path.swap(other.path);
+                html.swap(other.html);
+                shown = other.shown;
+                other.shown = false;
+            }
+            return *this;
+        }
     };
     // Reads and parses the message file and builds its page; touches no window, so any thread
     // may call it.

@@ -204,3 +204,25 @@ TEST(MessagePageParts, ATypeThatIsNotPlainBecomesOctetStream) {
 }
 
 } // namespace
+
+// A message's page can be tens of megabytes; it is handed to the browser on the interface thread
+// and must change hands there without a copy of its text.
+TEST(PreparedMessagePage, ChangesHandsWithoutACopyOfItsText) {
+    CQuillmornWebBrowser::PreparedPage page;
+    page.path = "/tmp/message.mht";
+    page.html = wxString('x', 1 << 20);
+    page.shown = true;
+    const wxChar* const text = page.html.wx_str();
+
+    CQuillmornWebBrowser::PreparedPage moved(std::move(page));
+    EXPECT_EQ(moved.html.wx_str(), text);
+    EXPECT_TRUE(moved.shown);
+    EXPECT_EQ(moved.path, "/tmp/message.mht");
+
+    CQuillmornWebBrowser::PreparedPage assigned;
+    assigned.html = "an older page";
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.html.wx_str(), text);
+    EXPECT_EQ(assigned.html.length(), std::size_t(1) << 20);
+    EXPECT_TRUE(moved.html.empty()); // the old page is let go, not kept in the one moved from
+}
