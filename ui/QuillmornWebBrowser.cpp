@@ -243,9 +243,10 @@ CQuillmornWebBrowser::PreparedPage PreparedFrom(const wxString& path, bool loade
     if (loaded) {
         wxString text = CQuillmornWebBrowser::DecodeText(page.body, page.charset);
         std::string().swap(page.body); // its decoded text is all the page needs of it
-        PageFromText(text, page.isHtml, page.resources).swap(prepared.html);
+        // Made UTF-8 here, on the worker: the web view takes nothing else.
+        prepared.html = PageFromText(text, page.isHtml, page.resources).ToStdString(wxConvUTF8);
     } else {
-        prepared.html = NoticePage("The message could not be shown.");
+        prepared.html = NoticePage("The message could not be shown.").ToStdString(wxConvUTF8);
     }
     return prepared;
 }
@@ -275,8 +276,22 @@ bool CQuillmornWebBrowser::ShowMessageFile(const wxString& path) {
         prepared = PrepareMessagePage(path);
     }
     m_Prepared = PreparedPage(); // a page serves once: the file may change before the next show
-    m_pWebView->SetPage(prepared.html, kMessagePageUrl);
+    LoadPage(m_pWebView, prepared.html, kMessagePageUrl);
     return prepared.shown;
+}
+
+void CQuillmornWebBrowser::LoadPage(wxWebView* view, const std::string& html, const char* baseUrl) {
+    // wx's SetPage hands the page to this same WebKit call, after converting all of it to UTF-8
+    // on the interface thread; the call is looked up at run time, as for the scripts switch.
+    using LoadHtml = void (*)(void*, const char*, const char*);
+    static const auto loadHtml =
+        reinterpret_cast<LoadHtml>(dlsym(RTLD_DEFAULT, "webkit_web_view_load_html"));
+    void* native = view->GetNativeBackend();
+    if (loadHtml && native) {
+        loadHtml(native, html.c_str(), baseUrl);
+        return;
+    }
+    view->SetPage(wxString::FromUTF8(html), baseUrl);
 }
 
 wxString CQuillmornWebBrowser::DecodeText(const std::string& bytes, const std::string& charset) {

@@ -36,11 +36,11 @@ class CQuillmornWebBrowser : public wxPanel {
 
     // A message file's page, made away from the interface thread: reading and parsing a message
     // with a large attachment takes longer than the interface may stand still.
-    // It moves without copying its text: a page can be tens of megabytes, and it is handed over
-    // on the interface thread (wxString itself only copies).
+    // The page is kept as the UTF-8 bytes the web view takes: a page can be tens of megabytes,
+    // and converting it there would hold the interface thread for a good part of a second.
     struct PreparedPage {
-        wxString path; // the message file the page was made from
-        wxString html; // the page text, or the notice page when the file could not be shown
+        wxString path;    // the message file the page was made from
+        std::string html; // the page in UTF-8, or the notice page when the file could not be shown
         bool shown = false;
 
         PreparedPage() = default;
@@ -50,8 +50,8 @@ class CQuillmornWebBrowser : public wxPanel {
         PreparedPage& operator=(PreparedPage&& other) noexcept {
             if (this != &other) {
                 wxString().swap(path);
-                wxString().swap(html);
                 path.swap(other.path);
+                std::string().swap(html);
                 html.swap(other.html);
                 shown = other.shown;
                 other.shown = false;
@@ -66,6 +66,10 @@ class CQuillmornWebBrowser : public wxPanel {
     static PreparedPage PrepareMessagePage(int fd, const wxString& path);
     // Keeps a prepared page for the next ShowMessageFile of its path (interface thread).
     void SetPreparedPage(PreparedPage page) { m_Prepared = std::move(page); }
+
+    // Shows a page given in UTF-8 at the address baseUrl, as wxWebView::SetPage would, without
+    // converting it to wx's text first.
+    static void LoadPage(wxWebView* view, const std::string& html, const char* baseUrl);
 
     wxWebView* GetWebView() const { return m_pWebView; }
     // The address of the page last asked for (a message file's path for a message).

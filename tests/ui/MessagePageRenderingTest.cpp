@@ -87,7 +87,7 @@ class MessagePageRenderingTest : public ::testing::Test {
         if (!page.shown)
             return std::string();
         const int before = m_nBuiltLoads;
-        m_pBuilt->SetPage(page.html, "about:blank");
+        CQuillmornWebBrowser::LoadPage(m_pBuilt, page.html, "about:blank");
         return Report(m_pBuilt, m_nBuiltLoads, before);
     }
     // A new page's load empties the title, and the page's report can reach the window just
@@ -210,19 +210,19 @@ TEST(MessagePageParts, ATypeThatIsNotPlainBecomesOctetStream) {
 TEST(PreparedMessagePage, ChangesHandsWithoutACopyOfItsText) {
     CQuillmornWebBrowser::PreparedPage page;
     page.path = "/tmp/message.mht";
-    page.html = wxString('x', 1 << 20);
+    page.html = std::string(std::size_t(1) << 20, 'x');
     page.shown = true;
-    const wxChar* const text = page.html.wx_str();
+    const char* const text = page.html.data();
 
     CQuillmornWebBrowser::PreparedPage moved(std::move(page));
-    EXPECT_EQ(moved.html.wx_str(), text);
+    EXPECT_EQ(moved.html.data(), text);
     EXPECT_TRUE(moved.shown);
     EXPECT_EQ(moved.path, "/tmp/message.mht");
 
     CQuillmornWebBrowser::PreparedPage assigned;
     assigned.html = "an older page";
     assigned = std::move(moved);
-    EXPECT_EQ(assigned.html.wx_str(), text);
+    EXPECT_EQ(assigned.html.data(), text);
     EXPECT_EQ(assigned.html.length(), std::size_t(1) << 20);
     EXPECT_TRUE(moved.html.empty()); // the old page is let go, not kept in the one moved from
 }

@@ -185,8 +185,8 @@ TEST_F(TessarinStaticViewerTest, APreparedMessagePageServesOnceAndOnlyItsOwnPath
     CQuillmornWebBrowser::PreparedPage prepared = CQuillmornWebBrowser::PrepareMessagePage(copy);
     EXPECT_TRUE(prepared.shown);
     EXPECT_EQ(prepared.path, copy);
-    EXPECT_NE(prepared.html.Find("Content-Security-Policy"), wxNOT_FOUND);
-    EXPECT_NE(prepared.html.Find("data:image/png;base64,"), wxNOT_FOUND);
+    EXPECT_NE(prepared.html.find("Content-Security-Policy"), std::string::npos);
+    EXPECT_NE(prepared.html.find("data:image/png;base64,"), std::string::npos);
     ASSERT_TRUE(wxRemoveFile(copy));
     EXPECT_FALSE(CQuillmornWebBrowser::PrepareMessagePage(copy).shown);
 
