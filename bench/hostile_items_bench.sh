@@ -40,9 +40,9 @@ mkdir -p "$work"
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
 
 ROOT="$root" python3 - "$work" <<'PY'
-import os, sys, zlib
+import os, sys
 sys.path.insert(0, os.path.join(os.environ["ROOT"], "tools"))
-from olmgen import OlmWriter
+from olmgen import OlmWriter, deflate_repeated
 from olmxml import email_xml
 work = sys.argv[1]
 folder = "Local/com.microsoft.__Messages/Inbox/"
@@ -70,17 +70,7 @@ def streamed(name, xml, marker, piece, count, claim=None):
     if os.path.exists(path):
         return
     prefix, suffix = xml.split(marker)
-    packer = zlib.compressobj(6, zlib.DEFLATED, -15)
-    payload = [packer.compress(prefix)]
-    per_block = max(1, (1 << 20) // len(piece))
-    block = piece * per_block
-    for _ in range(count // per_block):
-        payload.append(packer.compress(block))
-    payload.append(packer.compress(piece * (count % per_block)))
-    payload.append(packer.compress(suffix))
-    payload.append(packer.flush())
-    payload = b"".join(payload)
-    size = len(prefix) + len(piece) * count + len(suffix)
+    payload, size = deflate_repeated(prefix, piece, count, suffix)
     with OlmWriter(path) as w:
         w.folder(folder)
         w.add(folder + "message_00000.xml", b"", method="deflate",

@@ -30,9 +30,9 @@ export GSETTINGS_BACKEND=memory HOME="$work/home" NO_AT_BRIDGE=1 TZ=UTC
 [ -f "$work/crowd.olm" ] || python3 "$root/tools/olmxml.py" long-texts "$work/crowd.olm"
 [ -f "$work/plain.olm" ] || python3 "$root/tools/olmxml.py" long-texts "$work/plain.olm" --plain
 ROOT="$root" python3 - "$work" <<'PY'
-import os, sys, zlib
+import os, sys
 sys.path.insert(0, os.path.join(os.environ["ROOT"], "tools"))
-from olmgen import OlmWriter
+from olmgen import OlmWriter, deflate_repeated
 from olmxml import email_xml, notes_xml, contacts_xml
 work = sys.argv[1]
 folder = "Local/com.microsoft.__Messages/Inbox/"
@@ -43,17 +43,7 @@ def streamed(name, member, xml, marker, piece, count, member_folder=folder):
     if os.path.exists(path):
         return
     prefix, suffix = xml.split(marker)
-    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-    payload = [packer.compress(prefix)]
-    per_block = max(1, (1 << 20) // len(piece))
-    block = piece * per_block
-    for _ in range(count // per_block):
-        payload.append(packer.compress(block))
-    payload.append(packer.compress(piece * (count % per_block)))
-    payload.append(packer.compress(suffix))
-    payload.append(packer.flush())
-    payload = b"".join(payload)
-    size = len(prefix) + len(piece) * count + len(suffix)
+    payload, size = deflate_repeated(prefix, piece, count, suffix, 9)
     with OlmWriter(path) as w:
         w.folder(member_folder)
         w.add(member_folder + member, b"", method="deflate", header_compressed=len(payload),

@@ -100,6 +100,21 @@ class Member:
         self.version = version
 
 
+def deflate_repeated(prefix, piece, count, suffix, level=6):
+    """Raw deflate of prefix + count copies of piece + suffix, made a megabyte at a time so that
+    a member of gigabytes is never held whole; returns the payload and the inflated size."""
+    packer = zlib.compressobj(level, zlib.DEFLATED, -15)
+    payload = [packer.compress(prefix)]
+    per_block = max(1, (1 << 20) // len(piece))
+    block = piece * per_block
+    for _ in range(count // per_block):
+        payload.append(packer.compress(block))
+    payload.append(packer.compress(piece * (count % per_block)))
+    payload.append(packer.compress(suffix))
+    payload.append(packer.flush())
+    return b"".join(payload), len(prefix) + len(piece) * count + len(suffix)
+
+
 def _zip64_block(uncompressed, compressed):
     return struct.pack("<HHQQ", 1, 16, uncompressed, compressed)
 
