@@ -86,6 +86,21 @@ class GridKeyboardTest : public ShownFrameTest {
             PumpUntil([&] { return RowHighlightedOnScreen() == grid->RowIdToGridRow(rowId); }));
     }
 
+    // Some 300 e-mails, generated into `archives` (apart from the working folder, which Open
+    // empties), listed with the pointer, and row 10 previewed: many pages of rows, and still
+    // listed in time under valgrind.
+    void ListThreeHundredEMailsAndClickRowTen(const TempFolder& archives) {
+        const std::string archive = archives.Path() + "/long.olm";
+        const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmxml.py' records-bench '" +
+                                    archive + "' --count 300 --size 700 --folders 1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        OpenThroughDialog(archive);
+        ASSERT_TRUE(WaitIdle());
+        ClickFolderWithPointer({"Local", "com.microsoft.__Messages", "Bench 00"});
+        ASSERT_EQ(frame->GetGrid()->GetRowCount(), 300u);
+        ClickRowAndWaitForPreview(10);
+    }
+
     bool FileViewerShown() {
         return frame->GetTabWnd()->GetSelection() == COutputWnd::kTabViewer &&
                frame->GetFileViewer()->IsShownOnScreen() && !frame->GetLogList()->IsShownOnScreen();
@@ -180,18 +195,8 @@ class GridHomeEndTest : public GridKeyboardTest {
 };
 
 TEST_F(GridHomeEndTest, HomeAndEndSelectAndShowTheFirstAndTheLastRowOfALongFolder) {
-    // Some 300 e-mails: many pages of rows, and still listed in time under valgrind.
-    TempFolder archives; // apart from the working folder, which Open empties
-    const std::string archive = archives.Path() + "/long.olm";
-    const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmxml.py' records-bench '" + archive +
-                                "' --count 300 --size 700 --folders 1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    OpenThroughDialog(archive);
-    ASSERT_TRUE(WaitIdle());
-    ClickFolderWithPointer({"Local", "com.microsoft.__Messages", "Bench 00"});
-    ASSERT_EQ(frame->GetGrid()->GetRowCount(), 300u);
-
-    ClickRowAndWaitForPreview(10);
+    TempFolder archives;
+    ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
     PressSteps(kHomeEndSteps, std::size(kHomeEndSteps));
 }
 
@@ -253,17 +258,9 @@ class GridFilterBoxTest : public GridKeyboardTest {
 };
 
 TEST_F(GridFilterBoxTest, KeysInAFilterBoxBeingEditedLeaveTheRowsAndTheTextAlone) {
-    TempFolder archives; // apart from the working folder, which Open empties
-    const std::string archive = archives.Path() + "/long.olm";
-    const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmxml.py' records-bench '" + archive +
-                                "' --count 300 --size 700 --folders 1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    OpenThroughDialog(archive);
-    ASSERT_TRUE(WaitIdle());
-    ClickFolderWithPointer({"Local", "com.microsoft.__Messages", "Bench 00"});
+    TempFolder archives;
+    ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
     CTessarinGridCtrl* grid = frame->GetGrid();
-    ASSERT_EQ(grid->GetRowCount(), 300u);
-    ClickRowAndWaitForPreview(10);
 
     // The Subject filter box clicked with the pointer, and a word typed into it.
     MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));

@@ -33,11 +33,7 @@ class LongTextsTest : public ShownFrameTest {
     void SetUp() override {
         ShownFrameTest::SetUp();
         InstallArchiveJobs(*frame);
-        std::function<void()> preview = frame->Jobs().previewItem;
-        frame->Jobs().previewItem = [this, preview] {
-            ++m_Started;
-            preview();
-        };
+        CountPreviewStarts(*frame, m_Started);
         // tools/olmxml.py long-texts: an Inbox of 40 e-mails, a contact whose notes are 600,000
         // characters on one line, a group of 5,000 members and a note as long as the notes.
         m_strArchive = m_Archives.Path() + "/long-texts.olm";
@@ -50,9 +46,7 @@ class LongTextsTest : public ShownFrameTest {
 
     // Clicks the row with the pointer and waits until its preview has ended.
     void ClickRow(int rowId) {
-        const int started = m_Started;
-        MouseClickAt(GridRowPoint(*frame->GetGrid(), rowId));
-        ASSERT_TRUE(PumpUntil([&] { return m_Started > started; }, 5000)) << "row " << rowId;
+        ASSERT_TRUE(ClickRowUntilPreviewStarts(*frame, rowId, m_Started)) << "row " << rowId;
         ASSERT_TRUE(WaitIdle());
     }
 

@@ -46,11 +46,7 @@ class PreviewClicksTest : public ShownFrameTest {
         ShownFrameTest::SetUp();
         InstallArchiveJobs(*frame);
         // Counted as they start: a preview of this export can end before the next event pump.
-        std::function<void()> preview = frame->Jobs().previewItem;
-        frame->Jobs().previewItem = [this, preview] {
-            ++m_Started;
-            preview();
-        };
+        CountPreviewStarts(*frame, m_Started);
         wxWebView* view = frame->GetFileViewer()->GetBrowser().GetWebView();
         view->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
             m_Loaded.push_back(event.GetURL());
@@ -80,9 +76,7 @@ class PreviewClicksTest : public ShownFrameTest {
 
     // Clicks the row and waits until its preview has started.
     void ClickRow(int rowId) {
-        const int started = m_Started;
-        MouseClickAt(GridRowPoint(*frame->GetGrid(), rowId));
-        ASSERT_TRUE(PumpUntil([&] { return m_Started > started; }, 5000)) << "row " << rowId;
+        ASSERT_TRUE(ClickRowUntilPreviewStarts(*frame, rowId, m_Started)) << "row " << rowId;
     }
 
     std::vector<wxString> m_Loaded;

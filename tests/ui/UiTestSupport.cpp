@@ -196,6 +196,20 @@ wxPoint GridRowPoint(CTessarinGridCtrl& grid, int rowId) {
     return grid.GetGridWindow()->ClientToScreen(wxPoint(x, y));
 }
 
+void CountPreviewStarts(CMainFrame& frame, std::atomic<int>& started) {
+    std::function<void()> preview = frame.Jobs().previewItem;
+    frame.Jobs().previewItem = [&started, preview] {
+        ++started;
+        preview();
+    };
+}
+
+bool ClickRowUntilPreviewStarts(CMainFrame& frame, int rowId, const std::atomic<int>& started) {
+    const int before = started;
+    MouseClickAt(GridRowPoint(*frame.GetGrid(), rowId));
+    return PumpUntil([&] { return started > before; }, 5000);
+}
+
 std::vector<std::string> LogLines(CMainFrame& frame) {
     std::vector<std::string> lines;
     for (int i = 0; i < frame.GetLogList()->GetItemCount(); ++i)

@@ -13,6 +13,7 @@
 #include <wx/toplevel.h>
 #include <wx/treebase.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -136,6 +137,11 @@ wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path)
 
 // The real pointer moved to `screen` and its left button pressed and released there.
 void MouseClickAt(const wxPoint& screen);
+// Counts into `started` every preview the frame's jobs start, as it starts: a preview can end
+// before the next event pump, so a test that waited for its end alone could miss it.
+void CountPreviewStarts(CMainFrame& frame, std::atomic<int>& started);
+// Clicks the row with the real pointer; true once `started` has counted its preview (within 5 s).
+bool ClickRowUntilPreviewStarts(CMainFrame& frame, int rowId, const std::atomic<int>& started);
 // The screen point of a folder's label in the tree (made visible first).
 wxPoint FolderLabelPoint(CXHtmlTree& tree, const wxTreeItemId& item);
 // The middle of a row's Subject cell on the screen.
