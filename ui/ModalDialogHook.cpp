@@ -2,6 +2,7 @@
 
 #include "ui/MainRibbon.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -134,7 +135,14 @@ void CModalDialogHook::Exit(wxDialog* dialog) {
         ForEachRibbon(*window, [](CRibbonBarCls& ribbon) { ribbon.SyncHoverWithPointer(); });
         window->Refresh();
     }
-    // The dialog beneath comes back on top, wherever the one that closed left it.
-    if (wxDialog* below = Topmost())
-        below->Raise();
+    // The dialog beneath comes back on top, wherever the one that closed left it; but only once
+    // the caller of the closed dialog has read its answer: the toolkit's file chooser gives the
+    // path typed into its location box only while it still holds the focus, and raising the
+    // dialog beneath at once lost that path.
+    if (wxTheApp != nullptr) {
+        wxTheApp->CallAfter([] {
+            if (wxDialog* below = Topmost())
+                below->Raise();
+        });
+    }
 }

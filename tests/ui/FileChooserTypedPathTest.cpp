@@ -1,0 +1,156 @@
+// The OLM file picked in the toolkit's own file chooser by a path typed into it, as a user who
+// knows where the archive is does it: Open, the "..." button, Ctrl+L, the path, Return. The field
+// shows the path and OK opens the archive.
+#include "UiTestSupport.h"
+
+#include "app/OpenCommand.h"
+#include "platform/TextConv.h"
+#include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
+#include "ui/ModalDialogHook.h"
+#include "ui/TessarinFileSettingDlg.h"
+#include "ui/WxText.h"
+#include "ui/WxPlatform.h"
+#include "ui/XHtmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filedlg.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+using namespace uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A step of the user's, tried every 50 ms from the event loop until it answers true; from a
+// timer, as the pointer's simulator handles pending events itself.
+class Step {
+  public:
+    explicit Step(std::function<bool()> step) : m_step(std::move(step)) {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (m_running)
+                return;
+            m_running = true;
+            if (m_step())
+                m_timer.Stop();
+            m_running = false;
+        });
+        m_timer.Start(50);
+    }
+
+  private:
+    std::function<bool()> m_step;
+    wxTimer m_timer;
+    bool m_running = false;
+};
+
+void ClickOn(wxWindow* window) {
+    ASSERT_NE(window, nullptr);
+    const wxRect rect = window->GetScreenRect();
+    MouseClickAt(rect.GetPosition() + rect.GetSize() / 2);
+}
+
+class FileChooserTypedPathTest : public ShownFrameTest {
+  protected:
+    void SetUp() override {
+        ShownFrameTest::SetUp();
+        InstallArchiveJobs(*frame);
+        m_previousDialogs = qolm::SetFileDialogHandler(qolm::ShowWxFileDialog);
+    }
+    void TearDown() override {
+        qolm::SetFileDialogHandler(m_previousDialogs);
+        ShownFrameTest::TearDown();
+    }
+
+    qolm::FileDialogHandler m_previousDialogs;
+};
+
+TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
+    const fs::path archive = fs::path(temp.Path()) / "typed" / "mailbox.olm";
+    fs::create_directories(archive.parent_path());
+    fs::copy_file(QOLM_REAL_OLM, archive);
+
+    enum class Stage { Settings, Chooser, Typed, Done, Closed } stage = Stage::Settings;
+    int seenChooser = 0;
+    wxString shownPath;
+    Step user([&] {
+        auto* settings = ShownModal<CTessarinFileSettingDlg>();
+        auto* chooser = dynamic_cast<wxFileDialog*>(CModalDialogHook::Topmost());
+        switch (stage) {
+        case Stage::Settings: // the OLM file's "..."
+            if (settings == nullptr || !settings->IsShownOnScreen())
+                return false;
+            stage = Stage::Chooser;
+            ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_BROWSE_OLM));
+            return false;
+        case Stage::Chooser: // Ctrl+L, the path, Return, once the chooser has been drawn
+            if (chooser == nullptr || ++seenChooser < 10)
+                return false;
+            stage = Stage::Typed;
+            {
+                // Without a window manager the keys go to the window under the pointer: the
+                // chooser, which covers the dialog it was opened from (the toolkit does not
+                // tell wx where it placed it).
+                const wxRect below = settings->GetScreenRect();
+                wxUIActionSimulator keys;
+                keys.MouseMove(below.GetPosition() + below.GetSize() / 2);
+                Pump(200);
+                keys.Char('l', wxMOD_CONTROL);
+                Pump(500);
+                keys.Char('a', wxMOD_CONTROL);
+                keys.Text(archive.string().c_str());
+                Pump(500);
+                keys.Char(WXK_RETURN);
+            }
+            return false;
+        case Stage::Typed: // back in the settings dialog: the temporary folder, then OK
+            if (settings == nullptr || chooser != nullptr)
+                return false;
+            stage = Stage::Done;
+            shownPath = settings->m_editOlmPath->GetValue();
+            {
+                FileDialogAnswer folder(Utf8ToUtf16(temp.Path()));
+                settings->OnBrowseTempFolder();
+            }
+            ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_SETTING_OK));
+            return false;
+        case Stage::Done: // a dialog that refused the path is left as its user would leave it
+            stage = Stage::Closed;
+            if (settings != nullptr)
+                settings->OnBnClickedCancel();
+            return true;
+        case Stage::Closed:
+            break;
+        }
+        return true;
+    });
+    wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_OPEN);
+    ASSERT_NE(bar, nullptr);
+    const wxRect open = bar->GetItemRect(ID_OLM_OPEN);
+    MouseClickAt(bar->ClientToScreen(open.GetPosition() + open.GetSize() / 2));
+
+    CXHtmlTree* tree = frame->GetFolderTree();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return stage == Stage::Closed && (tree->GetCount() == 24u || !platform.boxes.empty());
+        },
+        60000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(shownPath, wxString::FromUTF8(archive.string()));
+    // The scan's own box only: none that asks for a valid path.
+    for (const RecordedBox& box : platform.boxes)
+        EXPECT_EQ(box.text.find(u"valid"), std::u16string::npos)
+            << wxString(ToWxText(box.text)).utf8_str().data();
+    EXPECT_EQ(frame->m_strOpenedPath, Utf8ToUtf16(archive.string()));
+    EXPECT_EQ(tree->GetCount(), 24u);
+}
+
+} // namespace
