@@ -17,7 +17,8 @@
 #   marks        a note of 27 lines, each one letter and 9,999 combining accents
 #   million-marks  a note of one letter and 1,000,000 combining accents
 #   mark-titles  400 notes, each titled one letter and 1,200 combining accents: rows 0, 5, 9,
-#                200, 399 clicked
+#                200, 9, 399 clicked (no two in a row at one place on the screen, which would
+#                be a double click)
 #   attachments  one e-mail with 10,000 attachments (no content), each named with 1,505
 #                characters
 #   (the last four: tools/olmxml.py display-texts)
@@ -84,8 +85,8 @@ declare -A folder=([book]="Local/Address Book" [crowd]="Local/com.microsoft.__Me
     [contact]="Local/Address Book" [marks]="Local/Notes" [million-marks]="Local/Notes"
     [mark-titles]="Local/Notes" [attachments]="Local/com.microsoft.__Messages/Inbox")
 declare -A rows=([book]="0 1 0 1" [crowd]="2 5 9 5 30" [plain]="2 5 9 5 29" [subject]="0 0" [to]="0 0"
-    [note]="0 0" [note-lines]="0 0" [contact]="0 0" [marks]="0 0" [million-marks]="0 0"
-    [mark-titles]="0 5 9 200 399" [attachments]="0 0")
+    [note]="0 0" [note-lines]="0 0" [contact]="0 0" [marks]="0" [million-marks]="0"
+    [mark-titles]="0 5 9 200 9 399" [attachments]="0")
 
 for name in ${CASES:-crowd plain book subject to note note-lines contact marks million-marks mark-titles attachments}; do
     olm="$work/${archive[$name]:-$name}.olm"
