@@ -29,6 +29,27 @@ const char16_t kExceptionThrown[] = u"Exception Thrown";
 const char16_t kBlankPage[] = u"<html><head><title></title></head><body></body></html>";
 const char16_t kContactPictureName[] = u"ContactPicture.jpg";
 
+// The attachments' names, at most kShownAttachmentNames of them, then a line that says how many
+// more there are. Each name goes whole: its icon follows its end.
+void ListAttachmentNames(IPreviewSink& sink, const std::vector<OlmAttachmentRecord>* attachments) {
+    if (attachments == nullptr)
+        return;
+    std::size_t shown = 0;
+    std::size_t leftOut = 0;
+    for (const OlmAttachmentRecord& attachment : *attachments) {
+        if (attachment.Name == nullptr)
+            continue;
+        if (shown == kShownAttachmentNames) {
+            ++leftOut;
+            continue;
+        }
+        sink.AddAttachment(Utf8ToText(attachment.Name));
+        ++shown;
+    }
+    if (leftOut > 0)
+        sink.AddAttachment(AttachmentsLeftOutLine(leftOut));
+}
+
 } // namespace
 
 qolm::CWorkingFile CreateBlankPreviewPage(const std::u16string& chosenTempPath) {
@@ -123,12 +144,7 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
         std::memset(&note, 0, sizeof note);
         m_Reader.ReadNoteItem(item);
         m_Sink.SetItemText(ShownText(note.PlainBody ? note.PlainBody : note.HtmlBody));
-        if (note.Attachments != nullptr) {
-            for (const OlmAttachmentRecord& attachment : *note.Attachments) {
-                if (attachment.Name != nullptr)
-                    m_Sink.AddAttachment(Utf8ToText(attachment.Name));
-            }
-        }
+        ListAttachmentNames(m_Sink, note.Attachments);
         m_Reader.FreeMailRecord(&note);
         return true;
     }
@@ -162,12 +178,7 @@ bool CItemPreview::ShowElement(std::int32_t ordinal, int kindValue) {
 
 std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
     m_pCurrentMail = m_Reader.ReadMailItem();
-    if (m_pCurrentMail->Attachments != nullptr) {
-        for (const OlmAttachmentRecord& attachment : *m_pCurrentMail->Attachments) {
-            if (attachment.Name != nullptr)
-                m_Sink.AddAttachment(Utf8ToText(attachment.Name));
-        }
-    }
+    ListAttachmentNames(m_Sink, m_pCurrentMail->Attachments);
     // The message file is made here, new and ours alone, and the writer fills it through the
     // descriptor it was made with: its path passes through folders that another user may swap
     // once they were checked. A file that cannot be made (a temporary folder the user cannot

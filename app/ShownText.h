@@ -21,6 +21,15 @@ constexpr std::size_t kShownTextLength = 256 * 1024;
 // view lays a line out whole.
 constexpr std::size_t kShownTextLineLength = 10000;
 
+// Code points shown of one cluster (a letter and the marks on it, a syllable of jamo, an emoji
+// sequence): its first and the 30 after it, the run of non-starters that Unicode's stream-safe
+// text format allows. The toolkit shapes a cluster as one piece at a cost that grows with the
+// square of its length (a letter with 9,999 accents took it seconds); the clusters of real
+// writing hold a few code points, the longest emoji sequences ten.
+constexpr std::size_t kShownClusterLength = 31;
+// Characters shown of a file name: most file systems take at most 255 bytes for one.
+constexpr std::size_t kShownFileNameLength = 255;
+
 // The mark at the end of a cut line.
 constexpr char16_t kShownCutMark = u'\u2026'; // "…"
 
@@ -41,5 +50,18 @@ std::u16string ShownText(std::string_view text, std::size_t maxChars = kShownTex
 // The null record text shows as an empty text.
 std::u16string ShownText(const char* text);
 
-// The line under a cut text: "[59,738,112 characters of this text are not shown]".
+// The line under a cut text: "[59738112 characters of this text are not shown]".
 std::u16string ShownTextLeftOutLine(std::size_t leftOut);
+
+// An attachment's name as a list shows it: ShownLine's line of at most kShownFileNameLength
+// characters, without any direction control (a file name needs none, and an override would let
+// "gnp.exe" read as a picture).
+std::u16string ShownFileName(std::u16string_view name);
+
+// Attachment names the preview's list shows: a real e-mail carries some tens at most, and the
+// list, one row high, shows a few at a time; the list lays every name it holds out before it
+// draws (10,000 names took the interface thread seconds).
+constexpr std::size_t kShownAttachmentNames = 300;
+
+// The line after the attachment names a list shows: "[9700 more attachments are not listed]".
+std::u16string AttachmentsLeftOutLine(std::size_t leftOut);

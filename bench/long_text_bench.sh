@@ -14,6 +14,14 @@
 #   note-lines   a note of 60 MB of text in lines of 80 characters (written as "&#10;": the
 #                reader takes a raw line end in a text for a blank)
 #   contact      a contact whose notes are 60 MB of text on one line
+#   marks        a note of 27 lines, each one letter and 9,999 combining accents
+#   million-marks  a note of one letter and 1,000,000 combining accents
+#   mark-titles  400 notes, each titled one letter and 1,200 combining accents: rows 0, 5, 9,
+#                200, 9, 399 clicked (no two in a row at one place on the screen, which would
+#                be a double click)
+#   attachments  one e-mail with 10,000 attachments (no content), each named with 1,505
+#                characters
+#   (the last four: tools/olmxml.py display-texts)
 # usage: bench/long_text_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
 #        CASES="crowd plain" RUNS=3 to choose.
 set -euo pipefail
@@ -65,16 +73,22 @@ streamed("contact", "Contacts.xml",
                         "@@"}]), b"@@", b"note text ", 6_000_000, "Local/Address Book/")
 PY
 
+for shape in marks million-marks mark-titles attachments; do
+    [ -f "$work/$shape.olm" ] || python3 "$root/tools/olmxml.py" display-texts "$shape" "$work/$shape.olm"
+done
+
 # Each case: archive, folder, rows.
 declare -A archive=([book]=crowd)
 declare -A folder=([book]="Local/Address Book" [crowd]="Local/com.microsoft.__Messages/Inbox"
     [plain]="Local/com.microsoft.__Messages/Inbox" [subject]="Local/com.microsoft.__Messages/Inbox"
     [to]="Local/com.microsoft.__Messages/Inbox" [note]="Local/Notes" [note-lines]="Local/Notes"
-    [contact]="Local/Address Book")
+    [contact]="Local/Address Book" [marks]="Local/Notes" [million-marks]="Local/Notes"
+    [mark-titles]="Local/Notes" [attachments]="Local/com.microsoft.__Messages/Inbox")
 declare -A rows=([book]="0 1 0 1" [crowd]="2 5 9 5 30" [plain]="2 5 9 5 29" [subject]="0 0" [to]="0 0"
-    [note]="0 0" [note-lines]="0 0" [contact]="0 0")
+    [note]="0 0" [note-lines]="0 0" [contact]="0 0" [marks]="0" [million-marks]="0"
+    [mark-titles]="0 5 9 200 9 399" [attachments]="0")
 
-for name in ${CASES:-crowd plain book subject to note note-lines contact}; do
+for name in ${CASES:-crowd plain book subject to note note-lines contact marks million-marks mark-titles attachments}; do
     olm="$work/${archive[$name]:-$name}.olm"
     ls -l "$olm" | awk -v name="$name" '{printf "%s: %s, archive of %d bytes\n", name, $NF, $5}'
     for run in $(seq "$runs"); do

@@ -319,6 +319,41 @@ def write_long_texts(path, count=40, recipients=5000, at=5, notes=600000, plain=
             w.add(inbox + "message_%05d.xml" % i, xml, method="deflate")
 
 
+DISPLAY_SHAPES = ("marks", "million-marks", "mark-titles", "attachments")
+
+
+def write_display_texts(path, shape):
+    """Small archives whose texts cost the window far more to lay out than to read:
+    marks          a note of 27 lines, each one letter and 9,999 combining accents (U+0301)
+    million-marks  a note of one line: one letter and 1,000,000 combining accents
+    mark-titles    400 notes, each titled one letter and 1,200 combining accents
+    attachments    one e-mail with 10,000 attachments (no content), each named with 1,505
+                   characters"""
+    with OlmWriter(path) as w:
+        if shape == "attachments":
+            inbox = MESSAGES + "Inbox/"
+            names = [{"name": "%05d" % i + "n" * 1496 + ".pdf"} for i in range(10000)]
+            w.folder(MESSAGES)
+            w.folder(inbox)
+            w.add(inbox + "message_00000.xml", email_xml(
+                subject="Many attachments", to=[("Ann", "ann@example.test")],
+                from_=[("Bob", "bob@example.test")], body="b", mod_date="2018-06-20T10:00:00",
+                attachments=names), method="deflate")
+            return
+        accent = "\u0301"
+        if shape == "mark-titles":
+            notes = [{"title": "a" + accent * 1200, "text": "note %d" % i} for i in range(400)]
+            xml = notes_xml(notes)
+        else:
+            # A line end in a text is written as a reference: the reader takes a raw one for a
+            # blank.
+            lines = [("a" + accent * 9999).encode("utf-8")] * 27 if shape == "marks" else \
+                [("a" + accent * 1000000).encode("utf-8")]
+            xml = notes_xml([{"title": shape, "text": "@@"}]).replace(b"@@", b"&#10;".join(lines))
+        w.folder("Local/Notes/")
+        w.add("Local/Notes/Notes.xml", xml, method="deflate")
+
+
 def write_sample(path):
     drafts = MESSAGES + "Drafts/"
     attachments = drafts + "com.microsoft.__Attachments/"
@@ -380,11 +415,16 @@ def main(argv=None):
     p_long.add_argument("--at", type=int, default=5)
     p_long.add_argument("--notes", type=int, default=600000)
     p_long.add_argument("--plain", action="store_true")
+    p_display = sub.add_parser("display-texts", help="texts that cost the window to lay out")
+    p_display.add_argument("shape", choices=DISPLAY_SHAPES)
+    p_display.add_argument("out")
     args = parser.parse_args(argv)
     if args.command == "email":
         sys.stdout.buffer.write(bench_email(random.Random(args.seed), 0, args.size))
     elif args.command == "sample":
         write_sample(args.out)
+    elif args.command == "display-texts":
+        write_display_texts(args.out, args.shape)
     elif args.command == "long-texts":
         write_long_texts(args.out, args.count, args.recipients, args.at, args.notes,
                          args.plain)

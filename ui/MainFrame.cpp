@@ -8,6 +8,7 @@
 #include "ui/MainRibbon.h"
 #include "ui/MarrowfieldView.h"
 #include "ui/OutputWnd.h"
+#include "ui/ShownLineText.h"
 #include "ui/ResImages.h"
 #include "ui/RibbonStatusBar.h"
 #include "ui/TessarinAboutDlg.h"
@@ -245,7 +246,7 @@ void CMainFrame::SelectOutputTab(int index) {
 }
 
 void CMainFrame::SetCaptionText(const std::u16string& text) {
-    m_wndCaptionBar->SetText(ToWxText(text));
+    m_wndCaptionBar->SetText(ShownLineText(text)); // a folder's name or the archive's path
 }
 
 void CMainFrame::ShowViewerPage(const std::u16string& path) {
@@ -254,7 +255,7 @@ void CMainFrame::ShowViewerPage(const std::u16string& path) {
 }
 
 void CMainFrame::AppendLogLine(const std::u16string& line) {
-    m_pLogList->InsertItem(m_pLogList->GetItemCount(), ToWxText(line));
+    m_pOutputWnd->AppendLogLine(line);
 }
 
 void CMainFrame::ClearViewer() {
@@ -350,17 +351,12 @@ std::vector<std::u16string> CMainFrame::GridColumnTitles() const {
 }
 
 void CMainFrame::ClearLog() {
-    if (m_pLogList)
-        m_pLogList->DeleteAllItems();
+    if (m_pOutputWnd)
+        m_pOutputWnd->ClearLog();
 }
 
 std::vector<std::u16string> CMainFrame::LogLines() const {
-    std::vector<std::u16string> lines;
-    if (m_pLogList) {
-        for (int row = 0; row < m_pLogList->GetItemCount(); ++row)
-            lines.push_back(FromWx(m_pLogList->GetItemText(row)));
-    }
-    return lines;
+    return m_pOutputWnd ? m_pOutputWnd->LogLines() : std::vector<std::u16string>();
 }
 
 void CMainFrame::ShowLastLogLine() {

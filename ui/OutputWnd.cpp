@@ -1,6 +1,7 @@
 #include "ui/OutputWnd.h"
 
 #include "ui/MainFrame.h"
+#include "ui/ShownLineText.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -42,4 +43,14 @@ void COutputWnd::SetFileViewer(wxWindow* viewer) {
     m_wndFileViewer->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     m_wndTabs->AddPage(viewer, "File Viewer", false);
     m_wndTabs->SetSelection(kTabLog);
+}
+
+void COutputWnd::AppendLogLine(const std::u16string& line) {
+    m_LogLines.push_back(line);
+    m_wndLogList->InsertItem(m_wndLogList->GetItemCount(), ShownLineText(line));
+}
+
+void COutputWnd::ClearLog() {
+    m_LogLines.clear();
+    m_wndLogList->DeleteAllItems();
 }

@@ -8,6 +8,9 @@
 #include <wx/aui/auibook.h>
 #include <wx/panel.h>
 
+#include <string>
+#include <vector>
+
 class CMainFrame;
 
 // The tab window: flat tabs at the bottom, none of them closable.
@@ -28,6 +31,13 @@ class COutputWnd : public wxPanel {
     CTabWnd* GetTabWnd() const { return m_wndTabs; }
     // The log: one column without a header; lines are only appended, in order of arrival.
     CTessarinListCtrl* GetLogList() const { return m_wndLogList; }
+    // Appends a line to the log: the list shows it as one line through the display cut (a folder
+    // name in it may be long, carry line ends or open a direction); the log keeps it whole, as it
+    // is saved.
+    void AppendLogLine(const std::u16string& line);
+    // The log's lines, whole, in order of arrival.
+    const std::vector<std::u16string>& LogLines() const { return m_LogLines; }
+    void ClearLog();
     wxWindow* GetFileViewer() const { return m_wndFileViewer; }
     // Puts the viewer in the "File Viewer" tab.
     void SetFileViewer(wxWindow* viewer);
@@ -36,4 +46,5 @@ class COutputWnd : public wxPanel {
     CTabWnd* m_wndTabs = nullptr;
     CTessarinListCtrl* m_wndLogList = nullptr;
     wxWindow* m_wndFileViewer = nullptr;
+    std::vector<std::u16string> m_LogLines;
 };

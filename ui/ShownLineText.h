@@ -18,3 +18,9 @@ inline wxString ShownLineText(const wxString& text) {
 inline wxString ShownLineText(const std::u16string& text) {
     return ToWxText(ShownLine(text));
 }
+
+// An attachment's name as the attachment list shows it (ShownFileName).
+inline wxString ShownFileNameText(const wxString& name) {
+    constexpr std::size_t kRead = 2 * kShownFileNameLength + 1;
+    return ToWxText(ShownFileName(FromWx(name.length() > kRead ? name.Left(kRead) : name)));
+}

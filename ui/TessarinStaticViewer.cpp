@@ -103,7 +103,7 @@ void CTessarinStaticViewer::SetHeaderTexts(const wxString& subject, const wxStri
 
 void CTessarinStaticViewer::AddAttachment(const wxString& name) {
     // The icon follows the whole name's extension; the list lays out only the line it shows.
-    m_wndAttachments->InsertItem(m_wndAttachments->GetItemCount(), ShownLineText(name),
+    m_wndAttachments->InsertItem(m_wndAttachments->GetItemCount(), ShownFileNameText(name),
                                  CUseShGetFileInfo::GetFileIconIndex(name, true));
 }
 

@@ -32,8 +32,8 @@ class CTessarinStaticViewer : public wxWindow {
     // the band.
     void SetHeaderTexts(const wxString& subject, const wxString& from, const wxString& to,
                         const wxString& date);
-    // Appends an attachment name, as one line cut to what the list can show, with the icon of its
-    // file kind.
+    // Appends an attachment name, as one line cut to what the list can show and without direction
+    // controls, with the icon of its file kind.
     void AddAttachment(const wxString& name);
     // Appends a row to the Name/Value list, its name and value each one line cut to what a cell
     // can show.

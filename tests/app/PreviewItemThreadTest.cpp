@@ -212,6 +212,26 @@ TEST_F(PreviewItemThreadTest, AnEmailNamingOneMemberAHundredTimesIsShown) {
     EXPECT_NE(page.body.find("see the attachments"), std::string::npos);
 }
 
+// A 64 KB archive: one e-mail with 10,000 attachments without content, each named with 1,505
+// characters. The list gets its first names and a line that says how many more there are.
+TEST_F(PreviewItemThreadTest, AnEmailWithTenThousandAttachmentsListsTheFirstAndHowManyMore) {
+    CScratchFolder folder;
+    m_archive = folder.File("attachments.olm");
+    const std::string command =
+        "python3 '" QOLM_TOOLS_DIR "/olmxml.py' display-texts attachments '" + m_archive + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+    ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 3u); // two folders, the e-mail
+
+    EXPECT_EQ(Preview(2, 0), 1);
+    ASSERT_EQ(m_sink.attachments.size(), kShownAttachmentNames + 1);
+    EXPECT_EQ(m_sink.attachments[0], "00000" + std::string(1496, 'n') + ".pdf");
+    EXPECT_EQ(m_sink.attachments[kShownAttachmentNames - 1].substr(0, 5),
+              std::to_string(kShownAttachmentNames - 1 + 100000).substr(1));
+    EXPECT_EQ(m_sink.attachments.back(),
+              "[" + std::to_string(10000 - kShownAttachmentNames) + " more attachments are not listed]");
+}
+
 // An item file past the reader's limit cannot be shown, like one that cannot be read; one at the
 // limit is shown.
 TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {

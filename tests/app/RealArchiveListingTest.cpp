@@ -2,6 +2,7 @@
 #include "app/ContactDetails.h"
 #include "app/FolderListing.h"
 #include "app/FolderTreeBuilder.h"
+#include "app/ShownText.h"
 
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,35 @@ TEST_F(RealArchiveListingTest, EachFolderListsItsRows) {
     };
     for (const auto& [path, records] : expected)
         EXPECT_EQ(List(path).Records(), records) << path;
+}
+
+// The export's Japanese, Hebrew and Korean texts reach the grid as they are: the display cut
+// takes nothing from real writing that fits a line.
+TEST_F(RealArchiveListingTest, EveryCellOfOneLineShowsAsItIs) {
+    std::set<std::string> scripts;
+    for (std::size_t i = 0; i < m_tree.m_Folders.size(); ++i) {
+        if (m_tree.m_Folders[i].depth == 0)
+            continue;
+        const CRecordingListingSink sink = List(Utf16ToUtf8(m_tree.PathOf(i + 1)));
+        for (const CItemGridModel::Row& row : sink.rows) {
+            for (const CItemGridModel::Cell& cell : row.cells) {
+                const std::u16string& text = cell.text;
+                if (text.size() > kShownLineLength ||
+                    std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20; }))
+                    continue;
+                EXPECT_EQ(Utf16ToUtf8(ShownLine(text)), Utf16ToUtf8(text));
+                for (char16_t c : text) {
+                    if (c >= 0x3040 && c <= 0x30FF)
+                        scripts.insert("Japanese");
+                    else if (c >= 0x0590 && c <= 0x05FF)
+                        scripts.insert("Hebrew");
+                    else if (c >= 0xAC00 && c <= 0xD7A3)
+                        scripts.insert("Korean");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(scripts, (std::set<std::string>{"Hebrew", "Japanese", "Korean"}));
 }
 
 TEST_F(RealArchiveListingTest, AddressBookShowsFiveContactsAndTwoGroups) {

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/MarrowfieldApp.h"
+#include "app/ShownText.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
@@ -13,6 +14,7 @@
 #include "ui/TessarinAboutDlg.h"
 #include "ui/TessarinGridCtrl.h"
 #include "ui/TessarinStaticViewer.h"
+#include "ui/WxText.h"
 #include "ui/XHtmlTree.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,21 @@ TEST_F(MainFrameTest, WorkerMessagesReachTheWindowsInOrder) {
     EXPECT_EQ(LogLine(1), wxString::FromUTF8("second line \xc3\xa4\xe2\x82\xac"));
     EXPECT_EQ(LogLine(2), LogLine(1));
     EXPECT_EQ(frame->GetTabWnd()->GetSelection(), 0);
+}
+
+// A folder's name reaches the log and the caption whole; they show it as one line through the
+// display cut (no override that reverses the words after it, no name of a megabyte laid out),
+// and the log is saved with its lines as they came.
+TEST_F(MainFrameTest, LogAndCaptionShowAFolderNameThroughTheDisplayCut) {
+    const std::u16string name = u"\u202E" + std::u16string(300000, u'n') + u"\nx";
+    const std::u16string line = name + u" [2] Items found.";
+    frame->AppendLogLine(line);
+    frame->SetCaptionText(name);
+    const wxString shown = ToWxText(ShownLine(line));
+    EXPECT_EQ(LogLine(0), shown);
+    EXPECT_EQ(LogLine(0), wxString('n', kShownLineLength - 1) + wxString::FromUTF8("\xE2\x80\xA6"));
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(), shown);
+    EXPECT_EQ(frame->LogLines(), std::vector<std::u16string>{line});
 }
 
 TEST_F(MainFrameTest, StopEnabledExactlyWhileRunning) {

@@ -118,7 +118,7 @@ TEST_F(TessarinStaticViewerTest, ALongAttachmentNameIsListedCutWithTheIconOfItsK
     CTessarinListCtrl& list = m_pViewer->GetAttachmentList();
     ASSERT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(list.GetItemText(0),
-              wxString('n', kShownLineLength) + wxString::FromUTF8("\xE2\x80\xA6"));
+              wxString('n', kShownFileNameLength) + wxString::FromUTF8("\xE2\x80\xA6"));
     wxListItem item;
     item.SetId(0);
     item.SetMask(wxLIST_MASK_IMAGE);
