@@ -1,7 +1,8 @@
 // A job that ends while the user has a box open over the main window, with the toolkit's own boxes
 // and the real pointer and keys, on a display without a window manager (where what is raised last
 // covers the rest): Stop's question goes with the job it asks about, the job's closing box comes
-// on top of whatever is still open, and once the boxes are answered the window takes clicks.
+// on top of whatever is still open, and once the boxes are answered the window takes clicks. The
+// search dialog's Stop question goes with its search the same way.
 #include "UiTestSupport.h"
 
 #include "ScreenProbe.h"
