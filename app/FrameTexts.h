@@ -36,6 +36,12 @@ inline constexpr char16_t kMsgMessageTooLong[] =
 // number, in brackets, go before it.
 inline constexpr char16_t kLogItemsTooLarge[] =
     u" Items passed over: larger than 64 MB, too large to be read.";
+// Save with folders checked: this program writes no PST file. The number of checked folders goes
+// before the text, which has a form for one folder and one for more.
+inline constexpr char16_t kMsgSaveOneFolderChecked[] =
+    u" folder is checked. Writing folders out as a PST file is not part of this program.";
+inline constexpr char16_t kMsgSaveFoldersChecked[] =
+    u" folders are checked. Writing folders out as a PST file is not part of this program.";
 inline constexpr char16_t kHelpFileName[] = u"Quillmorn OLM to PST.chm";
 // The product page opened when the program closes. A reserved example domain: this build has
 // no real site behind it.

@@ -1,6 +1,7 @@
 #include "app/SaveItemsCommands.h"
 
 #include "app/FileCommandSupport.h"
+#include "app/FrameTexts.h"
 #include "app/HtmlReport.h"
 #include "app/LogFile.h"
 #include "app/MainFrameBase.h"
@@ -9,7 +10,10 @@
 #include "app/SnapshotCommands.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
+
+#include <string>
 
 namespace {
 
@@ -130,9 +134,16 @@ void OnSaveItems(CMainFrameBase& frame) {
         qolm::InformUser(frame, kMsgSelectFile);
         return;
     }
-    if (frame.CountCheckedFolders() == 0) {
+    const int checked = frame.CountCheckedFolders();
+    if (checked == 0) {
         qolm::InformUser(frame, kMsgSelectFolders);
         return;
     }
-    // The checked folders would go to the PST writer here; this program has none.
+    // The checked folders would go to a PST writer here; this program has none, and says so
+    // rather than leave the user wondering whether anything was written.
+    const std::u16string text =
+        Utf8ToUtf16(std::to_string(checked)) +
+        (checked == 1 ? qolm::kMsgSaveOneFolderChecked : qolm::kMsgSaveFoldersChecked);
+    frame.SendLogLine(text);
+    qolm::InformUser(frame, text);
 }

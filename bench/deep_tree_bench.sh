@@ -8,11 +8,18 @@
 # Each window run is given TIMEOUT seconds (default 120); one that takes longer is reported as
 # such. Peak memory is the maximum resident set size of `/usr/bin/time -v`.
 #
-#   bench/deep_tree_bench.sh [BUILD_DIR]        (default: build; WORK=/tmp/qolm-deep-tree)
+#   bench/deep_tree_bench.sh [BUILD_DIR]        (default: build; WORK: a fresh temporary folder)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-WORK="${WORK:-/tmp/qolm-deep-tree}"
+# A fresh work folder per run, removed at the end; a WORK given by the caller is kept, and the
+# archives it holds already are used again.
+if [ -n "${WORK:-}" ]; then
+    mkdir -p "$WORK"
+else
+    WORK="$(mktemp -d)"
+    trap 'rm -rf "$WORK"' EXIT
+fi
 TIMEOUT="${TIMEOUT:-120}"
 BENCH="$BUILD/bench/olm-bench"
 WINDOW="$BUILD/bench/main_road_bench"

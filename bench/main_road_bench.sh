@@ -6,12 +6,19 @@
 #   - the preview of an e-mail with a 25 MB attachment, against `olm-bench mime-one`;
 # and, for each window job, the longest time the interface thread went without a 20 ms tick.
 #
-#   bench/main_road_bench.sh [BUILD_DIR]        (default: build; WORK=/tmp/qolm-main-road RUNS=3
-#                                                PAIRS=3*RUNS)
+#   bench/main_road_bench.sh [BUILD_DIR]        (default: build; RUNS=3 PAIRS=3*RUNS; WORK: a
+#                                                fresh temporary folder)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-WORK="${WORK:-/tmp/qolm-main-road}"
+# A fresh work folder per run, removed at the end; a WORK given by the caller is kept, and the
+# archives it holds already are used again.
+if [ -n "${WORK:-}" ]; then
+    mkdir -p "$WORK"
+else
+    WORK="$(mktemp -d)"
+    trap 'rm -rf "$WORK"' EXIT
+fi
 RUNS="${RUNS:-3}"
 BENCH="$BUILD/bench/olm-bench"
 WINDOW="$BUILD/bench/main_road_bench"

@@ -7,16 +7,22 @@
 # Prints the harness's own timing line (read, parse, map seconds and items per second; JSON output
 # not included) for three warm runs, then, under callgrind, the share of instructions spent in
 # TinyXML's parse, in our buffer preparation (line ends, copy, nesting scan), and in our mapping.
-# Environment: WORK (scratch folder, default /tmp/qolm-records-bench), COUNT, SIZE, CALLGRIND=0
+# Environment: WORK (scratch folder, default a fresh temporary one), COUNT, SIZE, CALLGRIND=0
 # to skip the profile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 BENCH=${BENCH:-$BUILD_DIR/bench/olm-bench}
-WORK=${WORK:-/tmp/qolm-records-bench}
 COUNT=${COUNT:-20000}
 SIZE=${SIZE:-5000}
-mkdir -p "$WORK"
+# A fresh work folder per run, removed at the end; a WORK given by the caller is kept, and the
+# archives it holds already are used again.
+if [ -n "${WORK:-}" ]; then
+    mkdir -p "$WORK"
+else
+    WORK="$(mktemp -d)"
+    trap 'rm -rf "$WORK"' EXIT
+fi
 ARCHIVE="$WORK/records-${COUNT}x${SIZE}.olm"
 
 if [ ! -f "$ARCHIVE" ]; then

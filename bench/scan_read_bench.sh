@@ -11,6 +11,7 @@
 #
 #   bench/scan_read_bench.sh [BUILD_DIR]        (default: build)
 #   MEMBERS=200000 SIZE=5000 RUNS=11 WORK=/tmp/olm-bench bench/scan_read_bench.sh
+# (WORK: default a fresh temporary folder, removed at the end)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,7 +20,14 @@ BENCH="$BUILD/bench/olm-bench"
 MEMBERS="${MEMBERS:-200000}"
 SIZE="${SIZE:-5000}"
 RUNS="${RUNS:-11}"
-WORK="${WORK:-/tmp/olm-bench}"
+# A fresh work folder per run, removed at the end; a WORK given by the caller is kept, and the
+# archives it holds already are used again.
+if [ -n "${WORK:-}" ]; then
+    mkdir -p "$WORK"
+else
+    WORK="$(mktemp -d)"
+    trap 'rm -rf "$WORK"' EXIT
+fi
 ARCHIVE="$WORK/big-${MEMBERS}x${SIZE}.olm"
 ZIPFILE="$WORK/zipfile-${MEMBERS}x${SIZE}.olm"
 

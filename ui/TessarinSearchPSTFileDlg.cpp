@@ -232,8 +232,13 @@ void CTessarinSearchPSTFileDlg::OnSearch() {
 }
 
 void CTessarinSearchPSTFileDlg::OnStop() {
-    if (Inform(this, u"Are you sure to stop the running process?", MB_YESNO | MB_ICONINFORMATION) ==
-        IDYES)
+    // The walk may reach its end while the user reads the question: the question then closes by
+    // itself and stops nothing. The search runs until the worker's last call back to the dialog.
+    const auto searching = [this] { return m_bSearching; };
+    if (!searching())
+        return;
+    if (ShowMessageBoxWhile(static_cast<void*>(this), u"Are you sure to stop the running process?",
+                            kApplicationTitle, MB_YESNO | MB_ICONINFORMATION, searching) == IDYES)
         m_runner.SetRunning(0);
 }
 

@@ -4,12 +4,16 @@
 #include "ui/ShownLineText.h"
 #include "ui/UseShGetFileInfo.h"
 
+#include <wx/control.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
 namespace {
 
 constexpr int kFrameWidth = 6;
+// The blank between the To text and the Date on their shared line of the header band, so that
+// the two never read as one text.
+constexpr int kHeaderFieldGap = 12;
 const wxColour kFrameOuter(138, 146, 166);
 const wxColour kFrameInner(106, 112, 128);
 
@@ -154,20 +158,37 @@ void CTessarinStaticViewer::OnPaint(wxPaintEvent&) {
         dc.DrawLine(l, b, r + 1, b);
         dc.DrawLine(r, t, r, b);
 
-        wxDCClipper clip(dc, m_rcHeader);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        // Each text has a field of its own on the band and is cut with "…" at its right end.
+        const int textRight = r - 8;
         dc.SetFont(m_fontBold);
-        dc.DrawText(m_strSubject, l + 9, t + 4);
-        dc.DrawText(m_strFrom, l + 9, t + 23);
+        DrawHeaderField(dc, m_strSubject, l + 9, t + 4, textRight);
+        DrawHeaderField(dc, m_strFrom, l + 9, t + 23, textRight);
         dc.SetFont(m_fontNormal);
-        dc.DrawText(m_strTo, l + 10, t + 45);
-        // 130 pixels from the band's right edge, or further left when this font's date text is
-        // wider than that, so the time is never cut off.
+        // To and Date share a line. The Date starts 130 pixels from the band's right edge, or
+        // further left when this font's date text is wider than that, so the time is never cut
+        // off; but never left of the band's middle, so that a date text of any length leaves the
+        // To line half the band. To ends a gap short of the Date.
         const int dateWidth = dc.GetTextExtent(m_strDate).x;
-        dc.DrawText(m_strDate, std::min(r + 1 - 130, r - 8 - dateWidth), t + 45);
+        const int dateLeft =
+            std::max(l + m_rcHeader.width / 2, std::min(r + 1 - 130, textRight - dateWidth));
+        DrawHeaderField(dc, m_strTo, l + 10, t + 45, dateLeft - kHeaderFieldGap);
+        DrawHeaderField(dc, m_strDate, dateLeft, t + 45, textRight);
     }
     DrawGradientFrame(dc, client, kFrameWidth, kFrameOuter, kFrameInner);
+}
+
+void CTessarinStaticViewer::DrawHeaderField(wxDC& dc, const wxString& text, int left, int top,
+                                            int right) {
+    const int width = right - left;
+    if (text.empty() || width <= 0)
+        return;
+    const wxSize extent = dc.GetTextExtent(text);
+    // The clip keeps even a glyph's overhang inside the field.
+    wxDCClipper clip(dc, wxRect(left, top, width, extent.y));
+    dc.DrawText(extent.x <= width ? text : wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, width),
+                left, top);
 }
 
 void CTessarinStaticViewer::DrawGradientFrame(wxDC& dc, const wxRect& rect, int n,

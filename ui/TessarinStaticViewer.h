@@ -62,6 +62,9 @@ class CTessarinStaticViewer : public wxWindow {
                                   const wxColour& inner);
 
   private:
+    // Draws one header text in the band's field from `left` to `right` (exclusive) on the line at
+    // `top`, cut to the field's width.
+    static void DrawHeaderField(wxDC& dc, const wxString& text, int left, int top, int right);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
 

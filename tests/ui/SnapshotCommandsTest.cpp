@@ -472,16 +472,37 @@ TEST_F(SnapshotCommandsTest, LogFileHoldsTheLogListButNotItsOwnCompletionLine) {
     EXPECT_EQ(app->IsRunning(), 0);
 }
 
-TEST_F(SnapshotCommandsTest, SaveChecksThatAFolderIsChecked) {
+TEST_F(SnapshotCommandsTest, SaveChecksThatAFolderIsCheckedThenSaysItWritesNoPstFile) {
     Open(QOLM_REAL_OLM);
-    platform.boxes.clear();
-    Run(ID_OLM_SAVE);
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, u"Please select folder(s) to save.");
-    frame->GetFolderTree()->SetItemChecked(FindFolder({"Local", "Notes"}), true);
-    Run(ID_OLM_SAVE);
-    EXPECT_EQ(platform.boxes.size(), 1u); // passed the check: nothing more to say
-    EXPECT_EQ(app->IsRunning(), 0);
+    const struct {
+        std::vector<std::vector<wxString>> checked;
+        std::u16string box;
+        bool logged; // the box's text is also the log's last line
+    } cases[] = {
+        {{}, u"Please select folder(s) to save.", false},
+        {{{"Local", "Notes"}},
+         u"1 folder is checked. Writing folders out as a PST file is not part of this program.",
+         true},
+        {{{"Local", "Notes"}, {"Local", "Address Book"}},
+         u"2 folders are checked. Writing folders out as a PST file is not part of this program.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checked.size());
+        for (const std::vector<wxString>& folder : c.checked)
+            frame->GetFolderTree()->SetItemChecked(FindFolder(folder), true);
+        platform.boxes.clear();
+        const std::size_t logBefore = LogLines().size();
+        Run(ID_OLM_SAVE);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, c.box);
+        const std::vector<std::string> log = LogLines();
+        ASSERT_EQ(log.size(), logBefore + (c.logged ? 1 : 0));
+        if (c.logged) {
+            EXPECT_EQ(Utf8ToUtf16(log.back()), c.box);
+        }
+        EXPECT_EQ(app->IsRunning(), 0);
+    }
 }
 
 TEST_F(SnapshotCommandsTest, DamagedSnapshotsEndTheLoadWithAnEmptyWorkspace) {

@@ -1,29 +1,37 @@
 // A job that ends while the user has a box open over the main window, with the toolkit's own boxes
 // and the real pointer and keys, on a display without a window manager (where what is raised last
 // covers the rest): Stop's question goes with the job it asks about, the job's closing box comes
-// on top of whatever is still open, and once the boxes are answered the window takes clicks.
+// on top of whatever is still open, and once the boxes are answered the window takes clicks. The
+// search dialog's Stop question goes with its search the same way.
 #include "UiTestSupport.h"
 
 #include "ScreenProbe.h"
 
+#include "app/JobRunner.h"
 #include "app/OpenCommand.h"
 #include "app/UiDispatch.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/ModalDialogHook.h"
 #include "ui/TessarinAboutDlg.h"
+#include "ui/TessarinSearchPSTFileDlg.h"
+#include "ui/WxPlatform.h"
 #include "ui/XHtmlTree.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/ribbon/buttonbar.h>
+#include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <atomic>
 #include <chrono>
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,6 +266,136 @@ TEST_F(StopQuestionTest, AJobThatEndsUnderAnOpenBoxLeavesNoBoxBehindAndTheWindow
         EXPECT_FALSE(leftOpen) << "a box was left open";
         frame->Jobs().listFolderItems = nullptr;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The workers' hand-overs to the interface thread, the first `passed` of them let through and the
+// later ones held until Release(): a worker waits on each, so a search held here is a search of a
+// tree large enough that its walk is still going when the user has read the question.
+class HeldHandOvers {
+  public:
+    explicit HeldHandOvers(int passed) : m_passed(passed) {
+        qolm::UiThreadHooks hooks;
+        hooks.post = [this](std::function<void()> call) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_passed > 0 || m_released) {
+                --m_passed;
+                wxTheApp->CallAfter(std::move(call));
+            } else {
+                m_held.push_back(std::move(call));
+            }
+            return true;
+        };
+        hooks.isUiThread = [] { return wxThread::IsMain(); };
+        qolm::SetUiThreadHooks(std::move(hooks));
+    }
+    // Only once no worker is alive: the hooks are not changed under a caller.
+    ~HeldHandOvers() { qolm::InstallWxUiThread(); }
+    HeldHandOvers(const HeldHandOvers&) = delete;
+    HeldHandOvers& operator=(const HeldHandOvers&) = delete;
+
+    void Release() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        for (std::function<void()>& call : m_held)
+            wxTheApp->CallAfter(std::move(call));
+        m_held.clear();
+    }
+    bool Holding() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_held.empty();
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    int m_passed;
+    bool m_released = false;
+    std::vector<std::function<void()>> m_held;
+};
+
+bool QuestionShown() {
+    for (const screenprobe::ShownWindow& shown : screenprobe::ShownWindowsTopFirst()) {
+        if (Contains(shown.texts, kStopQuestion))
+            return true;
+    }
+    return false;
+}
+
+wxPoint CentreOf(const wxWindow& window) {
+    const wxSize size = window.GetSize();
+    return window.ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+}
+
+TEST(SearchStopQuestionTest, TheQuestionClosesWithTheSearchAndTheDialogTakesClicks) {
+    const TempFolder temp;
+    for (const char* name : {"a.olm", "sub/b.olm", "sub/deeper/c.olm"}) {
+        const std::filesystem::path file = std::filesystem::path(temp.Path()) / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+    }
+    const ToolkitMessageBoxes boxes;
+    CJobRunner runner;
+    std::u16string olmPath = u"kept";
+    CTessarinSearchPSTFileDlg dialog(nullptr, olmPath, runner);
+    // The search's first hand-over (its controls) goes through; its first find waits.
+    HeldHandOvers handOvers(1);
+
+    std::string statusAtEnd;
+    bool leftOpen = false;
+    Steps steps({
+        [&] {
+            if (!dialog.IsModal() || !dialog.m_btnSearch->IsShownOnScreen())
+                return false;
+            Pump(300);
+            dialog.m_editFolder->ChangeValue(wxString::FromUTF8(temp.Path()));
+            MouseClickAt(CentreOf(*dialog.m_btnSearch));
+            return true;
+        },
+        [&] {
+            if (!dialog.m_btnStop->IsShownOnScreen() || !handOvers.Holding())
+                return false;
+            Pump(300); // Stop drawn
+            MouseClickAt(CentreOf(*dialog.m_btnStop));
+            return true;
+        },
+        [&] {
+            if (!QuestionShown())
+                return false;
+            handOvers.Release(); // the walk goes on to its end, the question unanswered
+            return true;
+        },
+        [&] {
+            if (dialog.IsSearching())
+                return false;
+            statusAtEnd = dialog.m_staticStatus->GetLabel().utf8_string();
+            return true;
+        },
+        [&] { return !QuestionShown() && CModalDialogHook::Topmost() == &dialog; },
+        [&] {
+            Pump(300);
+            MouseClickAt(CentreOf(*dialog.m_btnCancel));
+            return !dialog.IsModal() || PumpUntil([&] { return !dialog.IsModal(); }, 3000);
+        },
+        [&] {
+            // A box still open would keep the test waiting: it goes, and the test fails.
+            handOvers.Release();
+            leftOpen = leftOpen || CModalDialogHook::Topmost() != nullptr;
+            CloseLeftDialog();
+            return CModalDialogHook::Topmost() == nullptr;
+        },
+    });
+    const int result = dialog.ShowModal();
+    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 60000));
+    ASSERT_TRUE(runner.WaitUntilIdle(std::chrono::seconds(10)));
+
+    EXPECT_EQ(steps.GivenUp(), -1) << "a step did not come true";
+    EXPECT_EQ(statusAtEnd, "Number of files found: 3");
+    EXPECT_FALSE(leftOpen) << "a box was left open";
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(olmPath, u"") << "Cancel did not take the click";
 }
 
 } // namespace
