@@ -177,6 +177,41 @@ TEST(ItemReaderTest, ADocumentOfTooManyNodesForItsLengthFailsToParse) {
     }
 }
 
+// The bound as the README states it, in its own numbers: 250,000 nodes, plus one for every whole
+// 12 bytes of the file, an element counting two and a text one. At each length the document with
+// exactly that many nodes parses and one with a node more does not.
+TEST(ItemReaderTest, TheNodeBoundIsAQuarterMillionPlusOnePerTwelveBytes) {
+    // <r>, a text of the length left over, one or two comments, two-node elements, </r>.
+    auto document = [](std::size_t length, long nodes) {
+        const long comments = (nodes - 3) % 2 == 1 ? 1 : 2;
+        const long elements = (nodes - 3 - comments) / 2;
+        std::string xml = "<r>";
+        xml.append(length - 7 - 4 * elements - 7 * comments, 't');
+        for (long i = 0; i < comments; ++i)
+            xml += "<!---->";
+        for (long i = 0; i < elements; ++i)
+            xml += "<e/>";
+        xml += "</r>";
+        EXPECT_EQ(xml.size(), length);
+        return xml;
+    };
+    struct Case {
+        std::size_t length;
+        long nodes;
+        bool parses;
+    } cases[] = {
+        {1200011, 350000, true}, // 1,200,011 / 12 = 100,000 and 11 bytes over
+        {1200011, 350001, false},
+        {6000000, 750000, true},
+        {6000000, 750001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " bytes, " + std::to_string(c.nodes) + " nodes");
+        COlmItemReader reader;
+        EXPECT_EQ(Parse(reader, document(c.length, c.nodes)), c.parses);
+    }
+}
+
 TEST(ItemReaderTest, ItemFilesOfRealSizedNodesParseFarBeyondTheFloor) {
     // A calendar of 40,000 events spends more than thirty bytes on each of its nodes.
     std::string xml = "<calendar>";
