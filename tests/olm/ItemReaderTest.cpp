@@ -2,6 +2,7 @@
 // and the two conversions Utf8ToCString and ParseOlmDate.
 #include "olm/OlmItemReader.h"
 #include "tests/olm/ItemTestSupport.h"
+#include "tests/olm/ZipReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -286,3 +287,65 @@ TEST(ItemReaderTest, SetEncodeHeadersStoresAndReturnsTheValue) {
 }
 
 } // namespace
+
+// Each child element of the root read again alone, from the place the whole file's parse gave
+// for it: the element is the one child of its document and reads as it did in the whole file,
+// whatever stands around it, with the node bound of the whole file rather than of its own length.
+TEST(ItemReaderTest, AnElementIsReadAgainAloneFromItsPlace) {
+    std::string dense = "<a>";
+    for (int i = 0; i < 200000; ++i) // 400,000 nodes in 800 KB: more than 800 KB alone may hold
+        dense += "<e/>";
+    dense += "</a>";
+    const struct {
+        const char* what;
+        std::string file;
+        std::size_t elements;
+    } cases[] = {
+        {"CR LF line ends, markup between the elements",
+         "<r>\r\n<a><b>1\r\nx</b></a>\r\n<!-- <a>no</a> --><a x='&#0;'><b>2&#xD83D;&#xDE00;</b></a>"
+         "text<![CDATA[<a>]]><a/><?xml version='1.0'?><a>\r<b>4</b></a></r>",
+         4},
+        {"a byte-order mark", "\xEF\xBB\xBF<r><a><b>\xC3\xA9&#x100;</b></a><a><b>2</b></a></r>", 2},
+        {"a declaration naming UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><a><b>&#x1F600;</b></a></r>", 1},
+        {"an element denser than its own length allows",
+         "<r>" + std::string(1200000, 't') + dense + "<a><b>last</b></a></r>", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zipreader_test::TempFolder folder;
+        const std::string path = folder.Write("items.xml", c.file);
+        COlmItemReader reader;
+        ASSERT_EQ(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),
+                  OlmScanOutcome::Completed);
+        const OlmArchiveEntry entry{u"items.xml", 0, c.file.size(), c.file.size()};
+        ASSERT_TRUE(reader.ParseBuffer(reader.m_ZipReader.ReadItemFile(entry),
+                                       static_cast<std::int32_t>(c.file.size())));
+        ASSERT_EQ(reader.m_ElementPlaces.size(), c.elements);
+        const std::vector<XmlElementPlace> places = reader.m_ElementPlaces;
+        std::vector<std::string> whole;
+        for (const TiXmlElement* a = RootChild(reader, 1); a; a = a->NextSiblingElement()) {
+            TiXmlPrinter printer;
+            a->Accept(&printer);
+            whole.push_back(printer.Str());
+        }
+        reader.ClearDocument();
+        ASSERT_EQ(whole.size(), c.elements);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            ASSERT_TRUE(reader.ParseElement(entry, places[i])) << i;
+            EXPECT_LT(reader.m_nLastParseLength, places[i].Length + 64);
+            const TiXmlElement* alone = RootChild(reader, 1);
+            ASSERT_NE(alone, nullptr);
+            EXPECT_EQ(alone->NextSiblingElement(), nullptr);
+            TiXmlPrinter printer;
+            alone->Accept(&printer);
+            EXPECT_EQ(printer.Str(), whole[i]) << i;
+            reader.ClearDocument();
+        }
+        // A place the member no longer reaches holds no element.
+        XmlElementPlace beyond = places.back();
+        beyond.Offset = static_cast<std::uint32_t>(c.file.size());
+        EXPECT_FALSE(reader.ParseElement(entry, beyond));
+        reader.ClearDocument();
+    }
+}
