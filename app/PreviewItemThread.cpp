@@ -22,6 +22,8 @@
 
 // The message that says why an e-mail cannot be shown names the limit in words.
 static_assert(kMimeMaxMessageFileSize == 64u << 20);
+// Every contact, group and note a folder lists has its place kept.
+static_assert(kMaxXmlElementPlaces >= kMaxElementRowsPerFolder);
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -140,10 +141,10 @@ bool COlmItemReader::ParseBuffer(char* buffer, std::int32_t length) {
     // The places stand for the root's children only when the parse made exactly those.
     std::size_t children = 0;
     const TiXmlElement* root = m_Document.RootElement();
-    for (const TiXmlElement* child = root ? root->FirstChildElement() : nullptr; child;
-         child = child->NextSiblingElement())
+    for (const TiXmlElement* child = root ? root->FirstChildElement() : nullptr;
+         child && children <= kMaxXmlElementPlaces; child = child->NextSiblingElement())
         ++children;
-    if (children != m_ElementPlaces.size())
+    if (std::min(children, kMaxXmlElementPlaces) != m_ElementPlaces.size())
         m_ElementPlaces.clear();
     return true;
 }

@@ -140,8 +140,8 @@ class COlmItemReader {
     COlmZipReader m_ZipReader;
     TiXmlDocument m_Document;
     // Where each child element of m_Document's root lies in the item file's text, in document
-    // order, as the last ParseBuffer found them; empty when they are not known (the parse
-    // failed, or its elements do not match them one for one).
+    // order, as the last ParseBuffer found them (the first kMaxXmlElementPlaces); empty when they
+    // are not known (the parse failed, or its elements do not match them one for one).
     std::vector<XmlElementPlace> m_ElementPlaces;
     // The length of the text the last parse read: the whole item file for ParseBuffer, the
     // element with its root for ParseElement.

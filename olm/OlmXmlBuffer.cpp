@@ -442,6 +442,8 @@ class NestingScanner {
 
     // The element from start to the current position.
     void AddPlace(std::vector<XmlElementPlace>* places, const unsigned char* start) {
+        if (places->size() >= kMaxXmlElementPlaces)
+            return;
         XmlElementPlace place;
         place.Offset = static_cast<std::uint32_t>(start - m_base);
         place.Length = static_cast<std::uint32_t>(m_p - start);

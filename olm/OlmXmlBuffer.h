@@ -52,6 +52,11 @@ struct XmlElementPlace {
     bool Utf8 = false;        // read as UTF-8 (a byte-order mark or the declaration said so)
 };
 
+// The most children of the root whose places a parse gives: the first this many. A folder lists at
+// most 100,000 contacts, groups and notes, and a file of millions of tiny elements would otherwise
+// keep a place for each of them.
+constexpr std::size_t kMaxXmlElementPlaces = 100000;
+
 // Parses an item file into document and releases the buffer (delete[]), whatever the outcome.
 // buffer holds length bytes of the file and has room for one more (the archive reader allocates
 // UncompressedSize + 1 bytes): a NUL is stored there, line ends are made LF in place (CR LF and a
@@ -63,9 +68,10 @@ struct XmlElementPlace {
 // True when TinyXML reports no error. False for a TinyXML error (an empty text is one), for a
 // nesting deeper than kMaxXmlElementDepth, an element with more than kMaxXmlAttributesPerElement
 // attributes, a document of more than MaxXmlNodes nodes, and for a negative length.
-// rootChildren, when given, receives the place of each child element of the root, in order (empty
-// after a failed parse). nodeBoundLength: the node bound is reckoned for a text of at least this
-// length, so one element read again alone has the bound of the file it was read from.
+// rootChildren, when given, receives the place of each child element of the root, in order, up to
+// kMaxXmlElementPlaces of them (none after a failed parse). nodeBoundLength: the node bound is
+// reckoned for a text of at least this length, so one element read again alone has the bound of the
+// file it was read from.
 bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length,
                 std::vector<XmlElementPlace>* rootChildren = nullptr,
                 std::size_t nodeBoundLength = 0);

@@ -349,3 +349,26 @@ TEST(ItemReaderTest, AnElementIsReadAgainAloneFromItsPlace) {
         reader.ClearDocument();
     }
 }
+
+// Places are kept for the first kMaxXmlElementPlaces children of the root, not for every one of
+// a file of millions of tiny elements; those kept still find their elements.
+TEST(ItemReaderTest, PlacesAreKeptForTheFirstChildrenOnly) {
+    std::string file = "<r>";
+    for (std::size_t i = 1; i <= kMaxXmlElementPlaces + 5; ++i)
+        file += "<a n='" + std::to_string(i) + "'/>";
+    file += "</r>";
+    zipreader_test::TempFolder folder;
+    const std::string path = folder.Write("items.xml", file);
+    COlmItemReader reader;
+    ASSERT_EQ(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),
+              OlmScanOutcome::Completed);
+    const OlmArchiveEntry entry{u"items.xml", 0, file.size(), file.size()};
+    ASSERT_TRUE(reader.ParseBuffer(reader.m_ZipReader.ReadItemFile(entry),
+                                   static_cast<std::int32_t>(file.size())));
+    ASSERT_EQ(reader.m_ElementPlaces.size(), kMaxXmlElementPlaces);
+    const XmlElementPlace last = reader.m_ElementPlaces.back();
+    reader.ClearDocument();
+    EXPECT_TRUE(reader.m_ElementPlaces.empty());
+    ASSERT_TRUE(reader.ParseElement(entry, last));
+    EXPECT_EQ(Str(RootChild(reader, 1)->Attribute("n")), std::to_string(kMaxXmlElementPlaces));
+}
