@@ -277,6 +277,9 @@ void CFolderListing::AddRow(CItemGridModel::Row row, std::uint64_t entryIndex, R
     record->EntryIndex = entryIndex;
     record->Kind = kind;
     record->Ordinal = ordinal;
+    const auto& places = m_Reader.m_ElementPlaces;
+    if (ordinal > 0 && static_cast<std::size_t>(ordinal) <= places.size())
+        record->Place = places[static_cast<std::size_t>(ordinal) - 1];
     m_RowRecords.push_back(record);
     row.data = record;
     ++m_nRows;

@@ -3,6 +3,8 @@
 // once the grid no longer shows the rows that point to them.
 #pragma once
 
+#include "olm/OlmXmlBuffer.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct OlmRowRecord {
     // 1-based position of the item's element among all element children of its file's root,
     // whatever their names; 0 for an e-mail (one file, one item).
     std::int32_t Ordinal = 0;
+    // Where the item's element lies in its file's text, so that the preview reads that element
+    // alone; no place (Length 0) for an e-mail, or when the listing could not learn it: the
+    // preview then finds the element by Ordinal in the whole file.
+    XmlElementPlace Place;
 };
 
 // Frees every record, setting each element to null first, then empties the vector. Returns 1.

@@ -22,6 +22,8 @@
 
 // The message that says why an e-mail cannot be shown names the limit in words.
 static_assert(kMimeMaxMessageFileSize == 64u << 20);
+// Every contact, group and note a folder lists has its place kept.
+static_assert(kMaxXmlElementPlaces >= kMaxElementRowsPerFolder);
 
 namespace {
 
@@ -90,30 +92,35 @@ int CItemPreview::Run(const PreviewRequest& request) {
     if (index >= entries.size() || entries[index].Name.find(u".xml") == std::u16string::npos)
         return 1;
     const OlmArchiveEntry entry = entries[index];
+    const ItemFileKind kind = ItemFileKindOfName(entry.Name);
+    // A contact, group or note whose place the listing kept is read alone, as the one element
+    // of its document; otherwise its file is read whole and the element found by its ordinal.
+    const bool alone = kind != ItemFileKind::Mail && request.Record.Place.Length > 0;
 
     char* buffer = nullptr;
     // The parse takes a 32-bit length: a larger member cannot be shown, like a damaged one.
     bool parsed = entry.UncompressedSize <= std::uint64_t(INT32_MAX);
-    if (parsed) {
+    if (parsed && alone) {
+        parsed = m_Reader.ParseElement(entry, request.Record.Place);
+    } else if (parsed) {
         try {
             buffer = m_Reader.m_ZipReader.ReadItemFile(entry);
         } catch (...) {
             parsed = false;
         }
+        if (parsed)
+            parsed = m_Reader.ParseBuffer(buffer, std::int32_t(entry.UncompressedSize));
     }
-    if (parsed)
-        parsed = m_Reader.ParseBuffer(buffer, std::int32_t(entry.UncompressedSize));
     if (!parsed) {
         m_Sink.ShowMessage(kExceptionThrown);
         m_Reader.ClearDocument();
         return 0;
     }
 
-    const ItemFileKind kind = ItemFileKindOfName(entry.Name);
     std::u16string failure; // what the user is told when the item cannot be shown
     if (kind == ItemFileKind::Mail)
         failure = ShowMail(index);
-    else if (!ShowElement(request.Record.Ordinal, int(kind)))
+    else if (!ShowElement(alone ? 1 : request.Record.Ordinal, int(kind)))
         failure = kExceptionThrown;
     m_Reader.ClearDocument();
     if (!failure.empty()) {

@@ -24,6 +24,9 @@
 #               (64), as many nodes as an item file may have, the rest one HTML body text
 #   limit-texts the same with a one-letter text before each four-byte element: the costliest item
 #               file that is still read
+#   charrefs    one e-mail just under the limit whose subject is 2.4 million times a reference to
+#               0, a lone surrogate and a surrogate pair written as two references (28 bytes),
+#               each read as the character it names or U+FFFD
 # Each archive is listed (olm-bench records and rows) and its e-mail previewed (olm-bench
 # mime-one, which prints the size of the message file it wrote).
 # usage: bench/hostile_items_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
@@ -116,6 +119,8 @@ rest = limit - 2000 - (len(mixed) - 2) - len(attributed) * count
 streamed("limit-attrs", mixed[:at] + attributed * count + mixed[at:], b"@@", b"a", rest)
 streamed("limit-texts", mixed[:at] + b"t<a/>" * (bound // 3) + mixed[at:], b"@@", b"a",
          limit - 2000 - (len(mixed) - 2) - 5 * (bound // 3))
+streamed("charrefs", email_xml(subject="@@", body="b", thread_topic="t"), b"@@",
+         b"&#0;&#xD800;&#xD83D;&#xDE00;", (limit - 2000) // 28)
 archive("parts", with_attachments(b"<messageAttachment/>", 2_500_000))
 archive("references", with_attachments(
     b'<messageAttachment OPFAttachmentURL="%spad_99999x"/>' % attachments.encode(), 124_000),
@@ -123,7 +128,7 @@ archive("references", with_attachments(
 PY
 
 [ ${#cases[@]} -gt 0 ] || cases=(tags dense parts references body subject elements lying honest
-    limit-body limit-dense limit-mixed limit-tags limit-attrs limit-texts)
+    limit-body limit-dense limit-mixed limit-tags limit-attrs limit-texts charrefs)
 for name in "${cases[@]}"; do
     olm="$work/$name.olm"
     index=$("$bench" scan "$olm" 2>/dev/null | awk -F'\t' '/message_00000.xml/ {print $1}')

@@ -11,6 +11,11 @@
 #   manyfolders  folders of one such contacts file each
 #   real         real-sized: an address book of 50,000 contacts beside a group of 5,000 members,
 #                and a folder of 100,000 e-mails (both must list whole)
+#   book         an address book of 50,000 contacts (one Contacts.xml of about 42 MB) beside an
+#                Inbox of 2,000 e-mails: the book listed alone, then the first, middle and last
+#                contacts clicked, then three e-mails clicked (main_road_bench list and clicks):
+#                a contact click should cost about what an e-mail click does, and the clicks'
+#                peak stay near the listing's
 # Each archive goes through `olm-bench rows` (all folders); the crafted folders, the address book
 # and the group are also listed and their first row previewed in the window (main_road_bench
 # preview, under Xvfb), which prints the longest time the interface thread went without a tick.
@@ -23,7 +28,7 @@ build=${1:-$root/build}
 work=${2:-$(mktemp -d)}
 bench=$build/bench/olm-bench
 window=$build/bench/main_road_bench
-cases=${CASES:-contacts3 contacts7 wide3 group manyfiles manyfolders real}
+cases=${CASES:-contacts3 contacts7 wide3 group manyfiles manyfolders real book}
 mkdir -p "$work/home"
 [ -x "$bench" ] || { echo "no $bench: build the olm-bench target first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
@@ -33,7 +38,8 @@ ROOT="$root" python3 - "$work" $cases <<'PY'
 import os, sys
 sys.path.insert(0, os.path.join(os.environ["ROOT"], "tools"))
 from olmgen import OlmWriter
-from olmxml import contact_element, group_element, write_records_bench
+import random
+from olmxml import MESSAGES, bench_email, contact_element, group_element, write_records_bench
 work, cases = sys.argv[1], sys.argv[2:]
 book = "Local/Address Book/"
 
@@ -97,6 +103,25 @@ if "real" in cases and not os.path.exists(os.path.join(work, "real.olm")):
                     b"<contacts>" + "".join(contacts).encode() + b"</contacts>")])
     write_records_bench(os.path.join(work, "real-mail.olm"), count=100_000, size=2000,
                         folders=1, method="deflate")
+if "book" in cases and not os.path.exists(os.path.join(work, "book.olm")):
+    contacts = [contact_element({
+        "OPFContactCopyFirstName": "First%05d" % i, "OPFContactCopyLastName": "Last%05d" % i,
+        "OPFContactCopyDisplayName": "Person %05d" % i,
+        "OPFContactCopyBusinessCompany": "Company %d" % (i % 300),
+        "OPFContactCopyBusinessPhone": "+44 20 7946 %04d" % (i % 10000),
+        "emails": [("person%05d@example.com" % i, True)],
+        "OPFContactCopyModDate": "2018-05-14T10:20:30"})
+        for i in range(50_000)]
+    rng = random.Random(1)
+    with OlmWriter(os.path.join(work, "book.olm")) as w:
+        w.folder(book)
+        w.add(book + "Contacts.xml", b"<contacts>" + "".join(contacts).encode() + b"</contacts>",
+              method="deflate")
+        w.folder(MESSAGES)
+        w.folder(MESSAGES + "Inbox/")
+        for i in range(2000):
+            w.add(MESSAGES + "Inbox/message_%05d.xml" % i, bench_email(rng, i, 2000),
+                  method="deflate")
 PY
 
 measure() { # label, what, command...: prints seconds, peak memory and the window's figures
@@ -118,6 +143,14 @@ for name in $cases; do
     if [ -x "$window" ] && [ "$name" != manyfolders ]; then
         measure "$name" window xvfb-run -a -s "-screen 0 1600x1000x24" "$window" preview "$olm" \
             "Local/Address Book" 0
+    fi
+    if [ "$name" = book ]; then
+        measure book list xvfb-run -a -s "-screen 0 1600x1000x24" "$window" list "$olm" \
+            "Local/Address Book"
+        measure book contacts xvfb-run -a -s "-screen 0 1600x1000x24" "$window" clicks "$olm" \
+            "Local/Address Book" 0 25000 49999
+        measure book e-mails xvfb-run -a -s "-screen 0 1600x1000x24" "$window" clicks "$olm" \
+            "Local/com.microsoft.__Messages/Inbox" 0 1000 1999
     fi
     if [ "$name" = real ]; then
         printf '%-12s %6s KB archive\n' real-mail "$(( $(stat -c %s "$work/real-mail.olm") / 1024 ))"

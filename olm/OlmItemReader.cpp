@@ -2,8 +2,11 @@
 
 #include "platform/TextConv.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -124,8 +127,83 @@ COlmItemReader::COlmItemReader() : m_bEncodeHeaders(0) {
 COlmItemReader::~COlmItemReader() = default;
 
 bool COlmItemReader::ParseBuffer(char* buffer, std::int32_t length) {
+    m_ElementPlaces.clear();
+    m_nLastParseLength = length > 0 ? static_cast<std::size_t>(length) : 0;
     try {
-        return LoadBuffer(m_Document, buffer, length);
+        if (!LoadBuffer(m_Document, buffer, length, &m_ElementPlaces)) {
+            m_ElementPlaces.clear();
+            return false;
+        }
+    } catch (...) {
+        m_ElementPlaces.clear();
+        return false;
+    }
+    // The places stand for the root's children only when the parse made exactly those.
+    std::size_t children = 0;
+    const TiXmlElement* root = m_Document.RootElement();
+    for (const TiXmlElement* child = root ? root->FirstChildElement() : nullptr;
+         child && children <= kMaxXmlElementPlaces; child = child->NextSiblingElement())
+        ++children;
+    if (std::min(children, kMaxXmlElementPlaces) != m_ElementPlaces.size())
+        m_ElementPlaces.clear();
+    return true;
+}
+
+bool COlmItemReader::ParseElement(const OlmArchiveEntry& entry, const XmlElementPlace& place) {
+    // The element between a root of its own: without a declaration TinyXML reads the text as the
+    // whole file was read when it had none, and with one naming UTF-8 as it was read when a
+    // byte-order mark or a declaration said UTF-8.
+    static const char kUtf8Start[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><olm>";
+    static const char kStart[] = "<olm>";
+    static const char kEnd[] = "</olm>";
+    const char* start = place.Utf8 ? kUtf8Start : kStart;
+    const std::size_t startLength = std::strlen(start);
+    const std::size_t length = startLength + place.Length + std::strlen(kEnd);
+    if (place.Length == 0 || length > static_cast<std::size_t>(INT32_MAX))
+        return false;
+    try {
+        std::unique_ptr<char[]> buffer(new char[length + 1]);
+        std::memcpy(buffer.get(), start, startLength);
+        char* element = buffer.get() + startLength;
+        // The places count the text after its line ends were made LF, up to its first zero
+        // byte, as ParseBuffer reads it: the pieces are counted the same way.
+        const std::uint64_t first = place.Offset;
+        const std::uint64_t end = first + place.Length;
+        std::uint64_t position = 0;
+        bool carriageReturn = false; // the last byte was a CR, which stands for one LF
+        bool ended = false;          // a zero byte ended the text
+        auto take = [&](char c) {
+            if (position >= first && position < end)
+                element[position - first] = c;
+            ++position;
+        };
+        m_ZipReader.ReadItemFilePieces(entry, [&](const unsigned char* piece, std::size_t count) {
+            for (std::size_t i = 0; i < count && position < end; ++i) {
+                const char c = static_cast<char>(piece[i]);
+                if (carriageReturn) {
+                    carriageReturn = false;
+                    if (c == '\n')
+                        continue;
+                }
+                if (c == 0) {
+                    ended = true;
+                    break;
+                }
+                if (c == '\r') {
+                    carriageReturn = true;
+                    take('\n');
+                } else {
+                    take(c);
+                }
+            }
+            return !ended && position < end;
+        });
+        if (position < end)
+            return false;
+        std::memcpy(element + place.Length, kEnd, std::strlen(kEnd));
+        m_nLastParseLength = length;
+        return LoadBuffer(m_Document, buffer.release(), static_cast<std::int32_t>(length), nullptr,
+                          static_cast<std::size_t>(entry.UncompressedSize));
     } catch (...) {
         return false;
     }
@@ -134,6 +212,8 @@ bool COlmItemReader::ParseBuffer(char* buffer, std::int32_t length) {
 std::int32_t COlmItemReader::ClearDocument() {
     m_Document.Clear();
     m_Document.ClearError();
+    m_ElementPlaces.clear();
+    m_ElementPlaces.shrink_to_fit();
     return 1;
 }
 

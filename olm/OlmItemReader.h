@@ -42,8 +42,16 @@ class COlmItemReader {
     // it failed, the nesting was too deep (kMaxXmlElementDepth) or anything was thrown. The
     // document should be empty before the call.
     bool ParseBuffer(char* buffer, std::int32_t length);
-    // Deletes every node of m_Document; attachment names and types borrowed from it become
-    // invalid. Always 1.
+    // Reads one child element of an item file's root again on its own: the member's content is
+    // followed in pieces up to the end of the element at place (a place ParseBuffer gave for
+    // it), and the element alone is parsed into m_Document as the one child of a root. So a
+    // click on one contact among tens of thousands builds that contact's nodes, not the whole
+    // file's. The parse has the node bound of the whole file. True when it succeeded; false when
+    // the member no longer holds the element there, the parse failed or anything was thrown.
+    // The document should be empty before the call.
+    bool ParseElement(const OlmArchiveEntry& entry, const XmlElementPlace& place);
+    // Deletes every node of m_Document and empties m_ElementPlaces; attachment names and types
+    // borrowed from the document become invalid. Always 1.
     std::int32_t ClearDocument();
     // Whether the message writer encodes header values and attachment names as encoded words.
     // Stores value; returns it.
@@ -131,6 +139,13 @@ class COlmItemReader {
     std::uint64_t m_nGroupMembersLeftOut = 0;
     COlmZipReader m_ZipReader;
     TiXmlDocument m_Document;
+    // Where each child element of m_Document's root lies in the item file's text, in document
+    // order, as the last ParseBuffer found them (the first kMaxXmlElementPlaces); empty when they
+    // are not known (the parse failed, or its elements do not match them one for one).
+    std::vector<XmlElementPlace> m_ElementPlaces;
+    // The length of the text the last parse read: the whole item file for ParseBuffer, the
+    // element with its root for ParseElement.
+    std::size_t m_nLastParseLength = 0;
     // Scratch records: zero-filled before each item, released after it.
     OlmMailRecord m_MailRecord;
     OlmAttachmentRecord m_ScratchAttachment;

@@ -1,5 +1,6 @@
 #include "olm/OlmXmlBuffer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,10 @@ namespace {
 // end-marker length past the end as well. The parsed copy therefore carries this many zero bytes
 // after its text, so every such step lands on a zero and the parse ends inside the allocation.
 constexpr std::size_t kParseSlack = 16;
+
+// A number no character has (past U+10FFFF), and the character that stands for it.
+constexpr std::uint32_t kNoCharacter = 0x110000;
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 
 bool IsWhite(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -40,7 +45,12 @@ int Utf8SequenceLength(unsigned char lead) {
 // the terminator read zeros.
 class NestingScanner {
   public:
-    explicit NestingScanner(const char* text) : m_p(reinterpret_cast<const unsigned char*>(text)) {}
+    // places, when given, receives where each child element of the root lies in text.
+    explicit NestingScanner(char* text, std::vector<XmlElementPlace>* places = nullptr)
+        : m_base(reinterpret_cast<unsigned char*>(text)), m_p(m_base), m_places(places) {}
+
+    // Whether a reference was rewritten: the text then holds zero bytes that RemoveFill takes out.
+    bool Filled() const { return m_filled; }
 
     bool Within(int maxDepth, int maxAttributes, long maxNodes) {
         m_maxDepth = maxDepth;
@@ -115,32 +125,98 @@ class NestingScanner {
 
     // One character as TinyXML reads it inside text, attribute values and comments: a whole UTF-8
     // sequence in UTF-8 mode, an entity or character reference, else one byte. Null on an
-    // ill-formed character reference (TinyXML's parse fails there).
-    const unsigned char* NextChar(const unsigned char* p) const {
+    // ill-formed character reference (TinyXML's parse fails there). A character reference that
+    // TinyXML would not store as the character it names is rewritten in place (StoreReference).
+    unsigned char* NextChar(unsigned char* p) {
         const int length = m_encoding == Encoding::Utf8 ? Utf8SequenceLength(*p) : 1;
         if (length > 1)
             return p + length;
         if (*p != '&')
             return p + 1;
         if (p[1] == '#' && p[2]) {
-            const bool hex = p[2] == 'x';
-            if (hex && !p[3])
-                return nullptr;
-            const char* semicolon =
-                std::strchr(reinterpret_cast<const char*>(p + (hex ? 3 : 2)), ';');
-            if (!semicolon)
-                return nullptr;
-            const unsigned char* q = reinterpret_cast<const unsigned char*>(semicolon) - 1;
-            for (; *q != (hex ? 'x' : '#'); --q)
-                if (hex ? !std::isxdigit(*q) : !std::isdigit(*q))
-                    return nullptr;
-            return reinterpret_cast<const unsigned char*>(semicolon) + 1;
+            std::uint32_t value = 0;
+            unsigned char* end = ReadReference(p, &value);
+            return end ? StoreReference(p, end, value) : nullptr;
         }
         static const char* const kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
         for (const char* entity : kEntities)
             if (std::strncmp(entity, reinterpret_cast<const char*>(p), std::strlen(entity)) == 0)
                 return p + std::strlen(entity);
         return p + 1;
+    }
+
+    // The character reference at p ("&#" and at least one more byte) as TinyXML reads it: its
+    // end past the ';' and the number it names in *value (kNoCharacter for one past U+10FFFF);
+    // null when TinyXML's read fails. TinyXML takes the first ';' after it and reads the digits
+    // backwards from there up to the 'x' or '#' that starts them; no digits name 0.
+    static unsigned char* ReadReference(unsigned char* p, std::uint32_t* value) {
+        const bool hex = p[2] == 'x';
+        if (hex && !p[3])
+            return nullptr;
+        char* semicolon = std::strchr(reinterpret_cast<char*>(p + (hex ? 3 : 2)), ';');
+        if (!semicolon)
+            return nullptr;
+        unsigned char* end = reinterpret_cast<unsigned char*>(semicolon);
+        unsigned char* q = end - 1;
+        for (; *q != (hex ? 'x' : '#'); --q)
+            if (hex ? !std::isxdigit(*q) : !std::isdigit(*q))
+                return nullptr;
+        std::uint32_t named = 0;
+        for (++q; q < end; ++q) {
+            const std::uint32_t digit = std::isdigit(*q) ? *q - '0' : (std::tolower(*q) - 'a' + 10);
+            named = std::min<std::uint32_t>(named * (hex ? 16 : 10) + digit, kNoCharacter);
+        }
+        *value = named;
+        return end + 1;
+    }
+
+    // Whether TinyXML stores the character value names as that character: as its UTF-8 when it
+    // reads the text as UTF-8, as one byte otherwise. A zero would end the text where the program
+    // copies it, and a surrogate or a number past U+10FFFF is no character at all.
+    bool Storable(std::uint32_t value) const {
+        if (value == 0 || value >= kNoCharacter || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        return m_encoding == Encoding::Utf8 || value <= 0xFF;
+    }
+
+    // The reference [p, end) naming value, left as it is when TinyXML stores it well. Otherwise
+    // it becomes the UTF-8 of the character it names (a high surrogate followed at once by a
+    // reference to a low one names the character of the pair), U+FFFD when it names none: the
+    // UTF-8 is written at p and the rest of the reference filled with zero bytes, which
+    // RemoveFill takes out before the parse. Returns where the text goes on.
+    unsigned char* StoreReference(unsigned char* p, unsigned char* end, std::uint32_t value) {
+        if (Storable(value))
+            return end;
+        if (value >= 0xD800 && value <= 0xDBFF && end[0] == '&' && end[1] == '#' && end[2]) {
+            std::uint32_t low = 0;
+            unsigned char* lowEnd = ReadReference(end, &low);
+            if (lowEnd && low >= 0xDC00 && low <= 0xDFFF) {
+                value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+                end = lowEnd;
+            }
+        }
+        if (value == 0 || value >= kNoCharacter || (value >= 0xD800 && value <= 0xDFFF))
+            value = kReplacementCharacter;
+        unsigned char* out = p;
+        if (value < 0x80) {
+            *out++ = static_cast<unsigned char>(value);
+        } else if (value < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (value >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (value & 0x3F));
+        } else if (value < 0x10000) {
+            *out++ = static_cast<unsigned char>(0xE0 | (value >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((value >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (value & 0x3F));
+        } else {
+            *out++ = static_cast<unsigned char>(0xF0 | (value >> 18));
+            *out++ = static_cast<unsigned char>(0x80 | ((value >> 12) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | ((value >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (value & 0x3F));
+        }
+        // Every reference spends at least as many bytes as the UTF-8 of what it names.
+        std::memset(out, 0, static_cast<std::size_t>(end - out));
+        m_filled = true;
+        return end;
     }
 
     // Reads up to and past endTag. False where TinyXML's read fails: a bad reference, or the text
@@ -187,7 +263,7 @@ class NestingScanner {
         SkipWhite();
         if (!*m_p)
             return false;
-        const unsigned char* start;
+        unsigned char* start;
         if (*m_p == '\'' || *m_p == '"') {
             const char quote[2] = {static_cast<char>(*m_p), 0};
             start = ++m_p;
@@ -313,6 +389,11 @@ class NestingScanner {
         // included, so an empty-element tag counts as one level too.
         if (m_maxDepth < 1)
             return Exceeded();
+        // The places of the root's children are kept: TinyXML's root is the first element of
+        // the document.
+        std::vector<XmlElementPlace>* const places = m_rootRead ? nullptr : m_places;
+        m_rootRead = true;
+        unsigned char* childStart = nullptr;
         bool opened = false;
         if (!StartTag(&opened))
             return false;
@@ -335,15 +416,21 @@ class NestingScanner {
                 ++m_p;
                 if (--depth == 0)
                     return true;
+                if (depth == 1 && places)
+                    AddPlace(places, childStart);
             } else {
                 const Kind inner = Identify();
                 if (inner == Kind::Element) {
                     if (depth + 1 > m_maxDepth)
                         return Exceeded();
+                    if (depth == 1)
+                        childStart = m_p;
                     if (!StartTag(&opened))
                         return false;
                     if (opened)
                         ++depth;
+                    else if (depth == 1 && places)
+                        AddPlace(places, childStart);
                 } else if (!Node(inner)) {
                     return false;
                 }
@@ -351,6 +438,17 @@ class NestingScanner {
             SkipWhite();
         }
         return false;
+    }
+
+    // The element from start to the current position.
+    void AddPlace(std::vector<XmlElementPlace>* places, const unsigned char* start) {
+        if (places->size() >= kMaxXmlElementPlaces)
+            return;
+        XmlElementPlace place;
+        place.Offset = static_cast<std::uint32_t>(start - m_base);
+        place.Length = static_cast<std::uint32_t>(m_p - start);
+        place.Utf8 = m_encoding == Encoding::Utf8;
+        places->push_back(place);
     }
 
     bool Exceeded() {
@@ -364,7 +462,11 @@ class NestingScanner {
         return m_nodesLeft >= 0 || Exceeded();
     }
 
-    const unsigned char* m_p;
+    unsigned char* const m_base;
+    unsigned char* m_p;
+    std::vector<XmlElementPlace>* const m_places;
+    bool m_rootRead = false; // the document's first element has been read
+    bool m_filled = false;
     Encoding m_encoding = Encoding::Unknown;
     int m_maxDepth = 0;
     int m_maxAttributes = 0;
@@ -399,7 +501,36 @@ std::size_t NormalizeLineEnds(char* text) {
     return static_cast<std::size_t>(out - text);
 }
 
-bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length) {
+namespace {
+
+// Takes the zero bytes that rewritten references left out of text's first length bytes, which
+// are followed by kParseSlack zero bytes; every byte after the text stays zero. One pass, in
+// place. Returns the new length.
+std::size_t RemoveFill(char* text, std::size_t length) {
+    char* out = static_cast<char*>(std::memchr(text, 0, length));
+    if (!out)
+        return length;
+    const char* in = out;
+    const char* const end = text + length;
+    while (in < end) {
+        while (in < end && *in == 0)
+            ++in;
+        const char* zero = static_cast<const char*>(std::memchr(in, 0, end - in));
+        const char* pieceEnd = zero ? zero : end;
+        std::memmove(out, in, pieceEnd - in);
+        out += pieceEnd - in;
+        in = pieceEnd;
+    }
+    std::memset(out, 0, end - out);
+    return static_cast<std::size_t>(out - text);
+}
+
+} // namespace
+
+bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length,
+                std::vector<XmlElementPlace>* rootChildren, std::size_t nodeBoundLength) {
+    if (rootChildren)
+        rootChildren->clear();
     std::unique_ptr<char[]> owned(buffer);
     if (!buffer || length < 0)
         return false;
@@ -413,9 +544,17 @@ bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length) {
     std::memcpy(text.get(), buffer, textLength);
     std::memset(text.get() + textLength, 0, kParseSlack);
     owned.reset();
-    if (!NestingScanner(text.get())
-             .Within(kMaxXmlElementDepth, kMaxXmlAttributesPerElement, MaxXmlNodes(textLength)))
+    NestingScanner scanner(text.get(), rootChildren);
+    if (!scanner.Within(kMaxXmlElementDepth, kMaxXmlAttributesPerElement,
+                        MaxXmlNodes(std::max(textLength, nodeBoundLength)))) {
+        if (rootChildren)
+            rootChildren->clear();
         return false;
+    }
+    if (scanner.Filled())
+        RemoveFill(text.get(), textLength);
     document.Parse(text.get(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (document.Error() && rootChildren)
+        rootChildren->clear();
     return !document.Error();
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The deepest element nesting an item file may have. TinyXML 1 parses one element per level of
 // recursion, so an item file of a few hundred thousand nested tags would overflow a worker's stack;
@@ -42,14 +43,38 @@ constexpr long MaxXmlNodes(std::size_t textLength) {
 // would reject anyway may be judged either way.
 bool XmlNestingWithin(const char* text, int maxDepth);
 
+// Where one child element of an item file's root lies in the file's text, as the parse reads it
+// (line ends made LF): from its '<' to past the '>' that ends it. With the encoding the parse read
+// the text in, it is all that reading that element again on its own needs.
+struct XmlElementPlace {
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0; // 0: no place known
+    bool Utf8 = false;        // read as UTF-8 (a byte-order mark or the declaration said so)
+};
+
+// The most children of the root whose places a parse gives: the first this many. A folder lists at
+// most 100,000 contacts, groups and notes, and a file of millions of tiny elements would otherwise
+// keep a place for each of them.
+constexpr std::size_t kMaxXmlElementPlaces = 100000;
+
 // Parses an item file into document and releases the buffer (delete[]), whatever the outcome.
 // buffer holds length bytes of the file and has room for one more (the archive reader allocates
 // UncompressedSize + 1 bytes): a NUL is stored there, line ends are made LF in place (CR LF and a
 // lone CR), and the text up to its first NUL is parsed, added after whatever the document holds.
+// A character reference that TinyXML would not store as the character it names (a zero, a
+// surrogate, a number past U+10FFFF, or past U+00FF in a text not read as UTF-8) is read as that
+// character's UTF-8, U+FFFD when it names none; a surrogate pair written as two references names
+// the one character of the pair. References in comments and character data stay as written.
 // True when TinyXML reports no error. False for a TinyXML error (an empty text is one), for a
 // nesting deeper than kMaxXmlElementDepth, an element with more than kMaxXmlAttributesPerElement
 // attributes, a document of more than MaxXmlNodes nodes, and for a negative length.
-bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length);
+// rootChildren, when given, receives the place of each child element of the root, in order, up to
+// kMaxXmlElementPlaces of them (none after a failed parse). nodeBoundLength: the node bound is
+// reckoned for a text of at least this length, so one element read again alone has the bound of the
+// file it was read from.
+bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length,
+                std::vector<XmlElementPlace>* rootChildren = nullptr,
+                std::size_t nodeBoundLength = 0);
 
 // The line-end normalisation of LoadBuffer on its own: from text up to its first NUL, CR LF and a
 // lone CR become LF; the result is NUL-terminated. Returns the new length.

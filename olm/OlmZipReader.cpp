@@ -599,7 +599,7 @@ char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
     return ReadMember(entry, kNoStreamLimit);
 }
 
-char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit) {
+void COlmZipReader::CheckMemberSizes(const OlmArchiveEntry& entry) {
     // Throws when the file is not open. The archive is not written while it is open, so the
     // length it had then holds for every member (asking again cost a system call per member).
     const std::uint64_t length = GetLengthAtOpen();
@@ -623,21 +623,61 @@ char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t stre
             throw CFileException(CFileException::invalidData, 0, GetFilePath(),
                                  "member claims more content than its data can hold");
     }
+}
 
-    const std::size_t size = static_cast<std::size_t>(uncompressed);
+char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit) {
+    CheckMemberSizes(entry);
+    const std::size_t size = static_cast<std::size_t>(entry.UncompressedSize);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
     if (!buffer)
         throw CMemoryException("cannot allocate " + std::to_string(size + 1) + " bytes");
     AdviseLargeBuffer(buffer.get(), size + 1);
 
-    if (stored) {
+    if (entry.CompressedSize == entry.UncompressedSize) {
         // A large member is read straight into place, a small one taken from the window read
         // ahead; whatever the file does not deliver stays zero.
-        const std::size_t got = ReadMemberData(entry.DataOffset, buffer.get(), size, length);
+        const std::size_t got =
+            ReadMemberData(entry.DataOffset, buffer.get(), size, GetLengthAtOpen());
         std::memset(buffer.get() + got, 0, size + 1 - got);
         return buffer.release();
     }
+    std::size_t appended = 0;
+    InflateMember(entry, streamLimit, [&](const unsigned char* piece, std::size_t count) {
+        std::memcpy(buffer.get() + appended, piece, count);
+        appended += count;
+        return true;
+    });
+    std::memset(buffer.get() + appended, 0, size + 1 - appended);
+    return buffer.release();
+}
 
+void COlmZipReader::ReadItemFilePieces(const OlmArchiveEntry& entry, const PieceReceiver& receive) {
+    if (entry.UncompressedSize > m_nMaxItemFileSize)
+        throw COlmItemFileTooLarge(CFileException::invalidData, 0, GetFilePath(),
+                                   "item file of " + std::to_string(entry.UncompressedSize) +
+                                       " bytes, more than " + std::to_string(m_nMaxItemFileSize));
+    CheckMemberSizes(entry);
+    if (entry.CompressedSize != entry.UncompressedSize) {
+        InflateMember(entry, m_nMaxItemFileSize, receive);
+        return;
+    }
+    const std::uint64_t length = GetLengthAtOpen();
+    unsigned char piece[kInflateChunk];
+    for (std::uint64_t done = 0; done < entry.UncompressedSize;) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kInflateChunk, entry.UncompressedSize - done));
+        const std::size_t got = ReadMemberData(entry.DataOffset + done, piece, want, length);
+        if (got == 0 || !receive(piece, got))
+            return;
+        done += got;
+    }
+}
+
+void COlmZipReader::InflateMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit,
+                                  const PieceReceiver& receive) {
+    const std::uint64_t length = GetLengthAtOpen();
+    const std::uint64_t compressed = entry.CompressedSize;
+    const std::size_t size = static_cast<std::size_t>(entry.UncompressedSize);
     std::size_t appended = 0;
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) == Z_OK) {
@@ -650,6 +690,7 @@ char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t stre
         bool producing = true;      // false once a call's output did not fit or the stream failed
         bool overLimit = false;
         bool finished = false;
+        bool wanted = true; // false once the receiver wants no more
         while (!finished) {
             const std::size_t got =
                 ReadMemberData(entry.DataOffset + bytesRead, input, chunk, length);
@@ -674,8 +715,12 @@ char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t stre
                 }
                 if (result >= 0 || result == Z_DATA_ERROR) {
                     if (producing && appended + produced <= size) {
-                        std::memcpy(buffer.get() + appended, window, produced);
                         appended += produced;
+                        if (produced > 0 && !receive(window, produced)) {
+                            wanted = false;
+                            finished = true;
+                            break;
+                        }
                     } else if (produced > 0) {
                         producing = false;
                     }
@@ -687,7 +732,7 @@ char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t stre
             // is to be followed up to a limit: a header may state far less than its data.
             const bool full = (appended >= size || !producing) && streamLimit == kNoStreamLimit;
             if (result == Z_STREAM_END || result == Z_DATA_ERROR || got == 0 || full ||
-                bytesRead >= compressed)
+                bytesRead >= compressed || !wanted)
                 finished = true;
         }
         inflateEnd(&stream);
@@ -696,6 +741,4 @@ char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t stre
                                        "member inflates to more than " +
                                            std::to_string(streamLimit) + " bytes");
     }
-    std::memset(buffer.get() + appended, 0, size + 1 - appended);
-    return buffer.release();
 }

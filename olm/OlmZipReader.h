@@ -8,6 +8,7 @@
 #include "platform/NotifyTarget.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,14 @@ class COlmZipReader : public CFile {
     // (a header may understate it) is refused as soon as the inflated bytes pass the limit, and
     // nothing after them is read. Both throw COlmItemFileTooLarge.
     char* ReadItemFile(const OlmArchiveEntry& entry);
+    // Takes one piece of a member's content; false when it wants no more.
+    using PieceReceiver = std::function<bool(const unsigned char* piece, std::size_t count)>;
+    // The bytes of the item file that ReadItemFile would return (before its zero fill), handed
+    // to receive in pieces of at most 16 KB, in order, without holding the whole file: the
+    // reading ends with the member or as soon as receive answers false. Refuses and throws as
+    // ReadItemFile does, except that the data after the piece receive stopped at is not
+    // followed.
+    void ReadItemFilePieces(const OlmArchiveEntry& entry, const PieceReceiver& receive);
     // The largest item file ReadItemFile reads.
     std::uint64_t m_nMaxItemFileSize = kMaxItemFileSize;
 
@@ -112,6 +121,14 @@ class COlmZipReader : public CFile {
     // streamLimit bytes, whatever its header states: the stream is followed past the header's
     // size, without keeping what does not fit, only up to the limit.
     char* ReadMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit);
+    // Throws, as ReadEntry does, for an entry whose sizes cannot be true for this file.
+    void CheckMemberSizes(const OlmArchiveEntry& entry);
+    // Inflates a deflated member, handing receive each piece that fits within the entry's
+    // UncompressedSize in the order ReadMember keeps them, up to the member's end, the first
+    // output that does not fit (unless streamLimit is set), or receive's false. Throws
+    // COlmItemFileTooLarge when the stream gives more than streamLimit bytes.
+    void InflateMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit,
+                       const PieceReceiver& receive);
     // Reads count bytes at offset of the open file; small pieces come from a window of the file
     // read ahead, so that members read one after the other cost one system call per window
     // rather than one each. Returns how many bytes the file holds there, like ReadAt.

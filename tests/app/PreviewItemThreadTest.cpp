@@ -7,10 +7,13 @@
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 #include "tests/app/PreviewTestSupport.h"
+#include "tests/app/RecordingListingSink.h"
 #include "tests/app/StoredZip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,7 +27,8 @@ class PreviewItemThreadTest : public ::testing::Test {
         ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(QOLM_REAL_OLM)),
                   OlmScanOutcome::Completed);
     }
-    int Preview(std::uint64_t entry, std::int32_t ordinal, RowKind kind = RowKindMail) {
+    int Preview(std::uint64_t entry, std::int32_t ordinal, RowKind kind = RowKindMail,
+                XmlElementPlace place = XmlElementPlace()) {
         PreviewRequest request;
         request.HasRow = true;
         request.To = u"to";
@@ -34,6 +38,7 @@ class PreviewItemThreadTest : public ::testing::Test {
         request.Record.EntryIndex = entry;
         request.Record.Kind = kind;
         request.Record.Ordinal = ordinal;
+        request.Record.Place = place;
         CItemPreview preview(m_reader, m_pCurrentMail, m_sink, Utf8ToUtf16(m_archive), TempPath());
         const int result = preview.Run(request);
         m_strMessage = Utf16ToUtf8(preview.MessagePath());
@@ -150,6 +155,109 @@ TEST_F(PreviewItemThreadTest, NoteShowsItsText) {
     // The note has no plain text, so its HTML text is shown.
     EXPECT_NE(m_sink.text.find("This is my note"), std::string::npos);
     EXPECT_TRUE(m_sink.details.empty());
+}
+
+// A folder whose contacts, groups and notes files hold many elements: each row the listing made
+// is previewed from the place the listing kept, and shows what the same row shows when its
+// element is found by ordinal in the whole file; only the element itself is parsed. The files
+// have CR LF line ends, a deflated one is read in many pieces, one starts with a byte-order mark,
+// and the elements stand among comments, texts, character data and markup the reader ignores.
+TEST_F(PreviewItemThreadTest, EachContactGroupAndNoteIsReadAloneAndShowsAsWhenFoundByOrdinal) {
+    std::string contacts = "<contacts elementCount=\"400\">\r\n";
+    for (int i = 1; i <= 400; ++i) {
+        const std::string n = std::to_string(i);
+        contacts += "<contact>\r\n<OPFContactCopyDisplayName>Person " + n +
+                    "</OPFContactCopyDisplayName>\r<OPFContactCopyFirstName>First\r\n" + n +
+                    "</OPFContactCopyFirstName><OPFContactCopyBusinessCompany>Firm &amp; "
+                    "&#xD83D;&#xDE00;&#0;" +
+                    n + "</OPFContactCopyBusinessCompany><OPFContactCopyNotesPlain>" +
+                    std::string(200, 'n') + n + "</OPFContactCopyNotesPlain></contact>\r\n";
+        if (i == 200) // markup between elements, and an element whose children mean nothing
+            contacts += "<!-- <contact>not one</contact> -->text between <![CDATA[</contact>]]>"
+                        "<!DOCTYPE x><contact a='1' b=\"&#x110000;\"><x><y/></x>junk</contact>";
+    }
+    contacts += "</contacts>\r\n";
+    std::string groups = "\xEF\xBB\xBF<groups>";
+    for (int i = 1; i <= 3; ++i)
+        groups += "<group><OPFGroupCopyDisplayName>Group " + std::to_string(i) +
+                  "</OPFGroupCopyDisplayName><OPFGroupCopyMemberList><m "
+                  "OPFContactEmailAddressName=\"M\xC3\xBC &#x1F600;\" "
+                  "OPFContactEmailAddressAddress=\"m@x.test\" "
+                  "OPFContactEmailAddressType=\"0\"/></OPFGroupCopyMemberList></group>\r\n";
+    groups += "</groups>";
+    std::string notes = "<notes><note><OPFNoteCopyNonHTMLText>first\r\nnote"
+                        "</OPFNoteCopyNonHTMLText></note><note><OPFNoteCopyNonHTMLText>"
+                        "second\rnote</OPFNoteCopyNonHTMLText></note></notes>";
+    CScratchFolder folder;
+    m_archive = folder.File("book.olm");
+    for (const auto& [name, text] :
+         {std::pair{"contacts.xml", &contacts}, std::pair{"groups.xml", &groups},
+          std::pair{"notes.xml", &notes}})
+        std::ofstream(folder.File(name), std::ios::binary) << *text;
+    const std::string command =
+        "python3 -c \"import sys; sys.path.insert(0, '" QOLM_TOOLS_DIR "'); "
+        "from olmgen import OlmWriter; d = sys.argv[1]; w = OlmWriter(d + '/book.olm'); "
+        "w.folder('Local/Address Book/'); "
+        "w.add('Local/Address Book/Contacts.xml', open(d + '/contacts.xml', 'rb').read(), "
+        "method='deflate'); "
+        "w.add('Local/Address Book/Groups.xml', open(d + '/groups.xml', 'rb').read()); "
+        "w.add('Local/Address Book/Notes.xml', open(d + '/notes.xml', 'rb').read(), "
+        "method='deflate'); w.close()\" '" +
+        folder.Path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+
+    std::vector<OlmRowRecord*> records;
+    CRecordingListingSink listingSink;
+    CFolderListing listing(m_reader, m_pCurrentMail, records, listingSink, [] { return true; });
+    ASSERT_EQ(listing.ListFolderItems(u"Address Book", 0), 401u + 3u + 2u);
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row + 1));
+        const OlmRowRecord listed = *records[row];
+        const std::uint64_t fileLength =
+            m_reader.m_ZipReader.m_Entries[listed.EntryIndex].UncompressedSize;
+        ASSERT_GT(listed.Place.Length, 0u);
+
+        m_sink = CPreviewEventSink();
+        ASSERT_EQ(Preview(listed.EntryIndex, listed.Ordinal, listed.Kind, listed.Place), 1);
+        // Not the whole file: the element and the root around it.
+        if (listed.Kind == RowKindContact) {
+            EXPECT_LT(m_reader.m_nLastParseLength, fileLength / 100);
+        }
+        const CPreviewEventSink alone = m_sink;
+        m_sink = CPreviewEventSink();
+        ASSERT_EQ(Preview(listed.EntryIndex, listed.Ordinal, listed.Kind), 1);
+        EXPECT_EQ(m_reader.m_nLastParseLength, fileLength);
+        EXPECT_EQ(alone.events.size(), m_sink.events.size());
+        for (std::size_t i = 1; i < std::min(alone.events.size(), m_sink.events.size()); ++i)
+            EXPECT_EQ(alone.events[i], m_sink.events[i]); // the first names a blank page file
+        EXPECT_EQ(alone.details, m_sink.details);
+        EXPECT_EQ(alone.text, m_sink.text);
+        EXPECT_EQ(alone.attachments, m_sink.attachments);
+        if (row == 0 || row == 199 || row == 200 || row == 400 || row == 401 || row == 405) {
+            EXPECT_FALSE(m_sink.details.empty() && m_sink.text.empty());
+        }
+    }
+    // What the rows show, read alone: the first, the middle, the one after the sibling of no
+    // meaning, the last, a group and a note.
+    auto shown = [&](std::size_t row) {
+        const OlmRowRecord& record = *records[row];
+        m_sink = CPreviewEventSink();
+        Preview(record.EntryIndex, record.Ordinal, record.Kind, record.Place);
+        return m_sink;
+    };
+    const std::string firm = "Company=Firm & \xF0\x9F\x98\x80\xEF\xBF\xBD";
+    EXPECT_EQ(shown(0).details.at(1), firm + "1");
+    EXPECT_EQ(shown(0).text, std::string(200, 'n') + "1");
+    EXPECT_EQ(shown(199).details.at(1), firm + "200");
+    EXPECT_TRUE(shown(200).details.at(1) == "Company=") << shown(200).details.at(1);
+    EXPECT_EQ(shown(201).details.at(1), firm + "201");
+    EXPECT_EQ(shown(400).details.at(1), firm + "400");
+    EXPECT_EQ(shown(402).details,
+              (std::vector<std::string>{"M\xC3\xBC \xF0\x9F\x98\x80=SMTP,m@x.test"}));
+    EXPECT_EQ(shown(404).text, "first note"); // white space condensed, as ever
+    EXPECT_EQ(shown(405).text, "second note");
+    FreeRowRecords(records);
 }
 
 TEST_F(PreviewItemThreadTest, OrdinalWithoutAnElementShowsAnEmptyView) {

@@ -685,3 +685,60 @@ TEST_F(MailMimeWriterTest, MboxModeAppendsToTheOpenFile) {
     EXPECT_TRUE(std::regex_search(
         text, std::regex("^From - [A-Z][a-z]+day, [A-Z][a-z]+ \\d\\d, \\d{4}\r\nSubject: ")));
 }
+
+// An e-mail of a crafted archive whose texts hold character references the parser cannot store
+// (a zero, a lone surrogate, a value past U+10FFFF, and a surrogate pair written as two
+// references): the written message holds U+FFFD for each reference that names no character, the
+// one character the pair names, and every text whole after them.
+TEST(MailMimeWriterReferencesTest, TheWrittenMessageKeepsTheTextAfterEveryReference) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("qolm_mime_references_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string letters(999, 'a');
+    const std::string references = "&#0;1&#xD800;2&#x110000;3&#xD83D;&#xDE00;4";
+    const std::string expected = letters + "\xEF\xBF\xBD"
+                                           "1\xEF\xBF\xBD"
+                                           "2\xEF\xBF\xBD"
+                                           "3"
+                                           "\xF0\x9F\x98\x80"
+                                           "4";
+    const std::string mail = "<emails><email><OPFMessageCopySubject>" + letters + references +
+                             "</OPFMessageCopySubject><OPFMessageCopyBody>" + letters + references +
+                             "</OPFMessageCopyBody></email></emails>";
+    std::ofstream(dir / "layout.json")
+        << R"({"members": [{"op": "add", "name": "Local/Inbox/message_00000.xml", "data": ")" +
+               mail + R"(", "method": "deflate"}]})";
+    const std::string command = "python3 \"" QOLM_TOOLS_DIR "/olmgen.py\" build \"" +
+                                (dir / "mail.olm").string() + "\" \"" +
+                                (dir / "layout.json").string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    COlmItemReader reader;
+    const std::u16string archive = Utf8ToUtf16((dir / "mail.olm").string());
+    ASSERT_EQ(reader.m_ZipReader.ScanArchive(archive), OlmScanOutcome::Completed);
+    ASSERT_EQ(reader.m_ZipReader.m_Entries.size(), 1u);
+    const OlmArchiveEntry entry = reader.m_ZipReader.m_Entries[0];
+    ASSERT_TRUE(reader.ParseBuffer(reader.m_ZipReader.ReadItemFile(entry),
+                                   static_cast<std::int32_t>(entry.UncompressedSize)));
+    OlmMailRecord* record = reader.ReadMailItem();
+    for (bool encode : {true, false}) {
+        SCOPED_TRACE(encode ? "encoded headers" : "headers as they are");
+        reader.SetEncodeHeaders(encode ? 1 : 0);
+        const fs::path out = dir / "mail.mht";
+        ASSERT_EQ(reader.WriteMailAsMime(record, Utf8ToUtf16(out.string()), 0, archive), 1);
+        const std::string text = ReadAll(out);
+        CMimeBody message;
+        ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+        std::string subject = message.GetFieldValue("Subject");
+        // A long header value is folded over lines: unfolded, it is the text again.
+        subject = std::regex_replace(subject, std::regex("\r\n[ \t]"), "");
+        if (encode)
+            subject = std::regex_replace(subject, std::regex(R"(\?= =\?)"), "?==?");
+        EXPECT_EQ(subject.substr(subject.size() - 20), expected.substr(expected.size() - 20));
+        ASSERT_EQ(message.GetParts().size(), 1u);
+        EXPECT_EQ(Content(*message.GetParts().front()), expected);
+    }
+    reader.FreeMailRecord(record);
+    reader.ClearDocument();
+    fs::remove_all(dir);
+}

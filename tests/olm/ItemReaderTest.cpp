@@ -2,6 +2,7 @@
 // and the two conversions Utf8ToCString and ParseOlmDate.
 #include "olm/OlmItemReader.h"
 #include "tests/olm/ItemTestSupport.h"
+#include "tests/olm/ZipReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,41 @@ TEST(ItemReaderTest, ADocumentOfTooManyNodesForItsLengthFailsToParse) {
     }
 }
 
+// The bound as the README states it, in its own numbers: 250,000 nodes, plus one for every whole
+// 12 bytes of the file, an element counting two and a text one. At each length the document with
+// exactly that many nodes parses and one with a node more does not.
+TEST(ItemReaderTest, TheNodeBoundIsAQuarterMillionPlusOnePerTwelveBytes) {
+    // <r>, a text of the length left over, one or two comments, two-node elements, </r>.
+    auto document = [](std::size_t length, long nodes) {
+        const long comments = (nodes - 3) % 2 == 1 ? 1 : 2;
+        const long elements = (nodes - 3 - comments) / 2;
+        std::string xml = "<r>";
+        xml.append(length - 7 - 4 * elements - 7 * comments, 't');
+        for (long i = 0; i < comments; ++i)
+            xml += "<!---->";
+        for (long i = 0; i < elements; ++i)
+            xml += "<e/>";
+        xml += "</r>";
+        EXPECT_EQ(xml.size(), length);
+        return xml;
+    };
+    struct Case {
+        std::size_t length;
+        long nodes;
+        bool parses;
+    } cases[] = {
+        {1200011, 350000, true}, // 1,200,011 / 12 = 100,000 and 11 bytes over
+        {1200011, 350001, false},
+        {6000000, 750000, true},
+        {6000000, 750001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " bytes, " + std::to_string(c.nodes) + " nodes");
+        COlmItemReader reader;
+        EXPECT_EQ(Parse(reader, document(c.length, c.nodes)), c.parses);
+    }
+}
+
 TEST(ItemReaderTest, ItemFilesOfRealSizedNodesParseFarBeyondTheFloor) {
     // A calendar of 40,000 events spends more than thirty bytes on each of its nodes.
     std::string xml = "<calendar>";
@@ -251,3 +287,88 @@ TEST(ItemReaderTest, SetEncodeHeadersStoresAndReturnsTheValue) {
 }
 
 } // namespace
+
+// Each child element of the root read again alone, from the place the whole file's parse gave
+// for it: the element is the one child of its document and reads as it did in the whole file,
+// whatever stands around it, with the node bound of the whole file rather than of its own length.
+TEST(ItemReaderTest, AnElementIsReadAgainAloneFromItsPlace) {
+    std::string dense = "<a>";
+    for (int i = 0; i < 200000; ++i) // 400,000 nodes in 800 KB: more than 800 KB alone may hold
+        dense += "<e/>";
+    dense += "</a>";
+    const struct {
+        const char* what;
+        std::string file;
+        std::size_t elements;
+    } cases[] = {
+        {"CR LF line ends, markup between the elements",
+         "<r>\r\n<a><b>1\r\nx</b></a>\r\n<!-- <a>no</a> --><a x='&#0;'><b>2&#xD83D;&#xDE00;</b></a>"
+         "text<![CDATA[<a>]]><a/><?xml version='1.0'?><a>\r<b>4</b></a></r>",
+         4},
+        {"a byte-order mark", "\xEF\xBB\xBF<r><a><b>\xC3\xA9&#x100;</b></a><a><b>2</b></a></r>", 2},
+        {"a declaration naming UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><a><b>&#x1F600;</b></a></r>", 1},
+        {"an element denser than its own length allows",
+         "<r>" + std::string(1200000, 't') + dense + "<a><b>last</b></a></r>", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zipreader_test::TempFolder folder;
+        const std::string path = folder.Write("items.xml", c.file);
+        COlmItemReader reader;
+        ASSERT_EQ(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),
+                  OlmScanOutcome::Completed);
+        const OlmArchiveEntry entry{u"items.xml", 0, c.file.size(), c.file.size()};
+        ASSERT_TRUE(reader.ParseBuffer(reader.m_ZipReader.ReadItemFile(entry),
+                                       static_cast<std::int32_t>(c.file.size())));
+        ASSERT_EQ(reader.m_ElementPlaces.size(), c.elements);
+        const std::vector<XmlElementPlace> places = reader.m_ElementPlaces;
+        std::vector<std::string> whole;
+        for (const TiXmlElement* a = RootChild(reader, 1); a; a = a->NextSiblingElement()) {
+            TiXmlPrinter printer;
+            a->Accept(&printer);
+            whole.push_back(printer.Str());
+        }
+        reader.ClearDocument();
+        ASSERT_EQ(whole.size(), c.elements);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            ASSERT_TRUE(reader.ParseElement(entry, places[i])) << i;
+            EXPECT_LT(reader.m_nLastParseLength, places[i].Length + 64);
+            const TiXmlElement* alone = RootChild(reader, 1);
+            ASSERT_NE(alone, nullptr);
+            EXPECT_EQ(alone->NextSiblingElement(), nullptr);
+            TiXmlPrinter printer;
+            alone->Accept(&printer);
+            EXPECT_EQ(printer.Str(), whole[i]) << i;
+            reader.ClearDocument();
+        }
+        // A place the member no longer reaches holds no element.
+        XmlElementPlace beyond = places.back();
+        beyond.Offset = static_cast<std::uint32_t>(c.file.size());
+        EXPECT_FALSE(reader.ParseElement(entry, beyond));
+        reader.ClearDocument();
+    }
+}
+
+// Places are kept for the first kMaxXmlElementPlaces children of the root, not for every one of
+// a file of millions of tiny elements; those kept still find their elements.
+TEST(ItemReaderTest, PlacesAreKeptForTheFirstChildrenOnly) {
+    std::string file = "<r>";
+    for (std::size_t i = 1; i <= kMaxXmlElementPlaces + 5; ++i)
+        file += "<a n='" + std::to_string(i) + "'/>";
+    file += "</r>";
+    zipreader_test::TempFolder folder;
+    const std::string path = folder.Write("items.xml", file);
+    COlmItemReader reader;
+    ASSERT_EQ(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),
+              OlmScanOutcome::Completed);
+    const OlmArchiveEntry entry{u"items.xml", 0, file.size(), file.size()};
+    ASSERT_TRUE(reader.ParseBuffer(reader.m_ZipReader.ReadItemFile(entry),
+                                   static_cast<std::int32_t>(file.size())));
+    ASSERT_EQ(reader.m_ElementPlaces.size(), kMaxXmlElementPlaces);
+    const XmlElementPlace last = reader.m_ElementPlaces.back();
+    reader.ClearDocument();
+    EXPECT_TRUE(reader.m_ElementPlaces.empty());
+    ASSERT_TRUE(reader.ParseElement(entry, last));
+    EXPECT_EQ(Str(RootChild(reader, 1)->Attribute("n")), std::to_string(kMaxXmlElementPlaces));
+}

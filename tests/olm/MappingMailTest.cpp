@@ -192,3 +192,64 @@ TEST_F(MappingMailTest, NotesMapOnlyTheirOwnChildren) {
 }
 
 } // namespace
+
+// A character reference the parser cannot store as the character it names (no character at all,
+// half of a surrogate pair, or, in a file of one-byte characters, a character past U+00FF) reads
+// as that character's UTF-8, U+FFFD when it names none, and the text goes on after it: the
+// record's copy is taken up to the first NUL, so a reference stored as a zero byte lost the rest.
+// Both kinds of file: without a declaration (the real export's) and declared UTF-8.
+TEST_F(MappingMailTest, CharacterReferencesThatCannotBeStoredKeepTheRestOfTheText) {
+    const std::string before(999, 'a');
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string grin = "\xF0\x9F\x98\x80"; // U+1F600
+    struct Case {
+        const char* reference;
+        std::string expected; // what the reference reads as
+    } cases[] = {
+        {"&#0;", fffd},
+        {"&#x0;", fffd},
+        {"&#;", fffd},
+        {"&#x;", fffd},
+        {"&#xD800;", fffd},
+        {"&#xDFFF;", fffd},
+        {"&#x110000;", fffd},
+        {"&#4294967361;", fffd},           // 2^32 + 'A'
+        {"&#x10000000000000041;", fffd},   // 2^64 + 'A'
+        {"&#xD83D;&#xDE00;", grin},        // a pair written as two references
+        {"&#55357;&#56832;", grin},        // the same in decimal
+        {"&#xD83D;&#x0DE00;", grin},       // leading zeros are no other number
+        {"&#xDE00;&#xD83D;", fffd + fffd}, // low before high: no pair
+        {"&#xD83D;x&#xDE00;", fffd + "x" + fffd},
+        {"&#xD83D;&#x41;", fffd + "A"},
+        {"&#x1F600;", grin},
+        {"&#x100;", "\xC4\x80"},
+        {"&#65;&#x42;", "AB"},
+        {"&amp;&#0;&lt;", "&" + fffd + "<"},
+    };
+    for (const char* prolog : {"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(prolog) + c.reference);
+            const std::string xml =
+                std::string(prolog) + Email("<OPFMessageCopySubject>" + before + c.reference +
+                                            "b&#0;c</OPFMessageCopySubject>"
+                                            "<OPFMessageCopyToAddresses><a "
+                                            "OPFContactEmailAddressName=\"n" +
+                                            c.reference +
+                                            "m\" OPFContactEmailAddressAddress=\"x\"/>"
+                                            "</OPFMessageCopyToAddresses>");
+            const OlmMailRecord& r = *ReadEmail(xml);
+            EXPECT_EQ(Str(r.Subject), before + c.expected + "b" + fffd + "c");
+            EXPECT_EQ(Str(r.ToAddresses), "n" + c.expected + "m<x>");
+            reader.FreeMailRecord(&reader.m_MailRecord);
+        }
+    }
+}
+
+// Where the parser reads no references, none is rewritten: comments and character data keep
+// them as written.
+TEST_F(MappingMailTest, ReferencesInCharacterDataAndCommentsStayAsWritten) {
+    const OlmMailRecord& r =
+        *ReadEmail(Email("<!-- &#0; --><OPFMessageCopySubject><![CDATA[a&#0;&#xD800;b]]>"
+                         "</OPFMessageCopySubject>"));
+    EXPECT_EQ(Str(r.Subject), "a&#0;&#xD800;b");
+}

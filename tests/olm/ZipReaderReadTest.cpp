@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -283,6 +284,63 @@ TEST_F(ZipReaderReadTest, ItemFilesPastTheLimitAreRefused) {
     }
     // The limit is the item reads' own: other members are read as their header states.
     EXPECT_EQ(Read(pastAt, packedPast.size(), limit + 1), past);
+}
+
+// The item file read in pieces holds what ReadItemFile's buffer holds before its zero fill, in
+// every shape of member, and is refused where ReadItemFile is refused; a receiver that wants no
+// more gets no more.
+TEST_F(ZipReaderReadTest, ItemFilePiecesAreTheBytesOfTheItemFile) {
+    constexpr std::uint64_t limit = 100000;
+    m_reader.m_nMaxItemFileSize = limit;
+    const std::string text = Lines(90000);
+    const std::string packed = Deflate(text);
+    const std::string damaged = Deflate(Lines(30000), false) + std::string(64, '\xFF');
+    const std::string past = Deflate(Lines(limit + 1));
+    const std::uint64_t at = Open(packed + damaged + past + text);
+    const std::uint64_t damagedAt = at + packed.size();
+    const std::uint64_t pastAt = damagedAt + damaged.size();
+    const std::uint64_t storedAt = pastAt + past.size();
+    const struct {
+        const char* what;
+        std::uint64_t offset, compressed, uncompressed;
+    } cases[] = {
+        {"stored", storedAt, text.size(), text.size()},
+        {"stored, empty", storedAt, 0, 0},
+        {"deflated, many pieces", at, packed.size(), text.size()},
+        {"deflated, the stream shorter than claimed", at, packed.size(), text.size() + 500},
+        {"deflated, the output past the claimed size", at, packed.size(), 20000},
+        {"damaged stream", damagedAt, damaged.size(), 35000},
+        {"deflated past the limit", pastAt, past.size(), limit},
+        {"stored past the limit", storedAt, limit + 1, limit + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OlmArchiveEntry entry{u"m", c.offset, c.compressed, c.uncompressed};
+        std::string pieces;
+        std::size_t largest = 0;
+        auto receive = [&](const unsigned char* piece, std::size_t count) {
+            pieces.append(reinterpret_cast<const char*>(piece), count);
+            largest = std::max(largest, count);
+            return true;
+        };
+        std::unique_ptr<char[]> buffer;
+        try {
+            buffer.reset(m_reader.ReadItemFile(entry));
+        } catch (const COlmItemFileTooLarge&) {
+            EXPECT_THROW(m_reader.ReadItemFilePieces(entry, receive), COlmItemFileTooLarge);
+            continue;
+        }
+        m_reader.ReadItemFilePieces(entry, receive);
+        ASSERT_LE(pieces.size(), c.uncompressed);
+        EXPECT_EQ(pieces, std::string(buffer.get(), pieces.size()));
+        EXPECT_EQ(std::string(buffer.get() + pieces.size(), c.uncompressed - pieces.size()),
+                  std::string(c.uncompressed - pieces.size(), '\0'));
+        EXPECT_LE(largest, 16384u);
+    }
+    std::size_t calls = 0;
+    m_reader.ReadItemFilePieces(OlmArchiveEntry{u"m", at, packed.size(), text.size()},
+                                [&](const unsigned char*, std::size_t) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2u);
 }
 
 } // namespace

@@ -55,8 +55,8 @@ Message Pos(std::uintptr_t value) {
 }
 
 TEST(ZipReaderScanTest, RealExportListsItsCentralDirectoryAndReadsBackEveryMember) {
-    const auto expected = ReadManifest(std::string(QOLM_SOURCE_DIR) +
-                                       "/../shared/fixtures/real/outlook_example.members.tsv");
+    const auto expected =
+        ReadManifest(std::string(QOLM_SHARED_DIR) + "/fixtures/real/outlook_example.members.tsv");
     ASSERT_EQ(expected.size(), 53u);
     COlmZipReader reader;
     RecordingTarget target;
