@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace controls_test;
 
@@ -82,12 +83,12 @@ class MessagePageRenderingTest : public ::testing::Test {
     std::string ShowBuilt(const std::string& name, const std::string& message) {
         const std::string path = m_strFolder + "/" + name + ".mht";
         std::ofstream(path, std::ios::binary) << message;
-        const CQuillmornWebBrowser::PreparedPage page =
+        CQuillmornWebBrowser::PreparedPage page =
             CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
         if (!page.shown)
             return std::string();
         const int before = m_nBuiltLoads;
-        CQuillmornWebBrowser::LoadPage(m_pBuilt, page.html, "about:blank");
+        CQuillmornWebBrowser::ShowPage(m_pBuilt, std::move(page));
         return Report(m_pBuilt, m_nBuiltLoads, before);
     }
     // A new page's load empties the title, and the page's report can reach the window just
@@ -160,28 +161,41 @@ TEST_F(MessagePageRenderingTest, PartsReferredToInAnyCaseAreShown) {
 TEST(MessagePageParts, ReferencesInAnyCaseBecomeTheirParts) {
     CViewerMessagePage::ResourceMap parts;
     parts["a@b"] = {"image/png", "PNG"};
-    const std::string data = "data:image/png;base64,UE5H";
+    parts["c@d"] = {"image/gif", "GIF"};
+    const std::string a = "quillmorn:part/7/0";
+    const std::string c = "quillmorn:part/7/1";
     struct Case {
         std::string html, expected;
+        std::vector<std::string> referred;
     } cases[] = {
-        {"<img src=\"cid:a@b\">", "<img src=\"" + data + "\">"},
+        {"<img src=\"cid:a@b\">", "<img src=\"" + a + "\">", {"a@b"}},
         {"<img src=\"CID:a@b\"><img src=\"Cid:a@b\">",
-         "<img src=\"" + data + "\"><img src=\"" + data + "\">"},
-        {"<img src='cId:a%40b'>", "<img src='" + data + "'>"},
-        {"<td style=\"background:url(CID:a@b)\">", "<td style=\"background:url(" + data + ")\">"},
+         "<img src=\"" + a + "\"><img src=\"" + a + "\">",
+         {"a@b"}},
+        {"<img src='cId:a%40b'>", "<img src='" + a + "'>", {"a@b"}},
+        {"<td style=\"background:url(CID:a@b)\">",
+         "<td style=\"background:url(" + a + ")\">",
+         {"a@b"}},
+        // Each part has one address, numbered in the order the page first refers to them.
+        {"<img src=\"cid:c@d\"><img src=\"cid:a@b\"><img src=\"cid:c@d\">",
+         "<img src=\"" + a + "\"><img src=\"" + c + "\"><img src=\"" + a + "\">",
+         {"c@d", "a@b"}},
         // Not a part of the message, or no reference at all: left as it stands.
-        {"<img src=\"CID:other@b\">", "<img src=\"CID:other@b\">"},
-        {"CID: a@b, ci, id:a@b, cid:", "CID: a@b, ci, id:a@b, cid:"},
+        {"<img src=\"CID:other@b\">", "<img src=\"CID:other@b\">", {}},
+        {"CID: a@b, ci, id:a@b, cid:", "CID: a@b, ci, id:a@b, cid:", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CQuillmornWebBrowser::InlineParts(c.html, parts).utf8_string(), c.expected)
-            << c.html;
+    for (const Case& k : cases) {
+        std::vector<std::string> referred;
+        EXPECT_EQ(CQuillmornWebBrowser::ReferToParts(k.html, parts, 7, referred).utf8_string(),
+                  k.expected)
+            << k.html;
+        EXPECT_EQ(referred, k.referred) << k.html;
+    }
 }
 
-// A part's type comes from the message: one that is not a plain type/subtype cannot close the
-// address it is written into and add markup to the page.
-TEST(MessagePageParts, ATypeThatIsNotPlainBecomesOctetStream) {
-    const std::string octets = "<img src=\"data:application/octet-stream;base64,UE5H\">";
+// A part's type comes from the message: one that is not a plain type/subtype is served as
+// octet-stream, so that nothing in it is taken for a parameter or another header.
+TEST(MessagePageParts, ATypeThatIsNotPlainIsServedAsOctetStream) {
     const std::string types[] = {"image/png\"><script>x()</script>",
                                  "image/png'",
                                  "image/ png",
@@ -189,18 +203,13 @@ TEST(MessagePageParts, ATypeThatIsNotPlainBecomesOctetStream) {
                                  "/png",
                                  "image/png/x",
                                  "image/png>",
+                                 "image/png; charset=x",
+                                 "image/png\r\nX-A: b",
                                  ""};
-    for (const std::string& type : types) {
-        CViewerMessagePage::ResourceMap parts;
-        parts["a@b"] = {type, "PNG"};
-        EXPECT_EQ(CQuillmornWebBrowser::InlineParts("<img src=\"cid:a@b\">", parts).utf8_string(),
-                  octets)
-            << type;
-    }
-    CViewerMessagePage::ResourceMap parts;
-    parts["a@b"] = {"image/svg+xml", "PNG"};
-    EXPECT_EQ(CQuillmornWebBrowser::InlineParts("<img src=\"cid:a@b\">", parts).utf8_string(),
-              "<img src=\"data:image/svg+xml;base64,UE5H\">");
+    for (const std::string& type : types)
+        EXPECT_EQ(CQuillmornWebBrowser::ServedType(type), "application/octet-stream") << type;
+    EXPECT_EQ(CQuillmornWebBrowser::ServedType("image/svg+xml"), "image/svg+xml");
+    EXPECT_EQ(CQuillmornWebBrowser::ServedType("image/png"), "image/png");
 }
 
 } // namespace
