@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/base64.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -158,6 +159,56 @@ TEST_F(MessagePageRenderingTest, PartsReferredToInAnyCaseAreShown) {
     }
 }
 
+// The scheme serves a web view the parts of the page it was given last, and nothing else: not
+// another view's page's, not an earlier page's, not an address that names no part, and not to a
+// page of another scheme.
+TEST_F(MessagePageRenderingTest, APageReachesItsOwnPartsAlone) {
+    const std::string message = ReadFile(QOLM_TEST_DATA_DIR "/ui/html_with_cid.mht");
+    const std::string path = m_strFolder + "/logo.mht";
+    std::ofstream(path, std::ios::binary) << message;
+    const CQuillmornWebBrowser::PreparedPage logo =
+        CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
+    ASSERT_EQ(logo.parts.size(), 1u); // the 48-pixel picture
+    // Numbers far from those the preparation gives.
+    const std::uint64_t first = (std::uint64_t(1) << 40) + 1;
+    auto page = [&](std::uint64_t serial, const wxString& src) {
+        CQuillmornWebBrowser::PreparedPage made;
+        made.serial = serial;
+        made.html = "<html><body><img id=\"logo\" src=\"" + src.utf8_string() + "\"></body></html>";
+        made.parts = logo.parts;
+        made.shown = true;
+        return made;
+    };
+    auto show = [&](wxWebView* view, CQuillmornWebBrowser::PreparedPage made) {
+        const int& loads = view == m_pAlone ? m_nAloneLoads : m_nBuiltLoads;
+        const int before = loads;
+        CQuillmornWebBrowser::ShowPage(view, std::move(made));
+        return Report(view, loads, before);
+    };
+    using Browser = CQuillmornWebBrowser;
+    // Its own part: shown.
+    ASSERT_EQ(show(m_pAlone, page(first, Browser::PartUrl(first, 0))), "BackCompat 48");
+    struct Case {
+        const char* what;
+        std::uint64_t serial;
+        wxString src;
+    } cases[] = {
+        {"another view's page's part", first + 1, Browser::PartUrl(first, 0)},
+        {"an earlier page's part", first + 2, Browser::PartUrl(first + 1, 0)},
+        {"a part the page does not have", first + 3, Browser::PartUrl(first + 3, 1)},
+        {"no part's address", first + 4, Browser::PartUrl(first + 4, 0) + "x"},
+        {"no part's address", first + 5, "quillmorn:part/" + std::to_string(first + 5) + "/+0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(show(m_pBuilt, page(c.serial, c.src)), "BackCompat 0") << c.what;
+    // The control: the same page asking for its own part.
+    EXPECT_EQ(show(m_pBuilt, page(first + 7, Browser::PartUrl(first + 7, 0))), "BackCompat 48");
+    // A page of another scheme in the view that holds the part.
+    EXPECT_EQ(
+        ShowAlone("<img id=\"logo\" src=\"" + Browser::PartUrl(first, 0).utf8_string() + "\">"),
+        "BackCompat 0");
+}
+
 TEST(MessagePageParts, ReferencesInAnyCaseBecomeTheirParts) {
     CViewerMessagePage::ResourceMap parts;
     parts["a@b"] = {"image/png", "PNG"};
@@ -213,6 +264,33 @@ TEST(MessagePageParts, ATypeThatIsNotPlainIsServedAsOctetStream) {
 }
 
 } // namespace
+
+// A part that the page refers to a thousand times is held once, and the page is about as long as
+// the message.
+TEST(PreparedMessagePage, APartReferredToOftenIsHeldOnce) {
+    char pattern[] = "/tmp/qolm-parts-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/often.mht";
+    const std::string picture(100 * 1024, '\x7F');
+    std::string html = "<p>often</p>";
+    for (int i = 0; i < 1000; ++i)
+        html += "<img src=\"cid:pic@example\">";
+    const std::string message =
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" +
+        html +
+        "\r\n--b\r\nContent-Type: image/png\r\nContent-ID: <pic@example>\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" +
+        wxBase64Encode(picture.data(), picture.size()).utf8_string() + "\r\n--b--\r\n";
+    std::ofstream(path, std::ios::binary) << message;
+    const CQuillmornWebBrowser::PreparedPage page =
+        CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
+    wxFileName::Rmdir(pattern, wxPATH_RMDIR_RECURSIVE);
+    ASSERT_TRUE(page.shown);
+    ASSERT_EQ(page.parts.size(), 1u);
+    EXPECT_EQ(page.parts[0].data, picture);
+    EXPECT_LT(page.html.size(), message.size());
+}
 
 // A message's page can be tens of megabytes; it is handed to the browser on the interface thread
 // and must change hands there without a copy of its text.

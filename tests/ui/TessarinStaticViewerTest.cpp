@@ -170,6 +170,28 @@ TEST_F(TessarinStaticViewerTest, MessageFileIsRenderedDecodedWithItsPartsAndNoSc
     ASSERT_TRUE(ShowAndWait(DataPath("blank.html"), "blank.html"));
 }
 
+// Neither a message page nor one of its parts is gone to from a link: only the program loads the
+// page, once.
+TEST_F(TessarinStaticViewerTest, AMessagePageAndItsPartsAreNotGoneToFromALink) {
+    ASSERT_TRUE(ShowAndWait(DataPath("html_with_cid.mht"), ""));
+    const wxString page = m_pViewer->GetBrowser().GetMessagePageUrl();
+    wxString serial;
+    ASSERT_TRUE(page.StartsWith("quillmorn:page/", &serial)) << page;
+    const wxString part = "quillmorn:part/" + serial + "/0";
+    for (const wxString& url : {part, page, wxString("quillmorn:page/1"), wxString("quillmorn:x")})
+        EXPECT_TRUE(Refuses(url)) << url;
+    EXPECT_EQ(m_pViewer->GetBrowser().GetWebView()->GetCurrentURL(), page);
+}
+
+// Every web view of the process keeps its website data (caches, storage, HSTS) in memory, the
+// ones wx makes for others too.
+TEST_F(TessarinStaticViewerTest, WebViewsKeepTheirDataInMemory) {
+    EXPECT_TRUE(CQuillmornWebBrowser::IsEphemeral(m_pViewer->GetBrowser().GetWebView()));
+    wxWebView* other = wxWebView::New(m_pFrame, wxID_ANY, wxWebViewDefaultURLStr);
+    EXPECT_TRUE(CQuillmornWebBrowser::IsEphemeral(other));
+    other->Destroy();
+}
+
 TEST_F(TessarinStaticViewerTest, NetworkAddressesAreRefused) {
     struct Case {
         const char* url;
