@@ -5,7 +5,8 @@
 //                                below the root, "/"-separated, as olm-bench rows prints it;
 //                                COLUMN: the grid is sorted by that column, 0-6, before the click)
 //   preview ARCHIVE FOLDER ROW   the folder listed as by list, then a row click until the
-//                                preview is shown
+//                                preview's job has ended, and on until the web view has loaded
+//                                and laid out the page (what the user waits for)
 //   clicks ARCHIVE FOLDER ROW... the folder listed as by list, then each row (row id) clicked
 //                                with the pointer in turn, from the press until the preview's
 //                                job has ended and the window has drawn what changed
@@ -24,6 +25,7 @@
 #include "ui/MainRibbon.h"
 #include "ui/TessarinFileSettingDlg.h"
 #include "ui/TessarinGridCtrl.h"
+#include "ui/TessarinStaticViewer.h"
 #include "ui/WxPlatform.h"
 #include "ui/XHtmlTree.h"
 
@@ -32,6 +34,7 @@
 #include <wx/log.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/webview.h>
 
 #include <algorithm>
 #include <chrono>
@@ -205,13 +208,28 @@ class CBenchApp : public wxApp {
             return Finish(0);
         if (m_mode == "clicks")
             return Finish(Clicks(watch));
+        wxWebView* view = m_frame->GetFileViewer()->GetBrowser().GetWebView();
+        int loaded = 0;
+        view->Bind(wxEVT_WEBVIEW_LOADED, [&loaded](wxWebViewEvent& event) {
+            ++loaded;
+            event.Skip();
+        });
         watch.Begin();
         start = Clock::now();
         m_frame->SendMessage(UM_PREVIEW_ITEM, std::strtoul(argv[4].utf8_str(), nullptr, 10), 0);
         if (!RunUntilIdle(m_app))
             return Finish(1);
         Report("row click until the preview is shown", start, watch);
-        return Finish(0);
+        // The page goes on loading in the web view after the job: the same click, on until the
+        // page has loaded and nothing is loading any more.
+        watch.Begin();
+        while ((loaded == 0 || view->IsBusy()) && Ms(Clock::now() - start) < 600000) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(1);
+        }
+        m_frame->Update();
+        Report("row click until the page is loaded", start, watch);
+        return Finish(loaded > 0 ? 0 : 1);
     }
     // Each row given clicked with the real pointer on its Subject cell.
     int Clicks(CTickWatch& watch) {

@@ -4,32 +4,246 @@
 #include "ui/WxText.h"
 
 #include <wx/filename.h>
-#include <wx/base64.h>
 #include <wx/uri.h>
 #include <wx/sizer.h>
 #include <wx/strconv.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 
 namespace {
 
-// WebKitGTK offers no switch for scripts through wx; its own settings call is looked up at run
-// time so that the build needs no WebKit headers. The page's content policy forbids scripts too.
+// WebKitGTK and GLib are reached through their C entry points, looked up at run time: the build
+// needs neither's headers, and the web view's library is the one wx loads.
+template <typename Fn> Fn Entry(void* handle, const char* name) {
+    return reinterpret_cast<Fn>(dlsym(handle, name));
+}
+
+struct WebKitCalls {
+    // WebKit's own web view and default context entry points (the program defines its own, below).
+    void* (*viewNewWithContext)(void*) =
+        Entry<void* (*)(void*)>(RTLD_NEXT, "webkit_web_view_new_with_context");
+    void* (*defaultContext)() = Entry<void* (*)()>(RTLD_NEXT, "webkit_web_context_get_default");
+    void* (*newEphemeralContext)() = Entry<void* (*)()>(RTLD_DEFAULT,
+                                                        "webkit_web_context_new_ephemeral");
+    void (*setCacheModel)(void*,
+                          int) = Entry<void (*)(void*, int)>(RTLD_DEFAULT,
+                                                             "webkit_web_context_set_cache_model");
+    void (*registerScheme)(void*, const char*, void (*)(void*, void*), void*, void (*)(void*)) =
+        Entry<void (*)(void*, const char*, void (*)(void*, void*), void*, void (*)(void*))>(
+            RTLD_DEFAULT, "webkit_web_context_register_uri_scheme");
+    void* (*securityManager)(void*) =
+        Entry<void* (*)(void*)>(RTLD_DEFAULT, "webkit_web_context_get_security_manager");
+    void (*displayIsolated)(void*, const char*) = Entry<void (*)(void*, const char*)>(
+        RTLD_DEFAULT, "webkit_security_manager_register_uri_scheme_as_display_isolated");
+    void* (*viewContext)(void*) = Entry<void* (*)(void*)>(RTLD_DEFAULT,
+                                                          "webkit_web_view_get_context");
+    void* (*dataManager)(void*) =
+        Entry<void* (*)(void*)>(RTLD_DEFAULT, "webkit_web_context_get_website_data_manager");
+    int (*isEphemeral)(void*) = Entry<int (*)(void*)>(RTLD_DEFAULT,
+                                                      "webkit_website_data_manager_is_ephemeral");
+    void* (*settings)(void*) = Entry<void* (*)(void*)>(RTLD_DEFAULT,
+                                                       "webkit_web_view_get_settings");
+    void (*setScripts)(void*,
+                       int) = Entry<void (*)(void*, int)>(RTLD_DEFAULT,
+                                                          "webkit_settings_set_enable_javascript");
+    void (*loadUri)(void*,
+                    const char*) = Entry<void (*)(void*, const char*)>(RTLD_DEFAULT,
+                                                                       "webkit_web_view_load_uri");
+    const char* (*requestUri)(void*) =
+        Entry<const char* (*)(void*)>(RTLD_DEFAULT, "webkit_uri_scheme_request_get_uri");
+    void* (*requestView)(void*) = Entry<void* (*)(void*)>(RTLD_DEFAULT,
+                                                          "webkit_uri_scheme_request_get_web_view");
+    void (*finish)(void*, void*, std::int64_t, const char*) =
+        Entry<void (*)(void*, void*, std::int64_t, const char*)>(
+            RTLD_DEFAULT, "webkit_uri_scheme_request_finish");
+    void (*finishError)(void*, void*) =
+        Entry<void (*)(void*, void*)>(RTLD_DEFAULT, "webkit_uri_scheme_request_finish_error");
+    // GLib
+    void* (*bytesNew)(const void*, std::size_t, void (*)(void*), void*) =
+        Entry<void* (*)(const void*, std::size_t, void (*)(void*), void*)>(
+            RTLD_DEFAULT, "g_bytes_new_with_free_func");
+    void (*bytesUnref)(void*) = Entry<void (*)(void*)>(RTLD_DEFAULT, "g_bytes_unref");
+    std::size_t (*bytesSize)(void*) = Entry<std::size_t (*)(void*)>(RTLD_DEFAULT,
+                                                                    "g_bytes_get_size");
+    void* (*streamFromBytes)(void*) =
+        Entry<void* (*)(void*)>(RTLD_DEFAULT, "g_memory_input_stream_new_from_bytes");
+    void (*objectUnref)(void*) = Entry<void (*)(void*)>(RTLD_DEFAULT, "g_object_unref");
+    void (*weakRef)(void*, void (*)(void*, void*), void*) =
+        Entry<void (*)(void*, void (*)(void*, void*), void*)>(RTLD_DEFAULT, "g_object_weak_ref");
+    std::uint32_t (*ioErrorQuark)() = Entry<std::uint32_t (*)()>(RTLD_DEFAULT, "g_io_error_quark");
+    void* (*errorNew)(std::uint32_t, int, const char*) =
+        Entry<void* (*)(std::uint32_t, int, const char*)>(RTLD_DEFAULT, "g_error_new_literal");
+    void (*errorFree)(void*) = Entry<void (*)(void*)>(RTLD_DEFAULT, "g_error_free");
+
+    bool Ok() const {
+        return viewNewWithContext && defaultContext && newEphemeralContext && setCacheModel &&
+               registerScheme && securityManager && displayIsolated && viewContext && dataManager &&
+               isEphemeral && loadUri && requestUri && requestView && finish && finishError &&
+               bytesNew && bytesUnref && bytesSize && streamFromBytes && objectUnref && weakRef &&
+               ioErrorQuark && errorNew && errorFree;
+    }
+};
+
+const WebKitCalls& WebKit() {
+    static const WebKitCalls calls;
+    return calls;
+}
+
+// The program's scheme: "quillmorn:page/SERIAL" is a message page, "quillmorn:part/SERIAL/INDEX"
+// one of its parts.
+const char kScheme[] = "quillmorn";
+const char kPagePrefix[] = "quillmorn:page/";
+const char kPartPrefix[] = "quillmorn:part/";
+
+// What the scheme serves to one web view: the page it was given last and that page's parts.
+struct ServedPage {
+    std::uint64_t serial = 0;
+    void* html = nullptr;                             // GBytes
+    std::vector<std::pair<std::string, void*>> parts; // type, GBytes
+    ServedPage() = default;
+    ServedPage(const ServedPage&) = delete;
+    ServedPage& operator=(const ServedPage&) = delete;
+    ~ServedPage() {
+        if (html)
+            WebKit().bytesUnref(html);
+        for (auto& part : parts)
+            WebKit().bytesUnref(part.second);
+    }
+};
+
+// By web view (a WebKitWebView): a view is in it from the first page it is given until it is
+// finalized, with no page while it shows something else. Interface thread only, as WebKit's
+// requests are.
+std::map<void*, std::unique_ptr<ServedPage>>& Served() {
+    static std::map<void*, std::unique_ptr<ServedPage>> served;
+    return served;
+}
+
+void OnViewFinalized(void*, void* view) {
+    Served().erase(view);
+}
+
+// Bytes that WebKit reads from a string of ours, which they take over: nothing is copied.
+void* BytesOf(std::string text) {
+    auto* owned = new std::string(std::move(text));
+    return WebKit().bytesNew(
+        owned->data(), owned->size(),
+        [](void* string) { delete static_cast<std::string*>(string); }, owned);
+}
+
+// Reads the unsigned decimal number at text[pos...] up to `end` (a character, or '\0' for the end
+// of the text); false unless there is one and only it.
+bool ReadNumber(const char* text, char end, std::uint64_t& number, const char** after) {
+    if (*text < '0' || *text > '9')
+        return false;
+    char* stop = nullptr;
+    errno = 0;
+    number = std::strtoull(text, &stop, 10);
+    if (errno != 0 || *stop != end)
+        return false;
+    *after = stop;
+    return true;
+}
+
+void Refuse(void* request) {
+    void* error = WebKit().errorNew(WebKit().ioErrorQuark(), 1 /* G_IO_ERROR_NOT_FOUND */,
+                                    "Not part of the page.");
+    WebKit().finishError(request, error);
+    WebKit().errorFree(error);
+}
+
+// Answers a request of the scheme from the page last given to the web view that asks, and from
+// nothing else: another view's page, an earlier page of the same view and an address that is not
+// one of the page's get nothing.
+void OnSchemeRequest(void* request, void*) {
+    const WebKitCalls& api = WebKit();
+    const char* uri = api.requestUri(request);
+    const auto found = Served().find(api.requestView(request));
+    const ServedPage* page = found == Served().end() ? nullptr : found->second.get();
+    void* bytes = nullptr;
+    const char* type = nullptr;
+    std::uint64_t serial = 0;
+    const char* after = nullptr;
+    if (page == nullptr || uri == nullptr) {
+    } else if (std::strncmp(uri, kPagePrefix, sizeof kPagePrefix - 1) == 0) {
+        if (ReadNumber(uri + sizeof kPagePrefix - 1, '\0', serial, &after) &&
+            serial == page->serial) {
+            bytes = page->html;
+            type = "text/html";
+        }
+    } else if (std::strncmp(uri, kPartPrefix, sizeof kPartPrefix - 1) == 0) {
+        std::uint64_t index = 0;
+        if (ReadNumber(uri + sizeof kPartPrefix - 1, '/', serial, &after) &&
+            serial == page->serial && ReadNumber(after + 1, '\0', index, &after) &&
+            index < page->parts.size()) {
+            bytes = page->parts[index].second;
+            type = page->parts[index].first.c_str();
+        }
+    }
+    if (bytes == nullptr) {
+        Refuse(request);
+        return;
+    }
+    // The stream holds the bytes for as long as WebKit reads them, whatever becomes of the page.
+    void* stream = api.streamFromBytes(bytes);
+    api.finish(request, stream, static_cast<std::int64_t>(api.bytesSize(bytes)), type);
+    api.objectUnref(stream);
+}
+
+// The one web context of the process, made at the first call: its website data (cookies, caches,
+// storage, HSTS) are kept in memory and go with the process, pages are not cached for going back,
+// and the scheme is registered, to be shown only by pages of its own.
+void* PreviewContext() {
+    static void* context = nullptr;
+    static bool making = false;
+    const WebKitCalls& api = WebKit();
+    if (context == nullptr && !making && api.Ok()) {
+        making = true;
+        context = api.newEphemeralContext();
+        api.setCacheModel(context, 0 /* WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER */);
+        api.registerScheme(context, kScheme, OnSchemeRequest, nullptr, nullptr);
+        api.displayIsolated(api.securityManager(context), kScheme);
+        making = false;
+    }
+    return context;
+}
+
+void* NativeView(wxWebView* view) {
+    return view == nullptr ? nullptr : view->GetNativeBackend();
+}
+
+// WebKitGTK offers no switch for scripts through wx. The page's content policy forbids scripts too.
 void DisableScripts(wxWebView* view) {
-    using GetSettings = void* (*)(void*);
-    using SetBool = void (*)(void*, int);
-    auto getSettings =
-        reinterpret_cast<GetSettings>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_settings"));
-    auto setScripts =
-        reinterpret_cast<SetBool>(dlsym(RTLD_DEFAULT, "webkit_settings_set_enable_javascript"));
-    void* native = view->GetNativeBackend();
-    if (getSettings && setScripts && native) {
-        if (void* settings = getSettings(native)) {
-            setScripts(settings, 0);
+    const WebKitCalls& api = WebKit();
+    void* native = NativeView(view);
+    if (api.settings && api.setScripts && native) {
+        if (void* settings = api.settings(native)) {
+            api.setScripts(settings, 0);
         }
     }
 }
+
+} // namespace
+
+// wx 3.2 makes its web view with WebKit's default web context and has no other way; WebKit has no
+// way to make its default context keep its website data off the disk. These two definitions take
+// the place of WebKit's own for the toolkit (an executable's symbols come first, and the build
+// exports these two), so that every web view of the process is made with the one context above.
+extern "C" __attribute__((visibility("default"))) void* webkit_web_context_get_default(void) {
+    if (void* context = PreviewContext())
+        return context;
+    return WebKit().defaultContext ? WebKit().defaultContext() : nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) void* webkit_web_view_new(void) {
+    return WebKit().viewNewWithContext(webkit_web_context_get_default());
+}
+
+namespace {
 
 bool IsValidUtf8(const std::string& bytes) {
     return bytes.empty() || !wxString::FromUTF8(bytes.data(), bytes.size()).empty();
@@ -70,12 +284,9 @@ wxString EscapeHtml(const wxString& text) {
     return out;
 }
 
-// The address of a message page: what SetPage loads, and the only address a message page may go to.
-const char kMessagePageUrl[] = "about:blank";
-
 const char kContentPolicy[] =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-    "img-src data:; style-src 'unsafe-inline'; font-src data:\">"
+    "img-src data: quillmorn:; style-src 'unsafe-inline'; font-src data: quillmorn:\">"
     "<meta charset=\"utf-8\">";
 
 const char kEmptyPage[] = "<html><head><title></title></head><body></body></html>";
@@ -119,6 +330,7 @@ size_t FindCidScheme(const wxString& html, size_t pos) {
 } // namespace
 
 CQuillmornWebBrowser::CQuillmornWebBrowser(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
+    PrepareWebContext();
     m_pWebView = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr);
     m_pWebView->EnableContextMenu(false);
     m_pWebView->EnableHistory(false);
@@ -139,8 +351,16 @@ bool CQuillmornWebBrowser::IsAllowedUrl(const wxString& url) {
 
 void CQuillmornWebBrowser::OnNavigating(wxWebViewEvent& event) {
     // Previews fetch nothing from the network, and a link in a message leads nowhere: the
-    // browser goes only where the program sends it.
-    if (!IsAllowedUrl(event.GetURL()) || (m_bShowingMessage && event.GetURL() != kMessagePageUrl)) {
+    // browser goes only where the program sends it. A message page is gone to once, when the
+    // program loads it; a link to it, or to one of its parts, is refused like any other.
+    if (m_bShowingMessage) {
+        if (m_bPageLoadAsked && event.GetURL() == m_strPageUrl)
+            m_bPageLoadAsked = false;
+        else
+            event.Veto();
+        return;
+    }
+    if (!IsAllowedUrl(event.GetURL())) {
         event.Veto();
     }
 }
@@ -152,6 +372,9 @@ void CQuillmornWebBrowser::Navigate(const wxString& pathOrUrl) {
         return;
     }
     m_bShowingMessage = false;
+    m_bPageLoadAsked = false;
+    m_strPageUrl.clear();
+    ForgetPage(m_pWebView); // the message page and its parts are not needed any more
     if (pathOrUrl.Lower().StartsWith("about:")) {
         m_pWebView->LoadURL(pathOrUrl);
         return;
@@ -203,9 +426,10 @@ namespace {
 // The page around a message's decoded text, which it may take over. A message's text can be tens
 // of megabytes, four bytes a character here, and wxString only copies: it is copied once, into
 // the page, and not through temporaries.
-wxString PageFromText(wxString& text, bool isHtml, const CViewerMessagePage::ResourceMap& parts) {
+wxString PageFromText(wxString& text, bool isHtml, const CViewerMessagePage::ResourceMap& parts,
+                      std::uint64_t serial, std::vector<std::string>& referred) {
     if (!parts.empty()) // without parts, no reference is replaced
-        CQuillmornWebBrowser::InlineParts(text, parts).swap(text);
+        CQuillmornWebBrowser::ReferToParts(text, parts, serial, referred).swap(text);
     wxString page;
     if (!isHtml) {
         const char head[] =
@@ -237,14 +461,26 @@ wxString PageFromText(wxString& text, bool isHtml, const CViewerMessagePage::Res
 
 CQuillmornWebBrowser::PreparedPage PreparedFrom(const wxString& path, bool loaded,
                                                 CViewerMessagePage& page) {
+    // Each page its own number, whatever thread makes it: its addresses are its alone.
+    static std::atomic<std::uint64_t> s_nextSerial{1};
     CQuillmornWebBrowser::PreparedPage prepared;
     prepared.path = path;
     prepared.shown = loaded;
+    prepared.serial = s_nextSerial++;
     if (loaded) {
         wxString text = CQuillmornWebBrowser::DecodeText(page.body, page.charset);
         std::string().swap(page.body); // its decoded text is all the page needs of it
+        std::vector<std::string> referred;
         // Made UTF-8 here, on the worker: the web view takes nothing else.
-        prepared.html = PageFromText(text, page.isHtml, page.resources).ToStdString(wxConvUTF8);
+        prepared.html = PageFromText(text, page.isHtml, page.resources, prepared.serial, referred)
+                            .ToStdString(wxConvUTF8);
+        // The parts change hands: each is held once, by the page, whatever refers to it.
+        prepared.parts.reserve(referred.size());
+        for (const std::string& id : referred) {
+            CViewerMessagePage::Resource& part = page.resources[id];
+            prepared.parts.push_back(
+                {CQuillmornWebBrowser::ServedType(part.contentType), std::move(part.data)});
+        }
     } else {
         prepared.html = NoticePage("The message could not be shown.").ToStdString(wxConvUTF8);
     }
@@ -276,22 +512,61 @@ bool CQuillmornWebBrowser::ShowMessageFile(const wxString& path) {
         prepared = PrepareMessagePage(path);
     }
     m_Prepared = PreparedPage(); // a page serves once: the file may change before the next show
-    LoadPage(m_pWebView, prepared.html, kMessagePageUrl);
-    return prepared.shown;
+    const bool shown = prepared.shown;
+    m_strPageUrl = PageUrl(prepared.serial);
+    m_bPageLoadAsked = true;
+    ShowPage(m_pWebView, std::move(prepared));
+    return shown;
 }
 
-void CQuillmornWebBrowser::LoadPage(wxWebView* view, const std::string& html, const char* baseUrl) {
-    // wx's SetPage hands the page to this same WebKit call, after converting all of it to UTF-8
-    // on the interface thread; the call is looked up at run time, as for the scripts switch.
-    using LoadHtml = void (*)(void*, const char*, const char*);
-    static const auto loadHtml =
-        reinterpret_cast<LoadHtml>(dlsym(RTLD_DEFAULT, "webkit_web_view_load_html"));
-    void* native = view->GetNativeBackend();
-    if (loadHtml && native) {
-        loadHtml(native, html.c_str(), baseUrl);
+void CQuillmornWebBrowser::PrepareWebContext() {
+    PreviewContext();
+}
+
+bool CQuillmornWebBrowser::IsEphemeral(wxWebView* view) {
+    const WebKitCalls& api = WebKit();
+    void* native = NativeView(view);
+    if (!api.Ok() || native == nullptr)
+        return false;
+    void* manager = api.dataManager(api.viewContext(native));
+    return manager != nullptr && api.isEphemeral(manager) != 0;
+}
+
+wxString CQuillmornWebBrowser::PageUrl(std::uint64_t serial) {
+    return wxString(kPagePrefix) +
+           wxString::Format("%llu", static_cast<unsigned long long>(serial));
+}
+
+wxString CQuillmornWebBrowser::PartUrl(std::uint64_t serial, std::size_t index) {
+    return wxString(kPartPrefix) + wxString::Format("%llu/%llu",
+                                                    static_cast<unsigned long long>(serial),
+                                                    static_cast<unsigned long long>(index));
+}
+
+void CQuillmornWebBrowser::ShowPage(wxWebView* view, PreparedPage page) {
+    const WebKitCalls& api = WebKit();
+    void* native = NativeView(view);
+    if (!api.Ok() || native == nullptr) {
+        view->SetPage(wxString::FromUTF8(page.html), "about:blank"); // without its parts
         return;
     }
-    view->SetPage(wxString::FromUTF8(html), baseUrl);
+    auto served = std::make_unique<ServedPage>();
+    served->serial = page.serial;
+    served->html = BytesOf(std::move(page.html));
+    served->parts.reserve(page.parts.size());
+    for (PreparedPage::Part& part : page.parts)
+        served->parts.emplace_back(std::move(part.contentType), BytesOf(std::move(part.data)));
+    auto& all = Served();
+    if (all.find(native) == all.end())
+        api.weakRef(native, OnViewFinalized, nullptr); // the view's entry goes with the view
+    all[native] = std::move(served);
+    api.loadUri(native, PageUrl(page.serial).utf8_str());
+}
+
+void CQuillmornWebBrowser::ForgetPage(wxWebView* view) {
+    const auto found = Served().find(NativeView(view));
+    if (found != Served().end())
+        found->second.reset();
 }
 
 wxString CQuillmornWebBrowser::DecodeText(const std::string& bytes, const std::string& charset) {
@@ -323,8 +598,11 @@ wxString CQuillmornWebBrowser::DecodeText(const std::string& bytes, const std::s
     return text;
 }
 
-wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
-                                           const CViewerMessagePage::ResourceMap& parts) {
+wxString CQuillmornWebBrowser::ReferToParts(const wxString& html,
+                                            const CViewerMessagePage::ResourceMap& parts,
+                                            std::uint64_t serial,
+                                            std::vector<std::string>& referred) {
+    std::map<std::string, std::size_t> indexes; // of the parts referred to so far
     wxString out;
     out.reserve(html.length());
     size_t pos = 0;
@@ -340,21 +618,26 @@ wxString CQuillmornWebBrowser::InlineParts(const wxString& html,
         while (end < html.length() && wxString("\"' \t\r\n)>").Find(html[end]) == wxNOT_FOUND) {
             ++end;
         }
-        const wxString id = wxURI::Unescape(html.substr(found + 4, end - found - 4));
-        auto part = parts.find(id.utf8_string());
-        if (part == parts.end()) {
-            out += html.substr(found, end - found);
+        const std::string id =
+            wxURI::Unescape(html.substr(found + 4, end - found - 4)).utf8_string();
+        if (parts.find(id) == parts.end()) {
+            out.append(html, found, end - found);
         } else {
-            const std::string& type = part->second.contentType;
-            out += "data:" +
-                   wxString::FromUTF8(IsPlainMediaType(type) ? type : "application/octet-stream") +
-                   ";base64," + wxBase64Encode(part->second.data.data(), part->second.data.size());
+            const auto index = indexes.emplace(id, referred.size());
+            if (index.second)
+                referred.push_back(id);
+            out += PartUrl(serial, index.first->second);
         }
         pos = end;
     }
 }
 
+std::string CQuillmornWebBrowser::ServedType(const std::string& type) {
+    return IsPlainMediaType(type) ? type : "application/octet-stream";
+}
+
 wxString CQuillmornWebBrowser::BuildMessageHtml(const CViewerMessagePage& page) {
     wxString text = DecodeText(page.body, page.charset);
-    return PageFromText(text, page.isHtml, page.resources);
+    std::vector<std::string> referred;
+    return PageFromText(text, page.isHtml, page.resources, 0, referred);
 }

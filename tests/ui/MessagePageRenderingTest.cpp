@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/base64.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace controls_test;
 
@@ -82,12 +84,12 @@ class MessagePageRenderingTest : public ::testing::Test {
     std::string ShowBuilt(const std::string& name, const std::string& message) {
         const std::string path = m_strFolder + "/" + name + ".mht";
         std::ofstream(path, std::ios::binary) << message;
-        const CQuillmornWebBrowser::PreparedPage page =
+        CQuillmornWebBrowser::PreparedPage page =
             CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
         if (!page.shown)
             return std::string();
         const int before = m_nBuiltLoads;
-        CQuillmornWebBrowser::LoadPage(m_pBuilt, page.html, "about:blank");
+        CQuillmornWebBrowser::ShowPage(m_pBuilt, std::move(page));
         return Report(m_pBuilt, m_nBuiltLoads, before);
     }
     // A new page's load empties the title, and the page's report can reach the window just
@@ -157,31 +159,94 @@ TEST_F(MessagePageRenderingTest, PartsReferredToInAnyCaseAreShown) {
     }
 }
 
+// The scheme serves a web view the parts of the page it was given last, and nothing else: not
+// another view's page's, not an earlier page's, not an address that names no part, and not to a
+// page of another scheme.
+TEST_F(MessagePageRenderingTest, APageReachesItsOwnPartsAlone) {
+    const std::string message = ReadFile(QOLM_TEST_DATA_DIR "/ui/html_with_cid.mht");
+    const std::string path = m_strFolder + "/logo.mht";
+    std::ofstream(path, std::ios::binary) << message;
+    const CQuillmornWebBrowser::PreparedPage logo =
+        CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
+    ASSERT_EQ(logo.parts.size(), 1u); // the 48-pixel picture
+    // Numbers far from those the preparation gives.
+    const std::uint64_t first = (std::uint64_t(1) << 40) + 1;
+    auto page = [&](std::uint64_t serial, const wxString& src) {
+        CQuillmornWebBrowser::PreparedPage made;
+        made.serial = serial;
+        made.html = "<html><body><img id=\"logo\" src=\"" + src.utf8_string() + "\"></body></html>";
+        made.parts = logo.parts;
+        made.shown = true;
+        return made;
+    };
+    auto show = [&](wxWebView* view, CQuillmornWebBrowser::PreparedPage made) {
+        const int& loads = view == m_pAlone ? m_nAloneLoads : m_nBuiltLoads;
+        const int before = loads;
+        CQuillmornWebBrowser::ShowPage(view, std::move(made));
+        return Report(view, loads, before);
+    };
+    using Browser = CQuillmornWebBrowser;
+    // Its own part: shown.
+    ASSERT_EQ(show(m_pAlone, page(first, Browser::PartUrl(first, 0))), "BackCompat 48");
+    struct Case {
+        const char* what;
+        std::uint64_t serial;
+        wxString src;
+    } cases[] = {
+        {"another view's page's part", first + 1, Browser::PartUrl(first, 0)},
+        {"an earlier page's part", first + 2, Browser::PartUrl(first + 1, 0)},
+        {"a part the page does not have", first + 3, Browser::PartUrl(first + 3, 1)},
+        {"no part's address", first + 4, Browser::PartUrl(first + 4, 0) + "x"},
+        {"no part's address", first + 5, "quillmorn:part/" + std::to_string(first + 5) + "/+0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(show(m_pBuilt, page(c.serial, c.src)), "BackCompat 0") << c.what;
+    // The control: the same page asking for its own part.
+    EXPECT_EQ(show(m_pBuilt, page(first + 7, Browser::PartUrl(first + 7, 0))), "BackCompat 48");
+    // A page of another scheme in the view that holds the part.
+    EXPECT_EQ(
+        ShowAlone("<img id=\"logo\" src=\"" + Browser::PartUrl(first, 0).utf8_string() + "\">"),
+        "BackCompat 0");
+}
+
 TEST(MessagePageParts, ReferencesInAnyCaseBecomeTheirParts) {
     CViewerMessagePage::ResourceMap parts;
     parts["a@b"] = {"image/png", "PNG"};
-    const std::string data = "data:image/png;base64,UE5H";
+    parts["c@d"] = {"image/gif", "GIF"};
+    const std::string a = "quillmorn:part/7/0";
+    const std::string c = "quillmorn:part/7/1";
     struct Case {
         std::string html, expected;
+        std::vector<std::string> referred;
     } cases[] = {
-        {"<img src=\"cid:a@b\">", "<img src=\"" + data + "\">"},
+        {"<img src=\"cid:a@b\">", "<img src=\"" + a + "\">", {"a@b"}},
         {"<img src=\"CID:a@b\"><img src=\"Cid:a@b\">",
-         "<img src=\"" + data + "\"><img src=\"" + data + "\">"},
-        {"<img src='cId:a%40b'>", "<img src='" + data + "'>"},
-        {"<td style=\"background:url(CID:a@b)\">", "<td style=\"background:url(" + data + ")\">"},
+         "<img src=\"" + a + "\"><img src=\"" + a + "\">",
+         {"a@b"}},
+        {"<img src='cId:a%40b'>", "<img src='" + a + "'>", {"a@b"}},
+        {"<td style=\"background:url(CID:a@b)\">",
+         "<td style=\"background:url(" + a + ")\">",
+         {"a@b"}},
+        // Each part has one address, numbered in the order the page first refers to them.
+        {"<img src=\"cid:c@d\"><img src=\"cid:a@b\"><img src=\"cid:c@d\">",
+         "<img src=\"" + a + "\"><img src=\"" + c + "\"><img src=\"" + a + "\">",
+         {"c@d", "a@b"}},
         // Not a part of the message, or no reference at all: left as it stands.
-        {"<img src=\"CID:other@b\">", "<img src=\"CID:other@b\">"},
-        {"CID: a@b, ci, id:a@b, cid:", "CID: a@b, ci, id:a@b, cid:"},
+        {"<img src=\"CID:other@b\">", "<img src=\"CID:other@b\">", {}},
+        {"CID: a@b, ci, id:a@b, cid:", "CID: a@b, ci, id:a@b, cid:", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CQuillmornWebBrowser::InlineParts(c.html, parts).utf8_string(), c.expected)
-            << c.html;
+    for (const Case& k : cases) {
+        std::vector<std::string> referred;
+        EXPECT_EQ(CQuillmornWebBrowser::ReferToParts(k.html, parts, 7, referred).utf8_string(),
+                  k.expected)
+            << k.html;
+        EXPECT_EQ(referred, k.referred) << k.html;
+    }
 }
 
-// A part's type comes from the message: one that is not a plain type/subtype cannot close the
-// address it is written into and add markup to the page.
-TEST(MessagePageParts, ATypeThatIsNotPlainBecomesOctetStream) {
-    const std::string octets = "<img src=\"data:application/octet-stream;base64,UE5H\">";
+// A part's type comes from the message: one that is not a plain type/subtype is served as
+// octet-stream, so that nothing in it is taken for a parameter or another header.
+TEST(MessagePageParts, ATypeThatIsNotPlainIsServedAsOctetStream) {
     const std::string types[] = {"image/png\"><script>x()</script>",
                                  "image/png'",
                                  "image/ png",
@@ -189,21 +254,43 @@ TEST(MessagePageParts, ATypeThatIsNotPlainBecomesOctetStream) {
                                  "/png",
                                  "image/png/x",
                                  "image/png>",
+                                 "image/png; charset=x",
+                                 "image/png\r\nX-A: b",
                                  ""};
-    for (const std::string& type : types) {
-        CViewerMessagePage::ResourceMap parts;
-        parts["a@b"] = {type, "PNG"};
-        EXPECT_EQ(CQuillmornWebBrowser::InlineParts("<img src=\"cid:a@b\">", parts).utf8_string(),
-                  octets)
-            << type;
-    }
-    CViewerMessagePage::ResourceMap parts;
-    parts["a@b"] = {"image/svg+xml", "PNG"};
-    EXPECT_EQ(CQuillmornWebBrowser::InlineParts("<img src=\"cid:a@b\">", parts).utf8_string(),
-              "<img src=\"data:image/svg+xml;base64,UE5H\">");
+    for (const std::string& type : types)
+        EXPECT_EQ(CQuillmornWebBrowser::ServedType(type), "application/octet-stream") << type;
+    EXPECT_EQ(CQuillmornWebBrowser::ServedType("image/svg+xml"), "image/svg+xml");
+    EXPECT_EQ(CQuillmornWebBrowser::ServedType("image/png"), "image/png");
 }
 
 } // namespace
+
+// A part that the page refers to a thousand times is held once, and the page is about as long as
+// the message.
+TEST(PreparedMessagePage, APartReferredToOftenIsHeldOnce) {
+    char pattern[] = "/tmp/qolm-parts-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/often.mht";
+    const std::string picture(100 * 1024, '\x7F');
+    std::string html = "<p>often</p>";
+    for (int i = 0; i < 1000; ++i)
+        html += "<img src=\"cid:pic@example\">";
+    const std::string message =
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" +
+        html +
+        "\r\n--b\r\nContent-Type: image/png\r\nContent-ID: <pic@example>\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" +
+        wxBase64Encode(picture.data(), picture.size()).utf8_string() + "\r\n--b--\r\n";
+    std::ofstream(path, std::ios::binary) << message;
+    const CQuillmornWebBrowser::PreparedPage page =
+        CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
+    wxFileName::Rmdir(pattern, wxPATH_RMDIR_RECURSIVE);
+    ASSERT_TRUE(page.shown);
+    ASSERT_EQ(page.parts.size(), 1u);
+    EXPECT_EQ(page.parts[0].data, picture);
+    EXPECT_LT(page.html.size(), message.size());
+}
 
 // A message's page can be tens of megabytes; it is handed to the browser on the interface thread
 // and must change hands there without a copy of its text.

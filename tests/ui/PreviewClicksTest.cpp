@@ -57,6 +57,8 @@ class PreviewClicksTest : public ShownFrameTest {
         OpenThroughDialog(archive);
         ASSERT_TRUE(WaitIdle());
     }
+    // The address the browser loads the last e-mail's page from.
+    wxString MessagePageUrl() { return frame->GetFileViewer()->GetBrowser().GetMessagePageUrl(); }
     wxString PageSource() {
         return frame->GetFileViewer()->GetBrowser().GetWebView()->GetPageSource().Left(300);
     }
@@ -68,7 +70,7 @@ class PreviewClicksTest : public ShownFrameTest {
         return PumpUntil(
                    [&] {
                        return app.m_Jobs.MayStartJob() && !view->IsBusy() && !m_Loaded.empty() &&
-                              m_Loaded.back() == "about:blank";
+                              m_Loaded.back() == MessagePageUrl();
                    },
                    timeoutMs) &&
                WaitUntilPageShows(*view, {wxString::FromUTF8(body)}, timeoutMs);
@@ -107,8 +109,7 @@ TEST_F(PreviewClicksTest, EveryClickedPreviewEndsOnItsEMail) {
     for (int step = 0; checked < 60; ++step) {
         // The last preview ended on its e-mail and nothing replaced it afterwards.
         for (std::size_t i = settled; settled != std::string::npos && i < m_Loaded.size(); ++i)
-            ASSERT_EQ(m_Loaded[i].utf8_string(), "about:blank")
-                << "step " << step << ": " << PageSource();
+            ASSERT_EQ(m_Loaded[i], MessagePageUrl()) << "step " << step << ": " << PageSource();
         const int row = order[step % 6];
         if (step % 4 == 3) {
             // Neither the row clicked last nor the next one: two clicks on one place would be a

@@ -229,7 +229,9 @@ TEST_F(PreviewNetworkTest, NoMessageMarkupFetchesAnything) {
         // would be counted below.
         EXPECT_TRUE(PumpUntil(
             [&] {
-                return !m_Loaded.empty() && m_Loaded.back() == "about:blank" && !view->IsBusy();
+                return !m_Loaded.empty() &&
+                       m_Loaded.back() == m_pViewer->GetBrowser().GetMessagePageUrl() &&
+                       !view->IsBusy();
             },
             15000))
             << c.name;
@@ -238,7 +240,9 @@ TEST_F(PreviewNetworkTest, NoMessageMarkupFetchesAnything) {
     }
 
     // The same server is reached by a page shown without the preview's protection: whatever the
-    // previews had asked for would have arrived before this.
+    // previews had asked for would have arrived before this. (The browser first leaves the last
+    // message page, which goes nowhere else.)
+    m_pViewer->GetBrowser().Navigate("about:blank");
     view->SetPage("<html><body><img src=\"" + origin + "/control\"></body></html>", "about:blank");
     ASSERT_TRUE(PumpUntil(
         [&] {

@@ -43,13 +43,21 @@ class TessarinStaticViewerTest : public ViewerFrameTest {
     }
 
     // Opens a file and waits until its page has loaded (a message: until its own page has).
+    // Shows the file and waits until the browser has loaded an address ending in loadedUrl (the
+    // message page the browser made, when loadedUrl is empty).
     bool ShowAndWait(const wxString& path, const wxString& loadedUrl) {
         // The start page (or the page before) may still be loading: wait for it first.
         wxWebView* view = m_pViewer->GetBrowser().GetWebView();
         PumpUntil([&] { return !m_strLoaded.empty() && !view->IsBusy(); }, 15000);
         m_strLoaded.clear();
         m_pViewer->ShowFile(path);
-        return PumpUntil([&] { return m_strLoaded.EndsWith(loadedUrl); }, 15000);
+        const wxString& page = m_pViewer->GetBrowser().GetMessagePageUrl();
+        return PumpUntil(
+            [&] {
+                return loadedUrl.empty() ? !page.empty() && m_strLoaded == page
+                                         : m_strLoaded.EndsWith(loadedUrl);
+            },
+            15000);
     }
 
     // A navigation the program did not ask for: waits until the browser has answered it (it is
@@ -136,8 +144,9 @@ TEST_F(TessarinStaticViewerTest, HtmlPageIsOpenedDirectly) {
 }
 
 TEST_F(TessarinStaticViewerTest, MessageFileIsRenderedDecodedWithItsPartsAndNoScripts) {
-    ASSERT_TRUE(ShowAndWait(DataPath("html_with_cid.mht"), "about:blank"));
+    ASSERT_TRUE(ShowAndWait(DataPath("html_with_cid.mht"), ""));
     wxWebView* view = m_pViewer->GetBrowser().GetWebView();
+    EXPECT_EQ(view->GetCurrentURL(), m_pViewer->GetBrowser().GetMessagePageUrl());
     // The page's source can lag the load notice, above all on a busy machine.
     const wxString greeting = wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
                                                  "e aus K\xC3\xB6ln");
@@ -146,8 +155,9 @@ TEST_F(TessarinStaticViewerTest, MessageFileIsRenderedDecodedWithItsPartsAndNoSc
         << view->GetPageSource();
     const wxString source = view->GetPageSource();
     EXPECT_NE(source.Find("Content-Security-Policy"), wxNOT_FOUND);
-    // The image part is in the page; the remote image stays a remote address the policy blocks.
-    EXPECT_NE(source.Find("src=\"data:image/png;base64,iVBORw0KGgo"), wxNOT_FOUND);
+    // The image part is referred to at the page's own address for it; the remote image stays a
+    // remote address the policy blocks.
+    EXPECT_NE(source.Find("src=\"quillmorn:part/"), wxNOT_FOUND);
     EXPECT_EQ(source.Find("cid:logo@example.com"), wxNOT_FOUND);
     // The page's script did not run: it would have renamed the page while it was read, before
     // the page's own title reached the browser.
@@ -158,6 +168,28 @@ TEST_F(TessarinStaticViewerTest, MessageFileIsRenderedDecodedWithItsPartsAndNoSc
     EXPECT_EQ(view->GetPageSource().Find("blank page marker"), wxNOT_FOUND);
     // The program's own next page still opens.
     ASSERT_TRUE(ShowAndWait(DataPath("blank.html"), "blank.html"));
+}
+
+// Neither a message page nor one of its parts is gone to from a link: only the program loads the
+// page, once.
+TEST_F(TessarinStaticViewerTest, AMessagePageAndItsPartsAreNotGoneToFromALink) {
+    ASSERT_TRUE(ShowAndWait(DataPath("html_with_cid.mht"), ""));
+    const wxString page = m_pViewer->GetBrowser().GetMessagePageUrl();
+    wxString serial;
+    ASSERT_TRUE(page.StartsWith("quillmorn:page/", &serial)) << page;
+    const wxString part = "quillmorn:part/" + serial + "/0";
+    for (const wxString& url : {part, page, wxString("quillmorn:page/1"), wxString("quillmorn:x")})
+        EXPECT_TRUE(Refuses(url)) << url;
+    EXPECT_EQ(m_pViewer->GetBrowser().GetWebView()->GetCurrentURL(), page);
+}
+
+// Every web view of the process keeps its website data (caches, storage, HSTS) in memory, the
+// ones wx makes for others too.
+TEST_F(TessarinStaticViewerTest, WebViewsKeepTheirDataInMemory) {
+    EXPECT_TRUE(CQuillmornWebBrowser::IsEphemeral(m_pViewer->GetBrowser().GetWebView()));
+    wxWebView* other = wxWebView::New(m_pFrame, wxID_ANY, wxWebViewDefaultURLStr);
+    EXPECT_TRUE(CQuillmornWebBrowser::IsEphemeral(other));
+    other->Destroy();
 }
 
 TEST_F(TessarinStaticViewerTest, NetworkAddressesAreRefused) {
@@ -186,7 +218,10 @@ TEST_F(TessarinStaticViewerTest, APreparedMessagePageServesOnceAndOnlyItsOwnPath
     EXPECT_TRUE(prepared.shown);
     EXPECT_EQ(prepared.path, copy);
     EXPECT_NE(prepared.html.find("Content-Security-Policy"), std::string::npos);
-    EXPECT_NE(prepared.html.find("data:image/png;base64,"), std::string::npos);
+    EXPECT_NE(prepared.html.find("quillmorn:part/"), std::string::npos);
+    ASSERT_EQ(prepared.parts.size(), 1u);
+    EXPECT_EQ(prepared.parts[0].contentType, "image/png");
+    EXPECT_EQ(prepared.parts[0].data.compare(0, 4, "\x89PNG"), 0);
     ASSERT_TRUE(wxRemoveFile(copy));
     EXPECT_FALSE(CQuillmornWebBrowser::PrepareMessagePage(copy).shown);
 

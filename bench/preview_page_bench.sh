@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The preview page in the window: time, peak memory of the whole window process and the interface
+# thread's longest wait, from the row click until the web view has loaded the page:
+#   refs-100    one e-mail whose HTML refers 100 times to one 1 MB attachment (a 2.4 KB archive)
+#   refs-300    the same with 300 references
+#   refs-1000   the same with 1,000 references
+#   honest      one e-mail with a 30 MB HTML body of ordinary text
+# usage: bench/preview_page_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
+#        [CASE...] (default: all, in the order above)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+work=${2:-$(mktemp -d)}
+shift $(( $# < 2 ? $# : 2 ))
+cases=("$@")
+window=$build/bench/main_road_bench
+mkdir -p "$work/home"
+[ -x "$window" ] || { echo "no $window: build the main_road_bench target first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
+export GSETTINGS_BACKEND=memory HOME="$work/home" NO_AT_BRIDGE=1 TZ=UTC
+
+ROOT="$root" python3 - "$work" <<'PY'
+import os, sys
+sys.path.insert(0, os.path.join(os.environ["ROOT"], "tools"))
+from olmgen import OlmWriter, deflate_repeated
+from olmxml import email_xml
+work = sys.argv[1]
+folder = "Local/com.microsoft.__Messages/Inbox/"
+attachments = folder + "com.microsoft.__Attachments/"
+
+def references(count):
+    path = os.path.join(work, "refs-%d.olm" % count)
+    if os.path.exists(path):
+        return
+    url = attachments + "picture_0000"
+    html = "<p>one picture, %d times</p>" % count + '<img src="cid:picture@example">' * count
+    with OlmWriter(path) as w:
+        w.folder(folder)
+        w.add(url, bytes(1 << 20), method="deflate")
+        w.add(folder + "message_00000.xml", email_xml(
+            subject="references", body="b", html_body=html,
+            attachments=[{"name": "picture.png", "content_type": "image/png", "url": url,
+                          "content_id": "picture@example"}]), method="deflate")
+
+for count in (100, 300, 1000):
+    references(count)
+
+path = os.path.join(work, "honest.olm")
+if not os.path.exists(path):
+    xml = email_xml(subject="honest", html_body="@@", thread_topic="t")
+    prefix, suffix = xml.split(b"@@")
+    piece = (b"&lt;p&gt;The quarterly figures, as agreed on Monday: revenue 4.2%, costs 3.1%."
+             b"&lt;/p&gt;\n")
+    payload, size = deflate_repeated(prefix, piece, 30_000_000 // len(piece), suffix)
+    with OlmWriter(path) as w:
+        w.folder(folder)
+        w.add(folder + "message_00000.xml", b"", method="deflate",
+              data_override=payload, header_compressed=len(payload), header_uncompressed=size)
+PY
+
+[ ${#cases[@]} -gt 0 ] || cases=(refs-100 refs-300 refs-1000 honest)
+for name in "${cases[@]}"; do
+    olm="$work/$name.olm"
+    /usr/bin/time -o "$work/time.txt" -v xvfb-run -a -s "-screen 0 1600x1000x24" "$window" \
+        preview "$olm" Local/com.microsoft.__Messages/Inbox 0 >"$work/out.txt" 2>/dev/null || true
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    printf '%-10s %6s KB archive, peak %s KB\n' "$name" "$(( $(stat -c %s "$olm") / 1024 ))" \
+        "$peak"
+    grep -E '^row click' "$work/out.txt" | sed 's/^/    /'
+done
