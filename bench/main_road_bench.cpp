@@ -210,8 +210,11 @@ class CBenchApp : public wxApp {
             return Finish(Clicks(watch));
         wxWebView* view = m_frame->GetFileViewer()->GetBrowser().GetWebView();
         int loaded = 0;
+        // Only the message page counts: the blank page that the preview shows first, while the
+        // message is read, ends its own load some milliseconds after the click.
         view->Bind(wxEVT_WEBVIEW_LOADED, [&loaded](wxWebViewEvent& event) {
-            ++loaded;
+            if (event.GetURL().StartsWith("quillmorn:page/"))
+                ++loaded;
             event.Skip();
         });
         watch.Begin();
