@@ -86,8 +86,9 @@ if "manyfolders" in cases:
     for i in range(1000):
         members += [("Local/%d/" % i, None), ("Local/%d/Contacts.xml" % i, small)]
     write("manyfolders", members)
-if "real" in cases and not os.path.exists(os.path.join(work, "real.olm")):
-    contacts = [contact_element({
+# An address book of 50,000 contacts of the fields a real one fills.
+def address_book_contacts():
+    return [contact_element({
         "OPFContactCopyFirstName": "First%05d" % i, "OPFContactCopyLastName": "Last%05d" % i,
         "OPFContactCopyDisplayName": "Person %05d" % i,
         "OPFContactCopyBusinessCompany": "Company %d" % (i % 300),
@@ -95,6 +96,8 @@ if "real" in cases and not os.path.exists(os.path.join(work, "real.olm")):
         "emails": [("person%05d@example.com" % i, True)],
         "OPFContactCopyModDate": "2018-05-14T10:20:30"})
         for i in range(50_000)]
+if "real" in cases and not os.path.exists(os.path.join(work, "real.olm")):
+    contacts = address_book_contacts()
     group = group_element({"name": "Everyone", "due": "2018-05-14T10:20:30", "members": [
         ("Person %05d" % i, "person%05d@example.com" % i, 0) for i in range(5_000)]})
     write("real", [(book, None),
@@ -104,14 +107,7 @@ if "real" in cases and not os.path.exists(os.path.join(work, "real.olm")):
     write_records_bench(os.path.join(work, "real-mail.olm"), count=100_000, size=2000,
                         folders=1, method="deflate")
 if "book" in cases and not os.path.exists(os.path.join(work, "book.olm")):
-    contacts = [contact_element({
-        "OPFContactCopyFirstName": "First%05d" % i, "OPFContactCopyLastName": "Last%05d" % i,
-        "OPFContactCopyDisplayName": "Person %05d" % i,
-        "OPFContactCopyBusinessCompany": "Company %d" % (i % 300),
-        "OPFContactCopyBusinessPhone": "+44 20 7946 %04d" % (i % 10000),
-        "emails": [("person%05d@example.com" % i, True)],
-        "OPFContactCopyModDate": "2018-05-14T10:20:30"})
-        for i in range(50_000)]
+    contacts = address_book_contacts()
     rng = random.Random(1)
     with OlmWriter(os.path.join(work, "book.olm")) as w:
         w.folder(book)
