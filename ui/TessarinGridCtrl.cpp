@@ -359,6 +359,23 @@ void CTessarinGridCtrl::RemoveAll() {
     SyncRows();
 }
 
+void CTessarinGridCtrl::Reset() {
+    // A filter box still open closes as Escape closes it: with the text it opened with, so that
+    // closing it sets no filter again.
+    if (IsCellEditControlEnabled()) {
+        wxGridCellEditor* editor = GetCellEditor(GetGridCursorRow(), GetGridCursorCol());
+        editor->Reset();
+        editor->DecRef();
+        DisableCellEditControl();
+    }
+    m_Model.Reset();
+    for (wxString& shown : m_ShownFilters) {
+        shown.clear();
+    }
+    RemoveAll();
+    GetGridColLabelWindow()->Refresh(); // the sort arrow goes
+}
+
 void CTessarinGridCtrl::AddRow(CItemGridModel::Row row) {
     AddRowUnsynced(std::move(row));
     SyncRows();

@@ -51,6 +51,8 @@ class CTessarinGridCtrl : public wxGrid {
 
     // Operations of the listing, the preview and the report. All on the interface thread.
     void RemoveAll();
+    // Removes every row, the filter texts (what the boxes show too) and the sort.
+    void Reset();
     int GetColumnCount() const { return CItemGridModel::kColumnCount; }
     void AddRow(CItemGridModel::Row row);
     // Adds a row to the model only; the window learns of it at the next SyncRows. A listing adds

@@ -6,6 +6,7 @@
 #include "ScreenProbe.h"
 
 #include "app/OpenCommand.h"
+#include "platform/TextConv.h"
 #include "ui/MainFrame.h"
 #include "ui/OutputWnd.h"
 #include "ui/TessarinGridCtrl.h"
@@ -312,6 +313,55 @@ TEST_F(GridFilterBoxTest, KeysInAFilterBoxBeingEditedLeaveTheRowsAndTheTextAlone
     Pump(100);
     EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"message 19");
     EXPECT_EQ(grid->GetModel().GetShownCount(), 11u);
+}
+
+// A new archive starts with a clean grid: Open empties the filter boxes, what they show too, and
+// the sort, so that the first folder clicked afterwards shows all its rows in their order.
+TEST_F(GridFilterBoxTest, OpenEmptiesTheFilterBoxesAndTheSort) {
+    TempFolder archives;
+    ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
+    CTessarinGridCtrl* grid = frame->GetGrid();
+
+    // The Subject header clicked with the pointer: the rows sorted by their subject.
+    const wxRect header =
+        grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+    int x = 0;
+    grid->CalcScrolledPosition(header.x + header.width / 2, 0, &x, nullptr);
+    MouseClickAt(
+        grid->GetGridColLabelWindow()->ClientToScreen(wxPoint(x, grid->GetColLabelSize() / 2)));
+    ASSERT_TRUE(
+        PumpUntil([&] { return grid->GetModel().GetSortColumn() == CItemGridModel::kColSubject; }));
+
+    // A filter typed into the Subject box.
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    wxUIActionSimulator keyboard;
+    keyboard.Text("message 42");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message 42"; }));
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetModel().GetShownCount() == 1u; }))
+        << grid->GetModel().GetShownCount() << " "
+        << Utf16ToUtf8(grid->GetModel().GetFilter(CItemGridModel::kColSubject));
+
+    // Another archive opened, and a folder of it clicked.
+    OpenThroughDialog(QOLM_REAL_OLM);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"");
+    EXPECT_EQ(grid->ShownFilterText(CItemGridModel::kColSubject), "");
+    EXPECT_EQ(grid->GetModel().GetSortColumn(), -1);
+    ClickFolderWithPointer({"Local", "Address Book"});
+    EXPECT_EQ(grid->GetRowCount(), 7u);
+    EXPECT_EQ(grid->GetModel().GetShownCount(), 7u);
+    EXPECT_EQ(grid->GetNumberRows(), 8); // the filter row and the seven
+    EXPECT_EQ(LogLines(*frame).back(),
+              "Address Book [7] Items found. Click on emails items to see preview.");
+    // The box opened again starts empty.
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    EXPECT_EQ(EditedText(), "");
+    keyboard.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
 }
 
 } // namespace
