@@ -102,6 +102,8 @@ class CTessarinGridCtrl : public wxGrid {
     // Home and End (with or without Ctrl): the first or the last row, selected and shown. False
     // for any other key, and while a filter box is being edited.
     bool GoToFirstOrLastRow(const wxKeyEvent& event);
+    // Destroys the filter boxes' text control once no box is open.
+    void DropClosedFilterBox();
     void OnLButtonDown(wxGridEvent& event);
     void OnRButtonDown(wxGridEvent& event);
 

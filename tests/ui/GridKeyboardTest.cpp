@@ -18,7 +18,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -362,6 +365,72 @@ TEST_F(GridFilterBoxTest, OpenEmptiesTheFilterBoxesAndTheSort) {
     EXPECT_EQ(EditedText(), "");
     keyboard.Char(WXK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+}
+
+// Counts the toolkit's complaints that a widget was given a place while hidden
+// ("Gtk-CRITICAL ... gtk_widget_set_allocation: assertion ... failed"), which it writes to the
+// standard error stream: the stream goes to a file while this lives, then back.
+class HiddenAllocationCount {
+  public:
+    HiddenAllocationCount() {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        m_file = std::tmpfile();
+        if (m_saved >= 0 && m_file != nullptr)
+            dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~HiddenAllocationCount() { Restore(); }
+    // Ends the capture; the lines that name the complaint, also echoed to the real stream.
+    int Count() {
+        Restore();
+        int count = 0;
+        if (m_file == nullptr)
+            return -1;
+        std::rewind(m_file);
+        char line[4096];
+        while (std::fgets(line, sizeof line, m_file) != nullptr) {
+            std::fputs(line, stderr);
+            count += std::strstr(line, "gtk_widget_set_allocation") != nullptr;
+        }
+        return count;
+    }
+
+  private:
+    void Restore() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+    }
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+// Editing a filter box, then scrolling the rows both ways, and editing again: the toolkit does
+// not complain once.
+TEST_F(GridFilterBoxTest, EditingAFilterBoxAndScrollingMakeTheToolkitComplainOfNothing) {
+    TempFolder archives;
+    ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    HiddenAllocationCount complaints;
+    wxUIActionSimulator input;
+    for (int round = 0; round < 2; ++round) {
+        MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+        ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+        input.Text(round == 0 ? "message" : " 1");
+        input.Char(WXK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+        Pump(200);
+        // The rows scrolled from the keyboard: down a page at a time, to the end and back.
+        for (const int key : {WXK_PAGEDOWN, WXK_PAGEDOWN, WXK_END, WXK_PAGEUP, WXK_HOME}) {
+            input.Char(key);
+            Pump(150);
+        }
+    }
+    Pump(300);
+    EXPECT_EQ(complaints.Count(), 0);
 }
 
 } // namespace
