@@ -6,6 +6,7 @@
 
 #include "app/ItemGridModel.h"
 #include "app/ListingRowRecord.h"
+#include "app/ShownText.h"
 #include "platform/DateTime.h"
 
 #include <array>
@@ -64,15 +65,16 @@ std::u16string ElementsLeftOutLine(const std::u16string& folderName, std::uint64
 // (the rows keep them as UTF-16 for the sort, the filter and the report). The item file limit
 // bounds one text, not a folder: 16 e-mails with a subject of 60 MB each made rows of 2 GB, and an
 // archive of 1 MB can hold a thousand e-mails with a text of 1 MB each.
-// A row keeps at most this much of the three together: about 18 times the To of an e-mail to
-// 5,000 named people (some 290,000 characters), which is kept whole.
+// A row keeps at most this much of the three together: over three times the To of an e-mail to
+// 5,000 named people (some 280,000 characters), which is kept whole.
 constexpr std::size_t kMaxRowTextLength = 1u << 20;
-// A folder's rows keep at most this much in all (128 MB): 100,000 real e-mails take about a
-// tenth of it. Past it, a row keeps what its cells show and no more.
+// A folder's rows keep at most this much in all (128 MB): 100,000 e-mails of up to 600
+// characters of To, From and Subject each stay below it (real ones take a few hundred). Past it,
+// a row keeps what its cells show and no more.
 constexpr std::size_t kMaxFolderRowTextLength = 64u << 20;
 // What each row keeps once the folder's texts reached kMaxFolderRowTextLength: what the three
 // cells show (ShownText.h), so that the grid looks the same.
-constexpr std::size_t kRowTextLengthPastFolderBound = 3 * 1000;
+constexpr std::size_t kRowTextLengthPastFolderBound = 3 * kShownLineLength;
 
 struct RowTextBounds {
     std::size_t perRow = kMaxRowTextLength;
