@@ -186,10 +186,12 @@ bool CFolderListing::ForEachItemFile(std::uint64_t first,
         const ListingEntryClass what = ClassifyListingEntry(entries[i].Name);
         if (what == ListingEntryClass::End)
             break;
-        if (!m_IsRunning())
-            return false;
-        if (what == ListingEntryClass::ItemFile)
+        if (what == ListingEntryClass::ItemFile) {
+            // Stopped with only attachments left, the listing is still whole.
+            if (!m_IsRunning())
+                return false;
             visit(i);
+        }
     }
     return true;
 }

@@ -515,6 +515,30 @@ TEST_F(FolderListingTest, StopEndsTheListingAfterTheCurrentContact) {
     EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
 }
 
+// Stop pressed once the last item file is read, with only attachments after it: nothing was
+// left out, and the log says what a whole listing says.
+TEST_F(FolderListingTest, StopAfterTheLastItemFileLeavesTheListingWhole) {
+    Open({{"F/", ""},
+          {"F/message_0.xml", Mail(Element("OPFMessageCopySubject", "m"))},
+          {"F/com.microsoft.__Attachments/a_0000", "x"},
+          {"G/", ""}});
+    class StoppingSink : public CRecordingListingSink {
+      public:
+        explicit StoppingSink(bool& running) : m_running(running) {}
+        void AddRow(CItemGridModel::Row row) override {
+            CRecordingListingSink::AddRow(std::move(row));
+            m_running = false;
+        }
+        bool& m_running;
+    } sink(m_bRunning);
+    CFolderListing listing(m_reader, m_pCurrentMail, m_records, sink,
+                           [this] { return m_bRunning; });
+    EXPECT_EQ(listing.ListFolderItems(u"F", 0), 1u);
+    EXPECT_EQ(
+        sink.Only("log"),
+        (std::vector<std::string>{"log F [1] Items found. Click on emails items to see preview."}));
+}
+
 TEST_F(FolderListingTest, StopBeforeTheFirstEntryListsNothing) {
     Open(SampleMembers());
     m_bRunning = false;
