@@ -3,7 +3,9 @@
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -77,6 +79,81 @@ std::u16string ElementsLeftOutLine(const std::u16string& folderName, std::uint64
            Number(kMaxElementRowsPerFolder) + u" contacts, groups and notes.";
 }
 
+std::u16string RowTextsCutLine(const std::u16string& folderName, std::uint64_t rows,
+                               const RowTextBounds& bounds) {
+    return folderName + u": " + Number(rows) +
+           u" items keep only part of their To, From and Subject: a row keeps at most " +
+           Number(bounds.perRow) + u" characters of them, and " + Number(bounds.perRowPastFolder) +
+           u" once the folder's rows hold " + Number(bounds.perFolder) +
+           u". The sort, the filter and the report use what is kept.";
+}
+
+namespace {
+
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// Cuts a kept text to `length` code units, not within a surrogate pair, and gives back the room
+// the decoding reserved: the row keeps its text for as long as the folder is listed.
+void CutTo(std::u16string& text, std::size_t length) {
+    if (text.size() > length) {
+        if (length > 0 && IsHighSurrogate(text[length - 1]))
+            --length;
+        text.resize(length);
+    }
+    if (text.capacity() > text.size())
+        text.shrink_to_fit();
+}
+
+// The first `maxUnits` code units of a text decoded from UTF-8, or the whole text when it is
+// shorter; a surrogate pair is kept whole or not at all. Decodes only a prefix of the bytes: a
+// code unit comes from at most three bytes, so the whole sequences among the first
+// 3 * maxUnits + 4 bytes give more than maxUnits units, and the sequence cut at the prefix's end
+// gives units only past them.
+std::u16string DecodePrefix(const char* text, std::size_t maxUnits, bool& cut) {
+    cut = false;
+    if (text == nullptr)
+        return std::u16string();
+    const std::size_t enough = maxUnits > (SIZE_MAX - 4) / 3 ? SIZE_MAX : 3 * maxUnits + 4;
+    const std::size_t bytes = strnlen(text, enough);
+    std::u16string units = Utf8ToUtf16(std::string_view(text, bytes));
+    if (units.size() > maxUnits) {
+        cut = true;
+        CutTo(units, maxUnits);
+    }
+    return units;
+}
+
+} // namespace
+
+bool KeepRowTexts(const std::array<const char*, 3>& texts, std::size_t budget,
+                  std::array<std::u16string, 3>& kept) {
+    bool cut = false;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        bool thisCut = false;
+        kept[i] = DecodePrefix(texts[i], budget, thisCut);
+        cut = cut || thisCut;
+    }
+    // The shortest texts first: each takes what it needs up to an equal share of what is left.
+    std::array<std::size_t, 3> order{0, 1, 2};
+    std::sort(order.begin(), order.end(),
+              [&kept](std::size_t a, std::size_t b) { return kept[a].size() < kept[b].size(); });
+    std::size_t left = budget;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        std::u16string& text = kept[order[n]];
+        const std::size_t share = left / (order.size() - n);
+        if (text.size() > share) {
+            cut = true;
+            CutTo(text, share);
+        } else {
+            CutTo(text, text.size());
+        }
+        left -= text.size();
+    }
+    return cut;
+}
+
 std::u16string Utf8ToText(const char* text) {
     if (text == nullptr)
         return std::u16string();
@@ -102,18 +179,21 @@ CFolderListing::CFolderListing(COlmItemReader& reader, OlmMailRecord*& currentMa
     : m_Reader(reader), m_pCurrentMail(currentMail), m_RowRecords(rowRecords), m_Sink(sink),
       m_IsRunning(std::move(isRunning)) {}
 
-void CFolderListing::ForEachItemFile(std::uint64_t first,
+bool CFolderListing::ForEachItemFile(std::uint64_t first,
                                      const std::function<void(std::uint64_t)>& visit) const {
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
     for (std::uint64_t i = first; i < entries.size(); ++i) {
-        if (!m_IsRunning())
-            break;
         const ListingEntryClass what = ClassifyListingEntry(entries[i].Name);
         if (what == ListingEntryClass::End)
             break;
-        if (what == ListingEntryClass::ItemFile)
+        if (what == ListingEntryClass::ItemFile) {
+            // Stopped with only attachments left, the listing is still whole.
+            if (!m_IsRunning())
+                return false;
             visit(i);
+        }
     }
+    return true;
 }
 
 std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
@@ -125,6 +205,8 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
     m_nElementRows = 0;
     m_nElementsLeftOut = 0;
     m_nFilesLeftOut = 0;
+    m_nRowText = 0;
+    m_nRowsCut = 0;
 
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
     const std::uint64_t first = folderEntryIndex + 1;
@@ -134,7 +216,8 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
     m_Sink.SetProgressRange(0, counted);
 
     std::uint64_t taken = 0;
-    ForEachItemFile(first, [&](std::uint64_t i) {
+    m_bStopped = false;
+    const bool whole = ForEachItemFile(first, [&](std::uint64_t i) {
         ++taken;
         if (taken % kProgressEvery == 0)
             m_Sink.SetProgressPos(taken);
@@ -170,16 +253,23 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
 
     if (m_nElementsLeftOut > 0 || m_nFilesLeftOut > 0)
         m_Sink.AppendLog(ElementsLeftOutLine(folderName, m_nElementsLeftOut, m_nFilesLeftOut));
-    std::u16string itemsFound;
-    if (m_nRows > 0) {
-        itemsFound = folderName + u" [" + Number(m_nRows) + u"] Items found. ";
-        m_Sink.AppendLog(itemsFound + u"Click on emails items to see preview.");
+    if (m_nRowsCut > 0)
+        m_Sink.AppendLog(RowTextsCutLine(folderName, m_nRowsCut, m_Bounds));
+    std::u16string caption;
+    if (!whole || m_bStopped) {
+        // Stop cut the listing short: the rows are not all the folder holds.
+        const std::u16string stopped = folderName + u" [" + Number(m_nRows) + u"] Listing stopped";
+        m_Sink.AppendLog(stopped + u": the folder's other items are not listed.");
+        caption = stopped + u".";
+    } else if (m_nRows > 0) {
+        caption = folderName + u" [" + Number(m_nRows) + u"] Items found. ";
+        m_Sink.AppendLog(caption + u"Click on emails items to see preview.");
     } else {
         m_Sink.AppendLog(u"Select another folder to recover items.");
     }
     m_Sink.SetProgressPos(counted);
     m_Sink.ShowProgress(false);
-    m_Sink.SetCaption(itemsFound);
+    m_Sink.SetCaption(caption);
     return m_nRows;
 }
 
@@ -195,8 +285,10 @@ void CFolderListing::ListItemFile(std::uint64_t entryIndex, ItemFileKind kind) {
     std::int32_t ordinal = 0;
     for (const TiXmlElement* child = root ? root->FirstChildElement() : nullptr; child;
          child = child->NextSiblingElement()) {
-        if (!m_IsRunning())
+        if (!m_IsRunning()) {
+            m_bStopped = true;
             break;
+        }
         if (m_nElementRows >= kMaxElementRowsPerFolder) {
             for (; child; child = child->NextSiblingElement())
                 ++m_nElementsLeftOut;
@@ -241,9 +333,7 @@ void CFolderListing::AddMailRow(std::uint64_t entryIndex, RowKind kind, std::int
             mail.IsRead != 0 ? kImageRead : kImageUnread);
     if (mail.Attachments != nullptr)
         SetCell(row, CItemGridModel::kColAttachment, u"Yes", kImageAttachment);
-    SetCell(row, CItemGridModel::kColTo, Utf8ToText(mail.ToAddresses));
-    SetCell(row, CItemGridModel::kColFrom, Utf8ToText(mail.FromAddresses));
-    SetCell(row, CItemGridModel::kColSubject, Utf8ToText(mail.Subject));
+    SetRowTexts(row, mail.ToAddresses, mail.FromAddresses, mail.Subject);
     SetCell(row, CItemGridModel::kColDateTime, FormatGridDateTime(mail.ModDate));
     AddRow(std::move(row), entryIndex, kind, ordinal);
 }
@@ -255,18 +345,33 @@ void CFolderListing::AddContactRow(std::uint64_t entryIndex, RowKind kind, std::
     if (kind == RowKindGroup) {
         // A group's type reads "Email", as it always has in this list.
         SetCell(row, CItemGridModel::kColItemType, u"Email", kImageGroup);
-        SetCell(row, CItemGridModel::kColSubject, Utf8ToText(contact.GroupDisplayName));
+        SetRowTexts(row, nullptr, nullptr, contact.GroupDisplayName);
     } else {
         SetCell(row, CItemGridModel::kColItemType, u"Contact", kImageContact);
         const char* name = contact.CommonName  ? contact.CommonName
                            : contact.FirstName ? contact.FirstName
                                                : contact.DisplayName;
-        SetCell(row, CItemGridModel::kColSubject, Utf8ToText(name));
+        SetRowTexts(row, nullptr, nullptr, name);
     }
     if (contact.AddPicture != nullptr)
         SetCell(row, CItemGridModel::kColAttachment, u"Yes", kImageAttachment);
     SetCell(row, CItemGridModel::kColDateTime, FormatGridDateTime(contact.ModDate));
     AddRow(std::move(row), entryIndex, kind, ordinal);
+}
+
+void CFolderListing::SetRowTexts(CItemGridModel::Row& row, const char* to, const char* from,
+                                 const char* subject) {
+    // Each row may keep up to the row's bound while the folder's bound has room; past it, each
+    // keeps only what its cells show, which still bounds the folder by its number of rows.
+    const std::size_t left = m_nRowText < m_Bounds.perFolder ? m_Bounds.perFolder - m_nRowText : 0;
+    const std::size_t budget = std::min(m_Bounds.perRow, std::max(left, m_Bounds.perRowPastFolder));
+    std::array<std::u16string, 3> kept;
+    if (KeepRowTexts({to, from, subject}, budget, kept))
+        ++m_nRowsCut;
+    m_nRowText += kept[0].size() + kept[1].size() + kept[2].size();
+    SetCell(row, CItemGridModel::kColTo, std::move(kept[0]));
+    SetCell(row, CItemGridModel::kColFrom, std::move(kept[1]));
+    SetCell(row, CItemGridModel::kColSubject, std::move(kept[2]));
 }
 
 void CFolderListing::AddRow(CItemGridModel::Row row, std::uint64_t entryIndex, RowKind kind,

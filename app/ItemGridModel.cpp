@@ -15,6 +15,15 @@ void CItemGridModel::RemoveAll() {
     m_bShownStale = false;
 }
 
+void CItemGridModel::Reset() {
+    RemoveAll();
+    for (std::u16string& filter : m_Filters) {
+        filter.clear();
+    }
+    m_nSortColumn = -1;
+    m_bSortAscending = true;
+}
+
 bool CItemGridModel::PassesFilter(const Row& row) const {
     for (int column = 0; column < kColumnCount; ++column) {
         if (!m_Filters[column].empty() &&

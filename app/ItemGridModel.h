@@ -39,6 +39,8 @@ class CItemGridModel {
 
     // Removes every row; the sort column and the filter texts stay. Row ids restart at 0.
     void RemoveAll();
+    // Removes every row, the sort and the filter texts.
+    void Reset();
     // Rows added since the grid was last emptied, shown or not.
     std::size_t GetRowCount() const { return m_Rows.size(); }
     // Appends a row to the order of adding (under a sort, the row takes its sorted place, after

@@ -82,6 +82,8 @@ class CMainFrameBase : public IFrameView, public INotifyTarget {
 
     // The item grid. Rows added unsynced reach the window at the next SyncGridRows.
     virtual void AddGridRowUnsynced(CItemGridModel::Row row) = 0;
+    // Empties the grid of its rows, its filter texts and its sort: a new archive starts clean.
+    virtual void ResetGrid() = 0;
     virtual void SyncGridRows() = 0;
     virtual const CItemGridModel& GridModel() const = 0;
     virtual std::vector<std::u16string> GridColumnTitles() const = 0;

@@ -53,7 +53,7 @@ void OnOpenOlm(CMainFrameBase& frame) {
     frame.ClearViewer();
     frame.ClearLog();
     frame.ClearFolderTree();
-    frame.ClearGrid();
+    frame.ResetGrid();
     qolm::CleanTempFolder(app.m_strTempPath);
 
     frame.SendCaption(path);

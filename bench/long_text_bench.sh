@@ -22,6 +22,9 @@
 #   attachments  one e-mail with 10,000 attachments (no content), each named with 1,505
 #                characters
 #   (the last four: tools/olmxml.py display-texts)
+#   subjects     16 e-mails, each with a subject of 60 MB (a 1 MB archive): the folder listed
+#                (main_road_bench list), not clicked
+#   texts1000    1,000 e-mails, each with a subject of 1 MB (a 1 MB archive): listed, not clicked
 # usage: bench/long_text_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
 #        CASES="crowd plain" RUNS=3 to choose.
 set -euo pipefail
@@ -46,7 +49,7 @@ work = sys.argv[1]
 folder = "Local/com.microsoft.__Messages/Inbox/"
 
 # An item file holding count copies of piece where marker stands, deflated piece by piece.
-def streamed(name, member, xml, marker, piece, count, member_folder=folder):
+def streamed(name, member, xml, marker, piece, count, member_folder=folder, copies=1):
     path = os.path.join(work, name + ".olm")
     if os.path.exists(path):
         return
@@ -54,8 +57,10 @@ def streamed(name, member, xml, marker, piece, count, member_folder=folder):
     payload, size = deflate_repeated(prefix, piece, count, suffix, 9)
     with OlmWriter(path) as w:
         w.folder(member_folder)
-        w.add(member_folder + member, b"", method="deflate", header_compressed=len(payload),
-              header_uncompressed=size, data_override=payload)
+        for i in range(copies):
+            w.add(member_folder + (member % i if "%" in member else member), b"",
+                  method="deflate", header_compressed=len(payload), header_uncompressed=size,
+                  data_override=payload)
 
 streamed("subject", "message_00000.xml", email_xml(subject="@@", body="b", thread_topic="t"),
          b"@@", b"subject ", 1 << 20)
@@ -71,6 +76,11 @@ streamed("note-lines", "Notes.xml", notes_xml([{"title": "long note", "text": "@
 streamed("contact", "Contacts.xml",
          contacts_xml([{"OPFContactCopyDisplayName": "Long Notes", "OPFContactCopyNotesPlain":
                         "@@"}]), b"@@", b"note text ", 6_000_000, "Local/Address Book/")
+streamed("subjects", "message_%05d.xml", email_xml(subject="@@", body="b", thread_topic="t"),
+         b"@@", b"subject ", 7_500_000, copies=16)
+streamed("texts1000", "message_%05d.xml",
+         email_xml(subject="@@", body="b", thread_topic="t"), b"@@", b"subject ", 1 << 17,
+         copies=1000)
 PY
 
 for shape in marks million-marks mark-titles attachments; do
@@ -83,19 +93,27 @@ declare -A folder=([book]="Local/Address Book" [crowd]="Local/com.microsoft.__Me
     [plain]="Local/com.microsoft.__Messages/Inbox" [subject]="Local/com.microsoft.__Messages/Inbox"
     [to]="Local/com.microsoft.__Messages/Inbox" [note]="Local/Notes" [note-lines]="Local/Notes"
     [contact]="Local/Address Book" [marks]="Local/Notes" [million-marks]="Local/Notes"
-    [mark-titles]="Local/Notes" [attachments]="Local/com.microsoft.__Messages/Inbox")
+    [mark-titles]="Local/Notes" [attachments]="Local/com.microsoft.__Messages/Inbox"
+    [subjects]="Local/com.microsoft.__Messages/Inbox" [texts1000]="Local/com.microsoft.__Messages/Inbox")
+# Cases that only list their folder.
+declare -A listed=([subjects]=1 [texts1000]=1)
 declare -A rows=([book]="0 1 0 1" [crowd]="2 5 9 5 30" [plain]="2 5 9 5 29" [subject]="0 0" [to]="0 0"
     [note]="0 0" [note-lines]="0 0" [contact]="0 0" [marks]="0" [million-marks]="0"
     [mark-titles]="0 5 9 200 9 399" [attachments]="0")
 
-for name in ${CASES:-crowd plain book subject to note note-lines contact marks million-marks mark-titles attachments}; do
+for name in ${CASES:-crowd plain book subject to note note-lines contact marks million-marks mark-titles attachments subjects texts1000}; do
     olm="$work/${archive[$name]:-$name}.olm"
     ls -l "$olm" | awk -v name="$name" '{printf "%s: %s, archive of %d bytes\n", name, $NF, $5}'
     for run in $(seq "$runs"); do
-        # shellcheck disable=SC2086
-        out=$(timeout "${TIMEOUT:-900}" xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/time -v "$window" clicks \
-            "$olm" "${folder[$name]}" ${rows[$name]} 2>&1) || true
-        echo "$out" | { grep -E 'click until shown|rows:' || echo "no preview within ${TIMEOUT:-900} s"; } |
+        if [ -n "${listed[$name]:-}" ]; then
+            out=$(timeout "${TIMEOUT:-900}" xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/time -v "$window" list \
+                "$olm" "${folder[$name]}" 2>&1) || true
+        else
+            # shellcheck disable=SC2086
+            out=$(timeout "${TIMEOUT:-900}" xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/time -v "$window" clicks \
+                "$olm" "${folder[$name]}" ${rows[$name]} 2>&1) || true
+        fi
+        echo "$out" | { grep -E 'click until shown|rows:|interface-thread gap' || echo "no preview within ${TIMEOUT:-900} s"; } |
             sed "s/^/  run $run: /"
         echo "$out" | awk '/Maximum resident set size/ {printf "  run '"$run"': peak %.0f MB\n", $NF/1024}'
         echo "$out" | { grep -E 'Elapsed \(wall' || true; } | sed "s/^\s*/  run $run: /"

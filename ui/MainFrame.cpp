@@ -335,6 +335,11 @@ void CMainFrame::AddGridRowUnsynced(CItemGridModel::Row row) {
     m_pGrid->AddRowUnsynced(std::move(row));
 }
 
+void CMainFrame::ResetGrid() {
+    m_pGrid->Reset();
+    m_pGrid->Refresh(true);
+}
+
 void CMainFrame::SyncGridRows() {
     m_pGrid->SyncRows();
 }

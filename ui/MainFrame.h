@@ -95,6 +95,7 @@ class CMainFrame : public wxFrame, public CMainFrameBase {
     int CountCheckedFolders() const override;
     std::uint32_t GetFolderEntryIndex(std::intptr_t item) override;
     void AddGridRowUnsynced(CItemGridModel::Row row) override;
+    void ResetGrid() override;
     void SyncGridRows() override;
     const CItemGridModel& GridModel() const override;
     std::vector<std::u16string> GridColumnTitles() const override;

@@ -339,6 +339,14 @@ CTessarinGridCtrl::CTessarinGridCtrl(wxWindow* parent, wxWindowID id)
         const int from = GetGridCursorRow();
         CallAfter([this, from] { SelectCursorRow(from); });
     });
+    // A filter box that has closed stays behind as a hidden child of the rows' window, and the
+    // toolkit complains at every scroll of that window that a hidden widget was given a place
+    // ("gtk_widget_set_allocation"). The box goes once it has closed and is made again when it
+    // next opens.
+    Bind(wxEVT_GRID_EDITOR_HIDDEN, [this](wxGridEvent& event) {
+        event.Skip();
+        CallAfter([this] { DropClosedFilterBox(); });
+    });
     // No double-click editing, no context menus.
     Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [](wxGridEvent&) {});
     Bind(wxEVT_GRID_LABEL_LEFT_DCLICK, [](wxGridEvent&) {});
@@ -357,6 +365,23 @@ void CTessarinGridCtrl::RemoveAll() {
     m_Model.RemoveAll();
     m_ShownTexts.clear();
     SyncRows();
+}
+
+void CTessarinGridCtrl::Reset() {
+    // A filter box still open closes as Escape closes it: with the text it opened with, so that
+    // closing it sets no filter again.
+    if (IsCellEditControlEnabled()) {
+        wxGridCellEditor* editor = GetCellEditor(GetGridCursorRow(), GetGridCursorCol());
+        editor->Reset();
+        editor->DecRef();
+        DisableCellEditControl();
+    }
+    m_Model.Reset();
+    for (wxString& shown : m_ShownFilters) {
+        shown.clear();
+    }
+    RemoveAll();
+    GetGridColLabelWindow()->Refresh(); // the sort arrow goes
 }
 
 void CTessarinGridCtrl::AddRow(CItemGridModel::Row row) {
@@ -403,6 +428,18 @@ const wxString& CTessarinGridCtrl::GetShownText(int gridRow, int col) {
         found = m_ShownTexts.emplace(key, ShownLineText(row->cells[col].text)).first;
     }
     return found->second;
+}
+
+void CTessarinGridCtrl::DropClosedFilterBox() {
+    if (IsCellEditControlEnabled()) {
+        return; // opened again meanwhile
+    }
+    // The three filter boxes share one editor.
+    wxGridCellEditor* editor = GetCellEditor(kFilterRow, CItemGridModel::kColSubject);
+    if (editor->IsCreated()) {
+        editor->Destroy();
+    }
+    editor->DecRef();
 }
 
 int CTessarinGridCtrl::GridRowToRowId(int gridRow) const {

@@ -51,6 +51,8 @@ class CTessarinGridCtrl : public wxGrid {
 
     // Operations of the listing, the preview and the report. All on the interface thread.
     void RemoveAll();
+    // Removes every row, the filter texts (what the boxes show too) and the sort.
+    void Reset();
     int GetColumnCount() const { return CItemGridModel::kColumnCount; }
     void AddRow(CItemGridModel::Row row);
     // Adds a row to the model only; the window learns of it at the next SyncRows. A listing adds
@@ -100,6 +102,8 @@ class CTessarinGridCtrl : public wxGrid {
     // Home and End (with or without Ctrl): the first or the last row, selected and shown. False
     // for any other key, and while a filter box is being edited.
     bool GoToFirstOrLastRow(const wxKeyEvent& event);
+    // Destroys the filter boxes' text control once no box is open.
+    void DropClosedFilterBox();
     void OnLButtonDown(wxGridEvent& event);
     void OnRButtonDown(wxGridEvent& event);
 

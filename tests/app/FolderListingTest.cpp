@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -359,6 +360,92 @@ TEST(FolderListingRulesTest, TheLeftOutLineNamesWhatWasLeftOut) {
         EXPECT_EQ(Utf16ToUtf8(ElementsLeftOutLine(u"Book", c.elements, c.files)), c.line);
 }
 
+// A row's To, From and Subject share the row's bound: the shorter texts are kept whole, the
+// longer ones cut to equal lengths, a UTF-8 sequence or a surrogate pair never split.
+TEST(FolderListingRulesTest, KeepRowTextsCutsTheLongestTextsToTheBudget) {
+    const struct {
+        const char* to;
+        const char* from;
+        const char* subject;
+        std::size_t budget;
+        std::array<std::string, 3> kept;
+        bool cut;
+    } cases[] = {
+        {"ab", "cd", "ef", 6, {"ab", "cd", "ef"}, false},
+        {nullptr, nullptr, "subject", 7, {"", "", "subject"}, false},
+        {"ab", "cd", "ssssssssssssssssssss", 10, {"ab", "cd", "ssssss"}, true},
+        {"tttttttttt", "f", "ssssssssss", 9, {"tttt", "f", "ssss"}, true},
+        {"tttttttttt", "ffffffffff", "ssssssssss", 6, {"tt", "ff", "ss"}, true},
+        // Two-byte letters: the cut falls between letters, not within one.
+        {"",
+         "",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         3,
+         {"", "", "\xC3\xA9\xC3\xA9\xC3\xA9"},
+         true},
+        // U+1F600 takes two code units: the cut does not keep half of it.
+        {"", "", "ab\xF0\x9F\x98\x80", 3, {"", "", "ab"}, true},
+        {"", "", "ab\xF0\x9F\x98\x80", 4, {"", "", "ab\xF0\x9F\x98\x80"}, false},
+        // Ill-formed bytes decode as they always did.
+        {"a\xFF", "", "", 5, {"a\xEF\xBF\xBD", "", ""}, false},
+        {"", "", "abc", 0, {"", "", ""}, true},
+    };
+    for (const auto& c : cases) {
+        std::array<std::u16string, 3> kept;
+        EXPECT_EQ(KeepRowTexts({c.to, c.from, c.subject}, c.budget, kept), c.cut)
+            << c.subject << " " << c.budget;
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(Utf16ToUtf8(kept[i]), c.kept[i]) << c.subject << " " << c.budget;
+    }
+}
+
+// What a folder's rows keep of their texts is bounded per row and per folder; past the folder's
+// bound each row keeps a little, and the log says once how many rows were cut.
+TEST_F(FolderListingTest, RowTextsStayWithinTheRowAndFolderBoundsAndTheLogSaysHowManyWereCut) {
+    const char* subjects[] = {"0123456789AB", "short", "abcdefghijkl", "ABCDEFGHIJKL", "ok"};
+    std::vector<ZipMember> members{{"F/", ""}};
+    for (const char* subject : subjects)
+        members.push_back({"F/message_" + std::string(subject) + ".xml",
+                           Mail(Element("OPFMessageCopySubject", subject))});
+    Open(members);
+    RowTextBounds bounds;
+    bounds.perRow = 8;
+    bounds.perFolder = 20;
+    bounds.perRowPastFolder = 3;
+    CFolderListing listing(m_reader, m_pCurrentMail, m_records, m_sink, [] { return true; });
+    listing.SetRowTextBounds(bounds);
+    EXPECT_EQ(listing.ListFolderItems(u"F", 0), 5u);
+    const std::vector<std::string> kept = {"01234567", "short", "abcdefg", "ABC", "ok"};
+    for (std::size_t row = 0; row < kept.size(); ++row)
+        EXPECT_EQ(m_sink.Cell(row, CItemGridModel::kColSubject), kept[row]) << row;
+    EXPECT_EQ(m_sink.Only("log"),
+              (std::vector<std::string>{
+                  "log F: 3 items keep only part of their To, From and Subject: a row keeps at "
+                  "most 8 characters of them, and 3 once the folder's rows hold 20. The sort, the "
+                  "filter and the report use what is kept.",
+                  "log F [5] Items found. Click on emails items to see preview."}));
+}
+
+// With the program's own bounds: an e-mail whose subject is longer than a row keeps is listed
+// with its subject cut, its To and From whole; the whole subject is never kept.
+TEST_F(FolderListingTest, ASubjectLongerThanARowKeepsIsCut) {
+    const std::string subject(kMaxRowTextLength + 100, 's');
+    Open({{"F/", ""},
+          {"F/message_0.xml",
+           Mail(Element("OPFMessageCopySubject", subject) +
+                Element("OPFMessageCopyToAddresses", Address("Ann", "ann@example.org")))}});
+    EXPECT_EQ(List(u"F", 0), 1u);
+    ASSERT_EQ(m_sink.rows.size(), 1u);
+    const auto& cells = m_sink.rows[0].cells;
+    EXPECT_EQ(Utf16ToUtf8(cells[CItemGridModel::kColTo].text), "Ann<ann@example.org>");
+    EXPECT_EQ(cells[CItemGridModel::kColTo].text.size() +
+                  cells[CItemGridModel::kColSubject].text.size(),
+              kMaxRowTextLength);
+    EXPECT_LE(cells[CItemGridModel::kColSubject].text.capacity(), kMaxRowTextLength);
+    EXPECT_EQ(m_sink.Only("log").size(), 2u);
+    EXPECT_EQ(m_sink.Only("log")[0].rfind("log F: 1 items keep only part of", 0), 0u);
+}
+
 // The limit is far above what real folders hold: an address book of 50,000 contacts beside a
 // group of 5,000 members lists whole, without a word about a limit.
 TEST_F(FolderListingTest, ARealSizedAddressBookListsWhole) {
@@ -419,12 +506,37 @@ TEST_F(FolderListingTest, StopEndsTheListingAfterTheCurrentContact) {
                            [this] { return m_bRunning; });
     EXPECT_EQ(listing.ListFolderItems(u"Address Book", 10), 2u);
     EXPECT_EQ(sink.Records(), (std::vector<std::string>{"11 0 1", "11 0 2"}));
+    // The log and the caption say that the listing was stopped, not that these were the items.
     EXPECT_EQ(sink.Only("log"),
-              (std::vector<std::string>{
-                  "log Address Book [2] Items found. Click on emails items to see preview."}));
-    EXPECT_EQ(sink.events.back(), "caption Address Book [2] Items found. ");
+              (std::vector<std::string>{"log Address Book [2] Listing stopped: the folder's "
+                                        "other items are not listed."}));
+    EXPECT_EQ(sink.events.back(), "caption Address Book [2] Listing stopped.");
     // The document is left empty for the next job.
     EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
+}
+
+// Stop pressed once the last item file is read, with only attachments after it: nothing was
+// left out, and the log says what a whole listing says.
+TEST_F(FolderListingTest, StopAfterTheLastItemFileLeavesTheListingWhole) {
+    Open({{"F/", ""},
+          {"F/message_0.xml", Mail(Element("OPFMessageCopySubject", "m"))},
+          {"F/com.microsoft.__Attachments/a_0000", "x"},
+          {"G/", ""}});
+    class StoppingSink : public CRecordingListingSink {
+      public:
+        explicit StoppingSink(bool& running) : m_running(running) {}
+        void AddRow(CItemGridModel::Row row) override {
+            CRecordingListingSink::AddRow(std::move(row));
+            m_running = false;
+        }
+        bool& m_running;
+    } sink(m_bRunning);
+    CFolderListing listing(m_reader, m_pCurrentMail, m_records, sink,
+                           [this] { return m_bRunning; });
+    EXPECT_EQ(listing.ListFolderItems(u"F", 0), 1u);
+    EXPECT_EQ(
+        sink.Only("log"),
+        (std::vector<std::string>{"log F [1] Items found. Click on emails items to see preview."}));
 }
 
 TEST_F(FolderListingTest, StopBeforeTheFirstEntryListsNothing) {
@@ -433,7 +545,8 @@ TEST_F(FolderListingTest, StopBeforeTheFirstEntryListsNothing) {
     EXPECT_EQ(List(u"Inbox", 1), 0u);
     EXPECT_EQ(m_sink.Only("range"), (std::vector<std::string>{"range 0 0"}));
     EXPECT_EQ(m_sink.Only("log"),
-              (std::vector<std::string>{"log Select another folder to recover items."}));
+              (std::vector<std::string>{
+                  "log Inbox [0] Listing stopped: the folder's other items are not listed."}));
 }
 
 TEST_F(FolderListingTest, ANewListingFreesThePreviousRecords) {

@@ -128,7 +128,7 @@ TEST_F(FrameJobsTest, OpenResetsTheWindowsThenScansAndBuildsTheTree) {
         "clear viewer",
         "clear log",
         "clear tree",
-        "clear grid",
+        "reset grid", // rows, filter texts and sort: the new archive starts clean
         "caption " + kArchive,
         "log " + kArchive + " File is selected for scanning....",
         "log Quillmorn OLM to PST process starts.  <time>",

@@ -62,4 +62,41 @@ TEST(GeneratedArchiveListingTest, SampleExportListsEveryKindOfItem) {
     FreeRowRecords(records);
 }
 
+// An e-mail sent to 5,000 named people keeps its whole To: the filter finds it by its last
+// recipient, and no row of that folder is cut.
+TEST(GeneratedArchiveListingTest, TheToOfFiveThousandRecipientsIsKeptWhole) {
+    CScratchFolder folder;
+    const std::string archive = folder.File("crowd.olm");
+    const std::string command = "python3 '" + std::string(QOLM_TOOLS_DIR) +
+                                "/olmxml.py' long-texts '" + archive + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "python3 cannot run the archive generator";
+
+    COlmItemReader reader;
+    ASSERT_EQ(reader.m_ZipReader.ScanArchive(Utf8ToUtf16(archive)), OlmScanOutcome::Completed);
+    std::uint64_t inbox = 0;
+    const auto& entries = reader.m_ZipReader.m_Entries;
+    while (inbox < entries.size() &&
+           entries[inbox].Name != u"Local/com.microsoft.__Messages/Inbox/")
+        ++inbox;
+    ASSERT_LT(inbox, entries.size());
+    std::vector<OlmRowRecord*> records;
+    OlmMailRecord* currentMail = nullptr;
+    CRecordingListingSink sink;
+    CFolderListing listing(reader, currentMail, records, sink, [] { return true; });
+    EXPECT_EQ(listing.ListFolderItems(u"Inbox", inbox), 40u);
+    CItemGridModel grid;
+    for (const CItemGridModel::Row& row : sink.rows)
+        grid.AddRow(row);
+    grid.SetFilter(CItemGridModel::kColTo, u"person.4999@crowd.example.test");
+    ASSERT_EQ(grid.GetShownCount(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(
+                  grid.FindRowById(grid.ShownToRowId(0))->cells[CItemGridModel::kColSubject].text),
+              "To everybody");
+    EXPECT_EQ(sink.Only("log"),
+              (std::vector<std::string>{
+                  "log Inbox [40] Items found. Click on emails items to see preview."}));
+    FreeRowRecords(records);
+}
+
 } // namespace

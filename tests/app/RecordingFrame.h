@@ -144,6 +144,10 @@ class CRecordingFrame : public CMainFrameBase {
         grid.RemoveAll();
         Note("clear grid");
     }
+    void ResetGrid() override {
+        grid.Reset();
+        Note("reset grid");
+    }
     void RestoreListedFolder(std::intptr_t item) override {
         Note("restore folder " + std::to_string(item));
     }

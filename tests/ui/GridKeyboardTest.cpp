@@ -6,6 +6,7 @@
 #include "ScreenProbe.h"
 
 #include "app/OpenCommand.h"
+#include "platform/TextConv.h"
 #include "ui/MainFrame.h"
 #include "ui/OutputWnd.h"
 #include "ui/TessarinGridCtrl.h"
@@ -17,7 +18,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -312,6 +316,121 @@ TEST_F(GridFilterBoxTest, KeysInAFilterBoxBeingEditedLeaveTheRowsAndTheTextAlone
     Pump(100);
     EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"message 19");
     EXPECT_EQ(grid->GetModel().GetShownCount(), 11u);
+}
+
+// A new archive starts with a clean grid: Open empties the filter boxes, what they show too, and
+// the sort, so that the first folder clicked afterwards shows all its rows in their order.
+TEST_F(GridFilterBoxTest, OpenEmptiesTheFilterBoxesAndTheSort) {
+    TempFolder archives;
+    ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
+    CTessarinGridCtrl* grid = frame->GetGrid();
+
+    // The Subject header clicked with the pointer: the rows sorted by their subject.
+    const wxRect header =
+        grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+    int x = 0;
+    grid->CalcScrolledPosition(header.x + header.width / 2, 0, &x, nullptr);
+    MouseClickAt(
+        grid->GetGridColLabelWindow()->ClientToScreen(wxPoint(x, grid->GetColLabelSize() / 2)));
+    ASSERT_TRUE(
+        PumpUntil([&] { return grid->GetModel().GetSortColumn() == CItemGridModel::kColSubject; }));
+
+    // A filter typed into the Subject box.
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    wxUIActionSimulator keyboard;
+    keyboard.Text("message 42");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message 42"; }));
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetModel().GetShownCount() == 1u; }))
+        << grid->GetModel().GetShownCount() << " "
+        << Utf16ToUtf8(grid->GetModel().GetFilter(CItemGridModel::kColSubject));
+
+    // Another archive opened, and a folder of it clicked.
+    OpenThroughDialog(QOLM_REAL_OLM);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"");
+    EXPECT_EQ(grid->ShownFilterText(CItemGridModel::kColSubject), "");
+    EXPECT_EQ(grid->GetModel().GetSortColumn(), -1);
+    ClickFolderWithPointer({"Local", "Address Book"});
+    EXPECT_EQ(grid->GetRowCount(), 7u);
+    EXPECT_EQ(grid->GetModel().GetShownCount(), 7u);
+    EXPECT_EQ(grid->GetNumberRows(), 8); // the filter row and the seven
+    EXPECT_EQ(LogLines(*frame).back(),
+              "Address Book [7] Items found. Click on emails items to see preview.");
+    // The box opened again starts empty.
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    EXPECT_EQ(EditedText(), "");
+    keyboard.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+}
+
+// Counts the toolkit's complaints that a widget was given a place while hidden
+// ("Gtk-CRITICAL ... gtk_widget_set_allocation: assertion ... failed"), which it writes to the
+// standard error stream: the stream goes to a file while this lives, then back.
+class HiddenAllocationCount {
+  public:
+    HiddenAllocationCount() {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        m_file = std::tmpfile();
+        if (m_saved >= 0 && m_file != nullptr)
+            dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~HiddenAllocationCount() { Restore(); }
+    // Ends the capture; the lines that name the complaint, also echoed to the real stream.
+    int Count() {
+        Restore();
+        int count = 0;
+        if (m_file == nullptr)
+            return -1;
+        std::rewind(m_file);
+        char line[4096];
+        while (std::fgets(line, sizeof line, m_file) != nullptr) {
+            std::fputs(line, stderr);
+            count += std::strstr(line, "gtk_widget_set_allocation") != nullptr;
+        }
+        return count;
+    }
+
+  private:
+    void Restore() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+    }
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+// Editing a filter box, then scrolling the rows both ways, and editing again: the toolkit does
+// not complain once.
+TEST_F(GridFilterBoxTest, EditingAFilterBoxAndScrollingMakeTheToolkitComplainOfNothing) {
+    TempFolder archives;
+    ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    HiddenAllocationCount complaints;
+    wxUIActionSimulator input;
+    for (int round = 0; round < 2; ++round) {
+        MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+        ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+        input.Text(round == 0 ? "message" : " 1");
+        input.Char(WXK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+        Pump(200);
+        // The rows scrolled from the keyboard: down a page at a time, to the end and back.
+        for (const int key : {WXK_PAGEDOWN, WXK_PAGEDOWN, WXK_END, WXK_PAGEUP, WXK_HOME}) {
+            input.Char(key);
+            Pump(150);
+        }
+    }
+    Pump(300);
+    EXPECT_EQ(complaints.Count(), 0);
 }
 
 } // namespace

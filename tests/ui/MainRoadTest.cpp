@@ -397,10 +397,11 @@ TEST_F(MainRoadTest, StopDuringAListingEndsItAndRefusesClicksMeanwhile) {
     const std::size_t rows = frame->GetGrid()->GetRowCount();
     EXPECT_LT(rows, 20000u);
     EXPECT_EQ(frame->m_RowRecords.size(), rows);
-    EXPECT_EQ(LogLines().back(), rows == 0
-                                     ? std::string("Select another folder to recover items.")
-                                     : "Inbox [" + std::to_string(rows) +
-                                           "] Items found. Click on emails items to see preview.");
+    // The log and the caption say that the listing was stopped, not that these were its items.
+    EXPECT_EQ(LogLines().back(), "Inbox [" + std::to_string(rows) +
+                                     "] Listing stopped: the folder's other items are not listed.");
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(),
+              "Inbox [" + std::to_string(rows) + "] Listing stopped.");
     EXPECT_FALSE(frame->GetProgress()->IsShown());
     // Listed again without Stop, the folder gives all its rows.
     ClickFolder({"Local", "Inbox"});
