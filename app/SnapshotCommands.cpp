@@ -103,12 +103,12 @@ int SaveSnapshotThreadProc(CMainFrameBase* frame) {
 
 namespace {
 
-// Everything that belonged to the archive shown before: tree, grid, working folder, viewer,
-// row records and entry list.
+// Everything that belonged to the archive shown before: tree, grid (with its filter texts and
+// sort, as Open leaves it), working folder, viewer, row records and entry list.
 void ResetWorkspace(CMainFrameBase* frame) {
     qolm::RunOnUiThread([frame] {
         frame->ClearFolderTree();
-        frame->ClearGrid();
+        frame->ResetGrid();
         frame->CleanTempFolder();
         frame->ClearViewer();
     });

@@ -426,7 +426,7 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
               (Effects{
                   "open dialog",
                   "clear tree",
-                  "clear grid",
+                  "reset grid", // a loaded snapshot starts as clean as an opened archive
                   "clear viewer",
                   "page .html",
                   "tab 0",
