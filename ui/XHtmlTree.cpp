@@ -3,6 +3,7 @@
 #include "platform/NotifyTarget.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
+#include "ui/ShownLineText.h"
 #include "ui/WxText.h"
 
 #include <wx/dcmemory.h>
@@ -121,7 +122,7 @@ wxTreeItemId CXHtmlTree::AddRoot(const wxString& text, int image, int selImage,
     if (!m_bItemImages) {
         image = selImage = -1;
     }
-    wxTreeItemId root = wxTreeCtrl::AddRoot(text, image, selImage, data);
+    wxTreeItemId root = wxTreeCtrl::AddRoot(ShownLineText(text), image, selImage, data);
     Register(root, wxTreeItemId(), CCheckTreeModel::kLast);
     return root;
 }
@@ -135,7 +136,8 @@ wxTreeItemId CXHtmlTree::DoInsertItem(const wxTreeItemId& parent, size_t previou
     // Appending (what the folder tree builder does) needs no search for the previous sibling,
     // in the control or in the model: a folder of thousands of subfolders would pay for each.
     const bool append = parent.IsOk() && previous >= GetChildrenCount(parent, false);
-    wxTreeItemId item = wxTreeCtrl::DoInsertItem(parent, previous, text, image, selImage, data);
+    wxTreeItemId item =
+        wxTreeCtrl::DoInsertItem(parent, previous, ShownLineText(text), image, selImage, data);
     CCheckTreeModel::Handle after = CCheckTreeModel::kLast;
     if (item.IsOk() && !append) {
         wxTreeItemId before = GetPrevSibling(item);
@@ -151,6 +153,7 @@ wxTreeItemId CXHtmlTree::DoInsertAfter(const wxTreeItemId& parent, const wxTreeI
     if (!m_bItemImages) {
         image = selImage = -1;
     }
+    // DoInsertItem, which the base class calls, cuts the text.
     wxTreeItemId item = wxTreeCtrl::DoInsertAfter(parent, idPrevious, text, image, selImage, data);
     Register(item, parent, idPrevious.IsOk() ? ToHandle(idPrevious) : CCheckTreeModel::kFirst);
     return item;
@@ -211,6 +214,10 @@ void CXHtmlTree::DeleteChildren(const wxTreeItemId& item) {
     for (const wxTreeItemId& child : children) {
         Delete(child);
     }
+}
+
+void CXHtmlTree::SetItemText(const wxTreeItemId& item, const wxString& text) {
+    wxTreeCtrl::SetItemText(item, ShownLineText(text));
 }
 
 wxString CXHtmlTree::GetItemText(const wxTreeItemId& item) const {

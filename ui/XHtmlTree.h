@@ -68,6 +68,9 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     // Removing single items keeps the check counts right as well.
     void Delete(const wxTreeItemId& item) override;
     void DeleteChildren(const wxTreeItemId& item) override;
+    // A label is what ShownLineText shows of its text: one line, cut where a longer text would
+    // cost the tree's measuring and drawing more than any window can show.
+    void SetItemText(const wxTreeItemId& item, const wxString& text) override;
     // The item's label; "" for an invalid item.
     wxString GetItemText(const wxTreeItemId& item) const override;
 

@@ -2,6 +2,8 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/WindowMessages.h"
+#include "ui/ShownLineText.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
@@ -222,6 +224,42 @@ TEST_F(XHtmlTreeTest, BuilderSinkKeepsEntryIndexesAndText) {
     EXPECT_EQ(Tree().GetItemImage(wxTreeItemId(local)), 10);
     EXPECT_EQ(Tree().GetItemText(wxTreeItemId()), wxString());
     EXPECT_EQ(Tree().GetModel().GetCount(), 2u);
+}
+
+// Every label is what the display cut shows of its text: one line, and no longer than a line the
+// window lays out at once, whichever way the label comes (the archive's folder names and path
+// through the builder's sink, or the control's own insertions).
+TEST_F(XHtmlTreeTest, EveryLabelPassesTheDisplayCut) {
+    Tree().DeleteAllItems();
+    IFolderTreeSink& sink = Tree();
+    const std::u16string longPath = u"/data/" + std::u16string(3000, u'p') + u".olm";
+    const wxTreeItemId root(sink.InsertRoot(longPath));
+    const struct {
+        const char* what;
+        std::u16string text;
+        bool throughSink;
+    } cases[] = {
+        {"a plain name", u"Inbox", true},
+        {"line ends and tabs", u"Line one\r\nline two\ttab\n", true},
+        {"a name of 1,020 letters", std::u16string(1020, u'n'), true},
+        {"an insertion of the control's own", u"Sent\nItems" + std::u16string(1500, u'i'), false},
+    };
+    EXPECT_EQ(Tree().GetItemText(root), ShownLineText(longPath));
+    EXPECT_LT(Tree().GetItemText(root).length(), longPath.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxTreeItemId item = c.throughSink
+                                      ? wxTreeItemId(sink.InsertFolder(root.GetID(), c.text, 10, 1))
+                                      : Tree().AppendItem(root, ToWxText(c.text), 10, 10);
+        const wxString label = Tree().GetItemText(item);
+        EXPECT_EQ(label, ShownLineText(c.text));
+        EXPECT_EQ(label.find_first_of("\r\n\t"), wxString::npos);
+        if (c.text.size() > kShownLineLength) {
+            EXPECT_LT(label.length(), c.text.size());
+        }
+    }
+    Tree().ExpandAll();
+    Pump(50);
 }
 
 TEST_F(XHtmlTreeTest, CheckImagesAreSeventeenCellsOfSixteen) {
