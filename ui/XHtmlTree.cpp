@@ -47,6 +47,7 @@ CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, long style)
     Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CXHtmlTree::OnLabelTipText, this);
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CXHtmlTree::OnExpandedOrCollapsed, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CXHtmlTree::OnExpandedOrCollapsed, this);
+    Bind(wxEVT_TREE_SEL_CHANGED, &CXHtmlTree::OnSelectionChanged, this);
 }
 
 CXHtmlTree::~CXHtmlTree() {
@@ -364,6 +365,15 @@ void CXHtmlTree::OnLabelTipText(wxTreeEvent& event) {
         rect.GetRight() > GetClientSize().GetWidth() - 3) {
         event.SetToolTip(GetItemText(event.GetItem()).Left(kLabelTipLength));
     }
+}
+
+void CXHtmlTree::OnSelectionChanged(wxTreeEvent& event) {
+    // The mark of the clicked item is drawn as the selection is: once the selection moves to
+    // another item (the keys move it), the mark goes, so that one item shows selected.
+    if (m_hDropTarget.IsOk() && m_hDropTarget != event.GetItem()) {
+        SetDropTarget(wxTreeItemId());
+    }
+    event.Skip();
 }
 
 void CXHtmlTree::OnExpandedOrCollapsed(wxTreeEvent& event) {

@@ -133,6 +133,7 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void OnKeyDown(wxKeyEvent& event);
     void OnLabelTipText(wxTreeEvent& event);
     void OnExpandedOrCollapsed(wxTreeEvent& event);
+    void OnSelectionChanged(wxTreeEvent& event);
 
     CCheckTreeModel m_Model;
     std::function<void(const wxTreeItemId&)> m_OnItemsRemoved;

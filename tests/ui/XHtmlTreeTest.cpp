@@ -1,6 +1,7 @@
 #include "ui/FileView.h"
 
 #include "ControlsTestSupport.h"
+#include "ScreenProbe.h"
 #include "platform/WindowMessages.h"
 #include "ui/ShownLineText.h"
 #include "ui/WxText.h"
@@ -71,6 +72,31 @@ class XHtmlTreeTest : public ::testing::Test {
 
     int StateOf(const wxTreeItemId& item) { return Tree().GetItemState(item); }
 
+    // The labels the screen shows highlighted: those mostly not of the tree's background.
+    std::vector<std::string> HighlightedOnScreen() {
+        Tree().Update();
+        std::vector<std::string> highlighted;
+        const wxColour back = Tree().GetBackgroundColour();
+        for (const wxTreeItemId& item : {m_R, m_A, m_A1, m_A2, m_B}) {
+            wxRect label;
+            if (!Tree().GetBoundingRect(item, label, true))
+                continue;
+            const wxImage shown = screenprobe::Capture(
+                wxRect(Tree().ClientToScreen(label.GetPosition()), label.GetSize()));
+            if (!shown.IsOk())
+                continue;
+            long plain = 0;
+            const long pixels = static_cast<long>(shown.GetWidth()) * shown.GetHeight();
+            for (long i = 0; i < pixels; ++i) {
+                const unsigned char* rgb = shown.GetData() + 3 * i;
+                plain += rgb[0] == back.Red() && rgb[1] == back.Green() && rgb[2] == back.Blue();
+            }
+            if (plain * 2 < pixels)
+                highlighted.push_back(Tree().GetItemText(item).utf8_string());
+        }
+        return highlighted;
+    }
+
     wxFrame* m_pFrame = nullptr;
     CFileView* m_pPane = nullptr;
     CRecordingTarget m_Target;
@@ -138,6 +164,26 @@ TEST_F(XHtmlTreeTest, RealMouseClicksOnLabelAndCheckBox) {
     ASSERT_TRUE(PumpUntil([&] { return Tree().IsItemChecked(m_A); }, 3000));
     EXPECT_EQ(Tree().CountCheckedItems(), 3);
     EXPECT_EQ(m_Target.m_Messages.size(), 1u);
+}
+
+// A folder clicked with the pointer, then the selection moved with the keys: the screen shows one
+// item highlighted, the one the keys moved to, at every step.
+TEST_F(XHtmlTreeTest, KeysMovingTheSelectionLeaveOneItemHighlighted) {
+    wxUIActionSimulator input;
+    input.MouseMove(Tree().ClientToScreen(PointOn(m_A, CXHtmlTree::TVHT_ONITEMLABEL)));
+    Pump(50);
+    input.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return !m_Target.m_Messages.empty(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() == std::vector<std::string>{"Inbox"};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+    for (const wxTreeItemId& next : {m_A1, m_A2, m_B}) {
+        input.Char(WXK_DOWN);
+        ASSERT_TRUE(PumpUntil([&] { return Tree().GetSelection() == next; }, 3000));
+        const std::vector<std::string> expected{Tree().GetItemText(next).utf8_string()};
+        EXPECT_TRUE(PumpUntil([&] { return HighlightedOnScreen() == expected; }, 2000))
+            << ::testing::PrintToString(HighlightedOnScreen());
+    }
 }
 
 TEST_F(XHtmlTreeTest, IconAndEmptySpaceSendNothing) {
