@@ -48,6 +48,7 @@ CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, long style)
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CXHtmlTree::OnExpandedOrCollapsed, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CXHtmlTree::OnExpandedOrCollapsed, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &CXHtmlTree::OnSelectionChanged, this);
+    Bind(wxEVT_TREE_ITEM_EXPANDING, &CXHtmlTree::OnExpanding, this);
 }
 
 CXHtmlTree::~CXHtmlTree() {
@@ -115,7 +116,24 @@ void CXHtmlTree::Register(const wxTreeItemId& item, const wxTreeItemId& parent,
     }
     m_Model.InsertItem(ToHandle(item), parent.IsOk() ? ToHandle(parent) : CCheckTreeModel::kNoItem,
                        insertAfter);
-    SetItemState(item, m_Model.ComputeCheckImage(ToHandle(item)));
+    // Setting a state makes the control measure the label at once, with a drawing context of its
+    // own: most of what an item costs to make. An item below a closed folder is not drawn, and a
+    // large tree holds thousands of them: it gets its check box when the folder opens.
+    if (!parent.IsOk() || IsExpanded(parent)) {
+        SetItemState(item, m_Model.ComputeCheckImage(ToHandle(item)));
+    }
+}
+
+void CXHtmlTree::OnExpanding(wxTreeEvent& event) {
+    const wxTreeItemId parent = event.GetItem();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk();
+         child = GetNextChild(parent, cookie)) {
+        if (GetItemState(child) == wxTREE_ITEMSTATE_NONE) {
+            SetItemState(child, m_Model.ComputeCheckImage(ToHandle(child)));
+        }
+    }
+    event.Skip();
 }
 
 wxTreeItemId CXHtmlTree::AddRoot(const wxString& text, int image, int selImage,

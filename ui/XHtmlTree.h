@@ -134,6 +134,8 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void OnLabelTipText(wxTreeEvent& event);
     void OnExpandedOrCollapsed(wxTreeEvent& event);
     void OnSelectionChanged(wxTreeEvent& event);
+    // Gives the check boxes to the children of a folder that opens.
+    void OnExpanding(wxTreeEvent& event);
 
     CCheckTreeModel m_Model;
     std::function<void(const wxTreeItemId&)> m_OnItemsRemoved;

@@ -186,6 +186,39 @@ TEST_F(XHtmlTreeTest, KeysMovingTheSelectionLeaveOneItemHighlighted) {
     }
 }
 
+// Folders added below a closed folder show their check boxes once it is opened with the pointer,
+// checked as the folder's check says; and a click on such a box checks the folder.
+TEST_F(XHtmlTreeTest, FoldersAddedBelowAClosedFolderShowTheirCheckBoxesWhenItOpens) {
+    for (const bool checkedFirst : {false, true}) {
+        SCOPED_TRACE(checkedFirst ? "the closed folder checked first" : "nothing checked");
+        IFolderTreeSink& sink = Tree();
+        const wxTreeItemId closed(sink.InsertFolder(m_R.GetID(), u"Archive", 10, 1));
+        std::vector<wxTreeItemId> inside;
+        for (const char16_t* name : {u"2019", u"2020", u"2021"})
+            inside.emplace_back(sink.InsertFolder(closed.GetID(), name, 10, 2));
+        Pump(50);
+        ASSERT_FALSE(Tree().IsExpanded(closed));
+        if (checkedFirst)
+            Tree().SetItemChecked(closed, true);
+
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(Tree().ClientToScreen(PointOn(closed, CXHtmlTree::TVHT_ONITEMBUTTON)));
+        Pump(50);
+        mouse.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return Tree().IsExpanded(closed); }, 3000));
+        Pump(500); // the next round's click on the same point is no double click
+        const int expected =
+            checkedFirst ? CCheckTreeModel::kImageChecked : CCheckTreeModel::kImageUnchecked;
+        for (const wxTreeItemId& item : inside)
+            EXPECT_EQ(StateOf(item), expected);
+
+        Press(wxEVT_LEFT_DOWN, PointOn(inside[1], CXHtmlTree::TVHT_ONITEMSTATEICON));
+        EXPECT_EQ(Tree().IsItemChecked(inside[1]), !checkedFirst);
+        EXPECT_EQ(StateOf(closed), CCheckTreeModel::kImagePartial);
+        Tree().Delete(closed);
+    }
+}
+
 TEST_F(XHtmlTreeTest, IconAndEmptySpaceSendNothing) {
     Press(wxEVT_LEFT_DOWN, PointOn(m_A2, CXHtmlTree::TVHT_ONITEMICON));
     EXPECT_TRUE(m_Target.m_Messages.empty());
