@@ -33,11 +33,11 @@ class CFolderTreeFeed : public IScanEntryObserver {
     // most kShownLineLength); a hand-over lays out this many, some 5 to 15 ms of measuring.
     static constexpr std::size_t kLabelCharsPerHandOver = 16 * 1024;
     // The interface thread runs every call queued for it, also those queued meanwhile, before it
-    // draws or takes input again: the hand-overs in flight add up. Once this many folders (an
-    // item costs some 20 microseconds beside its label) or label characters were handed over
-    // since it last had nothing left to run, the worker waits until it has run them all, and lets
-    // it turn to the window for kTurnPause before handing over more. A turn takes some 25 ms on a
-    // quiet machine, well under a tenth of a second on a busy one.
+    // draws or takes input again: the hand-overs in flight add up. Once this many folders (a
+    // shown item costs up to some 20 microseconds beside its label) or label characters were
+    // handed over since it last had nothing left to run, the worker waits until it has run them
+    // all, and lets it turn to the window for kTurnPause before handing over more. A turn takes
+    // some 20 to 30 ms on a quiet machine, well under a tenth of a second on a busy one.
     static constexpr std::size_t kFoldersPerTurn = 1024;
     static constexpr std::size_t kLabelCharsPerTurn = 32 * 1024;
     static constexpr std::chrono::milliseconds kTurnPause{1};
