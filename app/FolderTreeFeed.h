@@ -37,9 +37,12 @@ class CFolderTreeFeed : public IScanEntryObserver {
     // shown item costs up to some 20 microseconds beside its label) or label characters were
     // handed over since it last had nothing left to run, the worker waits until it has run them
     // all, and lets it turn to the window for kTurnPause before handing over more. A turn takes
-    // some 20 to 30 ms on a quiet machine, well under a tenth of a second on a busy one.
+    // a few tens of milliseconds, well under a tenth of a second on a busy machine. The window
+    // draws between turns, laying out each label it shows again: with turns of half as many
+    // characters, 900 labels of a thousand letters took three times as long to come in, and
+    // the interface thread waited longer, not shorter.
     static constexpr std::size_t kFoldersPerTurn = 1024;
-    static constexpr std::size_t kLabelCharsPerTurn = 32 * 1024;
+    static constexpr std::size_t kLabelCharsPerTurn = 64 * 1024;
     static constexpr std::chrono::milliseconds kTurnPause{1};
     // A folder waits no longer than this for the rest of its hand-over (when the next one comes).
     static constexpr std::chrono::milliseconds kMaxWait{20};
