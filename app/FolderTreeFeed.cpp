@@ -3,6 +3,7 @@
 #include "app/AppShared.h"
 #include "app/FolderTreeBuilder.h"
 #include "app/MainFrameBase.h"
+#include "app/ShownText.h"
 #include "app/UiDispatch.h"
 
 #include <algorithm>
@@ -44,18 +45,30 @@ struct CFolderTreeFeed::Shared {
 
 namespace {
 
-// How many folders name may add below the first it adds: those from its first component that
-// differs from the name before (whose folders exist already) to its end, less one.
-std::size_t NestedFolders(std::u16string_view name, std::u16string_view previous) {
+// The folders name may add and the characters of their labels as the tree shows them: its
+// components from the first that differs from the name before (whose folders exist already) to
+// its end; empty components make no folder.
+struct NewLabels {
+    std::size_t folders = 0;
+    std::size_t chars = 0;
+};
+
+NewLabels LabelsAdded(std::u16string_view name, std::u16string_view previous) {
     const std::size_t shared =
         std::mismatch(name.begin(), name.end(), previous.begin(), previous.end()).first -
         name.begin();
     const std::size_t slash = name.substr(0, shared).rfind(u'/');
-    const std::size_t differing = slash == std::u16string_view::npos ? 0 : slash + 1;
-    std::size_t folders = std::count(name.begin() + differing, name.end(), u'/');
-    if (!name.empty() && name.back() != u'/')
-        ++folders; // the last component, which no "/" ends
-    return folders > 0 ? folders - 1 : 0;
+    NewLabels added;
+    for (std::size_t begin = slash == std::u16string_view::npos ? 0 : slash + 1;
+         begin < name.size();) {
+        const std::size_t end = std::min(name.find(u'/', begin), name.size());
+        if (end > begin) {
+            ++added.folders;
+            added.chars += std::min(end - begin, kShownLineLength);
+        }
+        begin = end + 1;
+    }
+    return added;
 }
 
 } // namespace
@@ -68,7 +81,7 @@ CFolderTreeFeed::CFolderTreeFeed(CMainFrameBase* frame, const std::u16string& ro
 
 CFolderTreeFeed::~CFolderTreeFeed() {
     m_Pending.clear();
-    m_nPendingNested = 0;
+    ClearPending();
     WaitForHandOvers(0);
 }
 
@@ -81,10 +94,13 @@ bool CFolderTreeFeed::Add(std::size_t index, const OlmArchiveEntry& entry) {
     if (m_Pending.empty())
         m_firstPending = now;
     m_Pending.push_back(Folder{entry.Name, index});
-    m_nPendingNested += NestedFolders(entry.Name, m_previousName);
+    const NewLabels added = LabelsAdded(entry.Name, m_previousName);
+    m_nPendingNested += added.folders > 0 ? added.folders - 1 : 0;
+    m_nPendingFolders += added.folders;
+    m_nPendingChars += added.chars;
     m_previousName = entry.Name;
     if (m_Pending.size() >= kFoldersPerHandOver || m_nPendingNested >= kNestedFoldersPerHandOver ||
-        now - m_firstPending >= kMaxWait)
+        m_nPendingChars >= kLabelCharsPerHandOver || now - m_firstPending >= kMaxWait)
         HandOver();
     return true;
 }
@@ -93,17 +109,21 @@ void CFolderTreeFeed::HandOver() {
     if (m_Pending.empty())
         return;
     WaitForHandOvers(kMaxHandOversInFlight - 1);
-    if (m_nNestedSinceTurn > 0 && m_nNestedSinceTurn + m_nPendingNested > kNestedFoldersPerTurn) {
+    const bool turnStarted = m_nFoldersSinceTurn > 0 || m_nCharsSinceTurn > 0;
+    if (turnStarted && (m_nFoldersSinceTurn + m_nPendingFolders > kFoldersPerTurn ||
+                        m_nCharsSinceTurn + m_nPendingChars > kLabelCharsPerTurn)) {
         WaitForHandOvers(0);
         std::this_thread::sleep_for(kTurnPause);
-        m_nNestedSinceTurn = 0;
+        m_nFoldersSinceTurn = 0;
+        m_nCharsSinceTurn = 0;
     }
-    m_nNestedSinceTurn += m_nPendingNested;
+    m_nFoldersSinceTurn += m_nPendingFolders;
+    m_nCharsSinceTurn += m_nPendingChars;
     CMainFrameBase* frame = m_Frame;
     auto folders = std::make_shared<std::vector<Folder>>(std::move(m_Pending));
     m_Pending.clear();
     m_Pending.reserve(kFoldersPerHandOver);
-    m_nPendingNested = 0;
+    ClearPending();
     Post([frame, folders](Shared& shared) {
         // Held for the whole hand-over: the tree lays itself out once for its folders.
         frame->FreezeFolderTree();
@@ -116,6 +136,12 @@ void CFolderTreeFeed::HandOver() {
         }
         frame->ThawFolderTree();
     });
+}
+
+void CFolderTreeFeed::ClearPending() {
+    m_nPendingNested = 0;
+    m_nPendingFolders = 0;
+    m_nPendingChars = 0;
 }
 
 void CFolderTreeFeed::Post(std::function<void(Shared&)> work) {
@@ -154,7 +180,7 @@ void CFolderTreeFeed::Finish() {
 
 void CFolderTreeFeed::Withdraw() noexcept {
     m_Pending.clear();
-    m_nPendingNested = 0;
+    ClearPending();
     m_previousName = OlmEntryName(); // its entry is taken back
     WaitForHandOvers(0);
     CMainFrameBase* frame = m_Frame;

@@ -19,20 +19,30 @@ class CMainFrameBase;
 // It is also the scan's entry observer: the scan hands it each member as it lists it.
 class CFolderTreeFeed : public IScanEntryObserver {
   public:
-    // Folders handed over at a time; each hand-over costs the tree one layout.
+    // Folder names handed over at a time; each hand-over costs the tree one layout.
     static constexpr std::size_t kFoldersPerHandOver = 128;
     // A member name of 1,024 characters can name 512 nested folders, and the interface thread
     // makes the items of a whole hand-over in one go. The worker counts the folders a name may
     // add below its first new one: those after the part it shares with the folder name before it
     // (which made those folders already), less one. Archives list a folder's subfolders one after
-    // another, so a real name adds one folder or none and counts nothing here; its hand-overs are
-    // bounded by kFoldersPerHandOver and kMaxHandOversInFlight alone.
+    // another, so a real name adds one folder or none and counts nothing here.
     static constexpr std::size_t kNestedFoldersPerHandOver = 1024;
+    // The tree measures each label whole as its item is made (some 0.3 to 1 microseconds a
+    // character): 128 labels of a thousand letters held the interface thread over 100 ms. The
+    // worker counts the characters of the labels a name may add, each as the tree shows it (at
+    // most kShownLineLength); a hand-over lays out this many, some 5 to 15 ms of measuring.
+    static constexpr std::size_t kLabelCharsPerHandOver = 16 * 1024;
     // The interface thread runs every call queued for it, also those queued meanwhile, before it
-    // draws or takes input again. Once this many nested folders were handed over since it last
-    // had nothing left to run, the worker waits until it has run them all, and lets it turn to
-    // the window for kTurnPause before handing over more.
-    static constexpr std::size_t kNestedFoldersPerTurn = 2048;
+    // draws or takes input again: the hand-overs in flight add up. Once this many folders (a
+    // shown item costs up to some 20 microseconds beside its label) or label characters were
+    // handed over since it last had nothing left to run, the worker waits until it has run them
+    // all, and lets it turn to the window for kTurnPause before handing over more. A turn takes
+    // a few tens of milliseconds, well under a tenth of a second on a busy machine. The window
+    // draws between turns, laying out each label it shows again: with turns of half as many
+    // characters, 900 labels of a thousand letters took three times as long to come in, and
+    // the interface thread waited longer, not shorter.
+    static constexpr std::size_t kFoldersPerTurn = 1024;
+    static constexpr std::size_t kLabelCharsPerTurn = 64 * 1024;
     static constexpr std::chrono::milliseconds kTurnPause{1};
     // A folder waits no longer than this for the rest of its hand-over (when the next one comes).
     static constexpr std::chrono::milliseconds kMaxWait{20};
@@ -72,6 +82,7 @@ class CFolderTreeFeed : public IScanEntryObserver {
     };
     struct Shared;
     void HandOver();
+    void ClearPending(); // the counts of m_Pending, once it is handed over or dropped
     // Queues work for the interface thread, counted as in flight until it has run.
     void Post(std::function<void(Shared&)> work);
     void WaitForHandOvers(int atMost);
@@ -82,7 +93,11 @@ class CFolderTreeFeed : public IScanEntryObserver {
     // Counted as the worker sees them, against the folder name before (m_previousName, in the
     // names pool like the entries').
     std::size_t m_nPendingNested = 0;
-    std::size_t m_nNestedSinceTurn = 0; // handed over since the interface thread last idled
+    std::size_t m_nPendingFolders = 0;
+    std::size_t m_nPendingChars = 0;
+    // Handed over since the interface thread last had nothing left to run.
+    std::size_t m_nFoldersSinceTurn = 0;
+    std::size_t m_nCharsSinceTurn = 0;
     OlmEntryName m_previousName;
     std::chrono::steady_clock::time_point m_firstPending;
 };

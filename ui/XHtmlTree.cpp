@@ -3,6 +3,7 @@
 #include "platform/NotifyTarget.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
+#include "ui/ShownLineText.h"
 #include "ui/WxText.h"
 
 #include <wx/dcmemory.h>
@@ -46,6 +47,8 @@ CXHtmlTree::CXHtmlTree(wxWindow* parent, wxWindowID id, long style)
     Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CXHtmlTree::OnLabelTipText, this);
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CXHtmlTree::OnExpandedOrCollapsed, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CXHtmlTree::OnExpandedOrCollapsed, this);
+    Bind(wxEVT_TREE_SEL_CHANGED, &CXHtmlTree::OnSelectionChanged, this);
+    Bind(wxEVT_TREE_ITEM_EXPANDING, &CXHtmlTree::OnExpanding, this);
 }
 
 CXHtmlTree::~CXHtmlTree() {
@@ -113,7 +116,24 @@ void CXHtmlTree::Register(const wxTreeItemId& item, const wxTreeItemId& parent,
     }
     m_Model.InsertItem(ToHandle(item), parent.IsOk() ? ToHandle(parent) : CCheckTreeModel::kNoItem,
                        insertAfter);
-    SetItemState(item, m_Model.ComputeCheckImage(ToHandle(item)));
+    // Setting a state makes the control measure the label at once, with a drawing context of its
+    // own: most of what an item costs to make. An item below a closed folder is not drawn, and a
+    // large tree holds thousands of them: it gets its check box when the folder opens.
+    if (!parent.IsOk() || IsExpanded(parent)) {
+        SetItemState(item, m_Model.ComputeCheckImage(ToHandle(item)));
+    }
+}
+
+void CXHtmlTree::OnExpanding(wxTreeEvent& event) {
+    const wxTreeItemId parent = event.GetItem();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk();
+         child = GetNextChild(parent, cookie)) {
+        if (GetItemState(child) == wxTREE_ITEMSTATE_NONE) {
+            SetItemState(child, m_Model.ComputeCheckImage(ToHandle(child)));
+        }
+    }
+    event.Skip();
 }
 
 wxTreeItemId CXHtmlTree::AddRoot(const wxString& text, int image, int selImage,
@@ -121,7 +141,7 @@ wxTreeItemId CXHtmlTree::AddRoot(const wxString& text, int image, int selImage,
     if (!m_bItemImages) {
         image = selImage = -1;
     }
-    wxTreeItemId root = wxTreeCtrl::AddRoot(text, image, selImage, data);
+    wxTreeItemId root = wxTreeCtrl::AddRoot(ShownLineText(text), image, selImage, data);
     Register(root, wxTreeItemId(), CCheckTreeModel::kLast);
     return root;
 }
@@ -135,7 +155,8 @@ wxTreeItemId CXHtmlTree::DoInsertItem(const wxTreeItemId& parent, size_t previou
     // Appending (what the folder tree builder does) needs no search for the previous sibling,
     // in the control or in the model: a folder of thousands of subfolders would pay for each.
     const bool append = parent.IsOk() && previous >= GetChildrenCount(parent, false);
-    wxTreeItemId item = wxTreeCtrl::DoInsertItem(parent, previous, text, image, selImage, data);
+    wxTreeItemId item =
+        wxTreeCtrl::DoInsertItem(parent, previous, ShownLineText(text), image, selImage, data);
     CCheckTreeModel::Handle after = CCheckTreeModel::kLast;
     if (item.IsOk() && !append) {
         wxTreeItemId before = GetPrevSibling(item);
@@ -151,6 +172,7 @@ wxTreeItemId CXHtmlTree::DoInsertAfter(const wxTreeItemId& parent, const wxTreeI
     if (!m_bItemImages) {
         image = selImage = -1;
     }
+    // DoInsertItem, which the base class calls, cuts the text.
     wxTreeItemId item = wxTreeCtrl::DoInsertAfter(parent, idPrevious, text, image, selImage, data);
     Register(item, parent, idPrevious.IsOk() ? ToHandle(idPrevious) : CCheckTreeModel::kFirst);
     return item;
@@ -211,6 +233,10 @@ void CXHtmlTree::DeleteChildren(const wxTreeItemId& item) {
     for (const wxTreeItemId& child : children) {
         Delete(child);
     }
+}
+
+void CXHtmlTree::SetItemText(const wxTreeItemId& item, const wxString& text) {
+    wxTreeCtrl::SetItemText(item, ShownLineText(text));
 }
 
 wxString CXHtmlTree::GetItemText(const wxTreeItemId& item) const {
@@ -357,6 +383,15 @@ void CXHtmlTree::OnLabelTipText(wxTreeEvent& event) {
         rect.GetRight() > GetClientSize().GetWidth() - 3) {
         event.SetToolTip(GetItemText(event.GetItem()).Left(kLabelTipLength));
     }
+}
+
+void CXHtmlTree::OnSelectionChanged(wxTreeEvent& event) {
+    // The mark of the clicked item is drawn as the selection is: once the selection moves to
+    // another item (the keys move it), the mark goes, so that one item shows selected.
+    if (m_hDropTarget.IsOk() && m_hDropTarget != event.GetItem()) {
+        SetDropTarget(wxTreeItemId());
+    }
+    event.Skip();
 }
 
 void CXHtmlTree::OnExpandedOrCollapsed(wxTreeEvent& event) {

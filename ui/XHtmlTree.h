@@ -68,6 +68,9 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     // Removing single items keeps the check counts right as well.
     void Delete(const wxTreeItemId& item) override;
     void DeleteChildren(const wxTreeItemId& item) override;
+    // A label is what ShownLineText shows of its text: one line, cut where a longer text would
+    // cost the tree's measuring and drawing more than any window can show.
+    void SetItemText(const wxTreeItemId& item, const wxString& text) override;
     // The item's label; "" for an invalid item.
     wxString GetItemText(const wxTreeItemId& item) const override;
 
@@ -130,6 +133,9 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void OnKeyDown(wxKeyEvent& event);
     void OnLabelTipText(wxTreeEvent& event);
     void OnExpandedOrCollapsed(wxTreeEvent& event);
+    void OnSelectionChanged(wxTreeEvent& event);
+    // Gives the check boxes to the children of a folder that opens.
+    void OnExpanding(wxTreeEvent& event);
 
     CCheckTreeModel m_Model;
     std::function<void(const wxTreeItemId&)> m_OnItemsRemoved;

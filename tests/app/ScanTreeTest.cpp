@@ -3,6 +3,7 @@
 // more folders than the scan may hand over before the window has taken the first of them.
 #include "app/FolderTreeFeed.h"
 #include "app/OpenCommand.h"
+#include "app/ShownText.h"
 #include "platform/MessageBox.h"
 #include "tests/app/RecordingFrame.h"
 #include "tests/app/RecordingTreeSink.h"
@@ -171,38 +172,72 @@ TEST_F(ScanTreeTest, ACopyCutShortKeepsItsFoldersAndIsWarnedOf) {
 }
 
 // While the interface thread does not take what the scan hands over, the scan hands over no more
-// than its bound and then waits; once the window runs again, every folder comes in.
+// than its bounds and then waits; once the window runs again, every folder comes in. Folders that
+// are new fill a turn of the interface thread first; a folder named again and again adds nothing
+// to lay out and fills the hand-overs that may wait.
 TEST_F(ScanTreeTest, AScanWaitsForAWindowThatFallsBehindAndThenHandsOverTheRest) {
-    m_app.SetRunning(1);
-    COlmZipReader zip;
-    std::atomic<bool> scanned{false};
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        {
-            CFolderTreeFeed feed(&m_frame, Utf8ToUtf16(m_archive));
-            zip.m_pEntryObserver = &feed;
-            EXPECT_EQ(zip.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
-            scanned = true;
-            feed.Finish();
+    const std::string repeated = m_scratch.File("one-folder-named-again.olm");
+    {
+        std::vector<ZipMember> members(kFolders, {"Local/com.microsoft.__Messages/Inbox/", ""});
+        members.push_back({"Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/big",
+                           std::string(3 * 1024 * 1024, 'x')});
+        members.push_back({"Local/Late/", ""});
+        ASSERT_TRUE(WriteStoredZip(repeated, members));
+    }
+    const std::size_t inFlight = CFolderTreeFeed::kMaxHandOversInFlight;
+    const struct {
+        const char* what;
+        std::string archive;
+        bool fillsTheHandOversInFlight;
+        std::size_t folders;
+    } cases[] = {
+        {"new folders", m_archive, false, 4u + kFolders + 1},
+        {"one folder named again and again", repeated, true, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_frame.tree = CFolderTreeList();
+        m_app.SetRunning(1);
+        COlmZipReader zip;
+        std::atomic<bool> scanned{false};
+        std::atomic<bool> finished{false};
+        std::thread worker([&] {
+            {
+                CFolderTreeFeed feed(&m_frame, Utf8ToUtf16(c.archive));
+                zip.m_pEntryObserver = &feed;
+                EXPECT_EQ(zip.ScanArchive(Utf8ToUtf16(c.archive)), OlmScanOutcome::Completed);
+                scanned = true;
+                feed.Finish();
+            }
+            finished = true;
+        });
+        // The root and the first hand-overs of folders come at once; once none has come for a
+        // second, a scan that did not keep to its bounds has had ample time to hand over the
+        // rest of its 68.
+        const auto start = std::chrono::steady_clock::now();
+        auto changed = start;
+        for (std::size_t queued = 0;
+             std::chrono::steady_clock::now() - changed < std::chrono::seconds(1) &&
+             std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (m_loop.Queued() != queued) {
+                queued = m_loop.Queued();
+                changed = std::chrono::steady_clock::now();
+            }
         }
-        finished = true;
-    });
-    // The root and the first hand-overs of folders fill the bound at once; a second more gives a
-    // scan that did not keep to it ample time to hand over the rest of its 68.
-    const auto start = std::chrono::steady_clock::now();
-    while (m_loop.Queued() < static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight) &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(m_loop.Queued(), static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight));
-    EXPECT_FALSE(scanned);
-    const bool ended = m_loop.RunUntil([&] { return finished.load(); });
-    worker.join();
-    EXPECT_TRUE(ended);
-    EXPECT_LE(m_loop.MostQueued(),
-              static_cast<std::size_t>(CFolderTreeFeed::kMaxHandOversInFlight));
-    EXPECT_EQ(m_frame.tree.m_Folders.size(), 4u + kFolders + 1);
-    EXPECT_TRUE(HasFolder("Late"));
+        EXPECT_GT(m_loop.Queued(), 1u);
+        if (c.fillsTheHandOversInFlight)
+            EXPECT_EQ(m_loop.Queued(), inFlight);
+        else
+            EXPECT_LT(m_loop.Queued(), inFlight);
+        EXPECT_FALSE(scanned);
+        const bool ended = m_loop.RunUntil([&] { return finished.load(); });
+        worker.join();
+        EXPECT_TRUE(ended);
+        EXPECT_LE(m_loop.MostQueued(), inFlight);
+        EXPECT_EQ(m_frame.tree.m_Folders.size(), c.folders);
+        EXPECT_TRUE(HasFolder("Late"));
+    }
 }
 
 TEST_F(ScanTreeTest, StopDuringTheScanKeepsTheFoldersInAndAddsNoMore) {
@@ -287,6 +322,117 @@ TEST(FolderTreeFeedTest, BuildsTheTreeTheBuilderBuildsFromTheSameEntries) {
     EXPECT_TRUE(loop.RunUntil([&done] { return done; }));
     worker.join();
     EXPECT_EQ(frame.sink.Lines(), direct.Lines());
+}
+
+// What one hand-over and one turn of the interface thread (the hand-overs it runs before it has
+// nothing left to run and turns to the window) lay out, seen from the interface thread: the
+// folders and label characters that reach the tree between each freeze and thaw.
+class CLayoutMeasuringFrame : public CRecordingFrame {
+  public:
+    CLayoutMeasuringFrame(CAppShared& app, CTestUiLoop& loop)
+        : CRecordingFrame(app), m_loop(loop) {}
+    void FreezeFolderTree() override {
+        m_foldersBefore = tree.m_Folders.size();
+        // A window slower than the scan: left alone, the scan would hand over all it may.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void ThawFolderTree() override {
+        std::size_t folders = 0, chars = 0;
+        for (std::size_t i = m_foldersBefore; i < tree.m_Folders.size(); ++i, ++folders)
+            chars += tree.m_Folders[i].text.size();
+        mostFoldersPerHandOver = std::max(mostFoldersPerHandOver, folders);
+        mostCharsPerHandOver = std::max(mostCharsPerHandOver, chars);
+        m_turnFolders += folders;
+        m_turnChars += chars;
+        mostFoldersPerTurn = std::max(mostFoldersPerTurn, m_turnFolders);
+        mostCharsPerTurn = std::max(mostCharsPerTurn, m_turnChars);
+        if (m_loop.Queued() == 0) // the interface thread turns to the window next
+            m_turnFolders = m_turnChars = 0;
+    }
+    std::size_t mostFoldersPerHandOver = 0, mostCharsPerHandOver = 0;
+    std::size_t mostFoldersPerTurn = 0, mostCharsPerTurn = 0;
+
+  private:
+    CTestUiLoop& m_loop;
+    std::size_t m_foldersBefore = 0;
+    std::size_t m_turnFolders = 0, m_turnChars = 0;
+};
+
+// Each hand-over and each turn keeps to its budgets, in folders and in the characters of the
+// labels it lays out, on the shapes that fill each; a hand-over may pass its budget by what its
+// last name adds (a name of 1,024 characters names at most 512 folders).
+TEST(FolderTreeFeedTest, EachHandOverAndEachTurnKeepToTheirBudgets) {
+    constexpr std::size_t kLongestName = 1024;
+    constexpr std::size_t kMostFoldersOfAName = kLongestName / 2;
+    const struct {
+        const char* shape;
+        int names;
+        std::function<std::string(int)> name;
+    } cases[] = {
+        {"names nesting hundreds of one-letter folders", 300,
+         [](int i) {
+             char head[32];
+             std::snprintf(head, sizeof head, "Local/%04d/", i);
+             std::string name = head;
+             while (name.size() + 2 <= 1024)
+                 name += "a/";
+             return name;
+         }},
+        {"labels of about a thousand letters", 400,
+         [](int i) {
+             char head[32];
+             std::snprintf(head, sizeof head, "Local/%04d", i);
+             return std::string(head) + std::string(kShownLineLength - 4, 'x') + "/";
+         }},
+        {"a wide tree of short labels", 6000,
+         [](int i) {
+             char name[64];
+             std::snprintf(name, sizeof name, "Local/Top %03d/Sub %03d/", i / 100, i % 100);
+             return std::string(name);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        COlmNamePool names;
+        std::vector<OlmArchiveEntry> entries;
+        for (int i = 0; i < c.names; ++i) {
+            OlmArchiveEntry entry;
+            entry.Name = names.Add(Utf8ToUtf16(c.name(i)));
+            entries.push_back(entry);
+        }
+        CFolderTreeList direct;
+        {
+            CFolderTreeBuilder builder(direct);
+            builder.AddRoot(u"root");
+            builder.AddFolderEntries(entries, [] { return true; });
+        }
+        CTestUiLoop loop;
+        CAppShared app;
+        app.SetRunning(1);
+        CLayoutMeasuringFrame frame(app, loop);
+        bool done = false;
+        std::thread worker([&] {
+            {
+                CFolderTreeFeed feed(&frame, u"root");
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    feed.Add(i, entries[i]);
+                feed.Finish();
+            }
+            qolm::RunOnUiThread([&done] { done = true; });
+        });
+        EXPECT_TRUE(loop.RunUntil([&done] { return done; }));
+        worker.join();
+        EXPECT_EQ(frame.tree.m_Folders.size(), direct.m_Folders.size());
+
+        EXPECT_LE(frame.mostFoldersPerHandOver,
+                  CFolderTreeFeed::kNestedFoldersPerHandOver + kMostFoldersOfAName);
+        EXPECT_LE(frame.mostCharsPerHandOver,
+                  CFolderTreeFeed::kLabelCharsPerHandOver + kLongestName);
+        EXPECT_LE(frame.mostFoldersPerTurn,
+                  std::max(CFolderTreeFeed::kFoldersPerTurn, frame.mostFoldersPerHandOver));
+        EXPECT_LE(frame.mostCharsPerTurn,
+                  std::max(CFolderTreeFeed::kLabelCharsPerTurn, frame.mostCharsPerHandOver));
+    }
 }
 
 } // namespace

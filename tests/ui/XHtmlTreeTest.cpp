@@ -1,7 +1,10 @@
 #include "ui/FileView.h"
 
 #include "ControlsTestSupport.h"
+#include "ScreenProbe.h"
 #include "platform/WindowMessages.h"
+#include "ui/ShownLineText.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
@@ -68,6 +71,31 @@ class XHtmlTreeTest : public ::testing::Test {
     }
 
     int StateOf(const wxTreeItemId& item) { return Tree().GetItemState(item); }
+
+    // The labels the screen shows highlighted: those mostly not of the tree's background.
+    std::vector<std::string> HighlightedOnScreen() {
+        Tree().Update();
+        std::vector<std::string> highlighted;
+        const wxColour back = Tree().GetBackgroundColour();
+        for (const wxTreeItemId& item : {m_R, m_A, m_A1, m_A2, m_B}) {
+            wxRect label;
+            if (!Tree().GetBoundingRect(item, label, true))
+                continue;
+            const wxImage shown = screenprobe::Capture(
+                wxRect(Tree().ClientToScreen(label.GetPosition()), label.GetSize()));
+            if (!shown.IsOk())
+                continue;
+            long plain = 0;
+            const long pixels = static_cast<long>(shown.GetWidth()) * shown.GetHeight();
+            for (long i = 0; i < pixels; ++i) {
+                const unsigned char* rgb = shown.GetData() + 3 * i;
+                plain += rgb[0] == back.Red() && rgb[1] == back.Green() && rgb[2] == back.Blue();
+            }
+            if (plain * 2 < pixels)
+                highlighted.push_back(Tree().GetItemText(item).utf8_string());
+        }
+        return highlighted;
+    }
 
     wxFrame* m_pFrame = nullptr;
     CFileView* m_pPane = nullptr;
@@ -136,6 +164,59 @@ TEST_F(XHtmlTreeTest, RealMouseClicksOnLabelAndCheckBox) {
     ASSERT_TRUE(PumpUntil([&] { return Tree().IsItemChecked(m_A); }, 3000));
     EXPECT_EQ(Tree().CountCheckedItems(), 3);
     EXPECT_EQ(m_Target.m_Messages.size(), 1u);
+}
+
+// A folder clicked with the pointer, then the selection moved with the keys: the screen shows one
+// item highlighted, the one the keys moved to, at every step.
+TEST_F(XHtmlTreeTest, KeysMovingTheSelectionLeaveOneItemHighlighted) {
+    wxUIActionSimulator input;
+    input.MouseMove(Tree().ClientToScreen(PointOn(m_A, CXHtmlTree::TVHT_ONITEMLABEL)));
+    Pump(50);
+    input.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return !m_Target.m_Messages.empty(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] {
+        return HighlightedOnScreen() == std::vector<std::string>{"Inbox"};
+    })) << ::testing::PrintToString(HighlightedOnScreen());
+    for (const wxTreeItemId& next : {m_A1, m_A2, m_B}) {
+        input.Char(WXK_DOWN);
+        ASSERT_TRUE(PumpUntil([&] { return Tree().GetSelection() == next; }, 3000));
+        const std::vector<std::string> expected{Tree().GetItemText(next).utf8_string()};
+        EXPECT_TRUE(PumpUntil([&] { return HighlightedOnScreen() == expected; }, 2000))
+            << ::testing::PrintToString(HighlightedOnScreen());
+    }
+}
+
+// Folders added below a closed folder show their check boxes once it is opened with the pointer,
+// checked as the folder's check says; and a click on such a box checks the folder.
+TEST_F(XHtmlTreeTest, FoldersAddedBelowAClosedFolderShowTheirCheckBoxesWhenItOpens) {
+    for (const bool checkedFirst : {false, true}) {
+        SCOPED_TRACE(checkedFirst ? "the closed folder checked first" : "nothing checked");
+        IFolderTreeSink& sink = Tree();
+        const wxTreeItemId closed(sink.InsertFolder(m_R.GetID(), u"Archive", 10, 1));
+        std::vector<wxTreeItemId> inside;
+        for (const char16_t* name : {u"2019", u"2020", u"2021"})
+            inside.emplace_back(sink.InsertFolder(closed.GetID(), name, 10, 2));
+        Pump(50);
+        ASSERT_FALSE(Tree().IsExpanded(closed));
+        if (checkedFirst)
+            Tree().SetItemChecked(closed, true);
+
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(Tree().ClientToScreen(PointOn(closed, CXHtmlTree::TVHT_ONITEMBUTTON)));
+        Pump(50);
+        mouse.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return Tree().IsExpanded(closed); }, 3000));
+        Pump(500); // the next round's click on the same point is no double click
+        const int expected =
+            checkedFirst ? CCheckTreeModel::kImageChecked : CCheckTreeModel::kImageUnchecked;
+        for (const wxTreeItemId& item : inside)
+            EXPECT_EQ(StateOf(item), expected);
+
+        Press(wxEVT_LEFT_DOWN, PointOn(inside[1], CXHtmlTree::TVHT_ONITEMSTATEICON));
+        EXPECT_EQ(Tree().IsItemChecked(inside[1]), !checkedFirst);
+        EXPECT_EQ(StateOf(closed), CCheckTreeModel::kImagePartial);
+        Tree().Delete(closed);
+    }
 }
 
 TEST_F(XHtmlTreeTest, IconAndEmptySpaceSendNothing) {
@@ -222,6 +303,42 @@ TEST_F(XHtmlTreeTest, BuilderSinkKeepsEntryIndexesAndText) {
     EXPECT_EQ(Tree().GetItemImage(wxTreeItemId(local)), 10);
     EXPECT_EQ(Tree().GetItemText(wxTreeItemId()), wxString());
     EXPECT_EQ(Tree().GetModel().GetCount(), 2u);
+}
+
+// Every label is what the display cut shows of its text: one line, and no longer than a line the
+// window lays out at once, whichever way the label comes (the archive's folder names and path
+// through the builder's sink, or the control's own insertions).
+TEST_F(XHtmlTreeTest, EveryLabelPassesTheDisplayCut) {
+    Tree().DeleteAllItems();
+    IFolderTreeSink& sink = Tree();
+    const std::u16string longPath = u"/data/" + std::u16string(3000, u'p') + u".olm";
+    const wxTreeItemId root(sink.InsertRoot(longPath));
+    const struct {
+        const char* what;
+        std::u16string text;
+        bool throughSink;
+    } cases[] = {
+        {"a plain name", u"Inbox", true},
+        {"line ends and tabs", u"Line one\r\nline two\ttab\n", true},
+        {"a name of 1,020 letters", std::u16string(1020, u'n'), true},
+        {"an insertion of the control's own", u"Sent\nItems" + std::u16string(1500, u'i'), false},
+    };
+    EXPECT_EQ(Tree().GetItemText(root), ShownLineText(longPath));
+    EXPECT_LT(Tree().GetItemText(root).length(), longPath.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxTreeItemId item = c.throughSink
+                                      ? wxTreeItemId(sink.InsertFolder(root.GetID(), c.text, 10, 1))
+                                      : Tree().AppendItem(root, ToWxText(c.text), 10, 10);
+        const wxString label = Tree().GetItemText(item);
+        EXPECT_EQ(label, ShownLineText(c.text));
+        EXPECT_EQ(label.find_first_of("\r\n\t"), wxString::npos);
+        if (c.text.size() > kShownLineLength) {
+            EXPECT_LT(label.length(), c.text.size());
+        }
+    }
+    Tree().ExpandAll();
+    Pump(50);
 }
 
 TEST_F(XHtmlTreeTest, CheckImagesAreSeventeenCellsOfSixteen) {
