@@ -92,10 +92,16 @@ class MessagePageRenderingTest : public ::testing::Test {
         CQuillmornWebBrowser::ShowPage(m_pBuilt, std::move(page));
         return Report(m_pBuilt, m_nBuiltLoads, before);
     }
-    // A new page's load empties the title, and the page's report can reach the window just
-    // after the notice that the load has ended.
+    // A new page's load empties the title, the page's own title can come first, and the report
+    // can reach the window just after the notice that the load has ended.
     static std::string Report(wxWebView* view, const int& loads, int before) {
-        PumpUntil([&] { return loads > before && !view->GetCurrentTitle().empty(); }, 15000);
+        PumpUntil(
+            [&] {
+                const wxString title = view->GetCurrentTitle();
+                return loads > before &&
+                       (title.StartsWith("CSS1Compat") || title.StartsWith("BackCompat"));
+            },
+            15000);
         return loads > before ? view->GetCurrentTitle().utf8_string() : std::string();
     }
 
