@@ -79,7 +79,6 @@ class CItemPreview {
     // Shows the e-mail of the parsed document; what the user is told when its message cannot be
     // shown, empty when it is.
     std::u16string ShowMail(std::uint64_t entryIndex);
-    void AddAttachmentNames();
 
     COlmItemReader& m_Reader;
     OlmMailRecord*& m_pCurrentMail;
