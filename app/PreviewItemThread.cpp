@@ -52,6 +52,28 @@ void ListAttachmentNames(IPreviewSink& sink, const std::vector<OlmAttachmentReco
         sink.AddAttachment(AttachmentsLeftOutLine(leftOut));
 }
 
+// The unread attachments that get a log line each: a real e-mail carries a few dozen, while a
+// hostile one can name a cut member thousands of times; those after these are counted in one line.
+constexpr std::size_t kLoggedUnreadAttachments = 100;
+
+// The log lines for the attachments (positions in attachments) whose members could not be read.
+std::vector<std::u16string> UnreadAttachmentLog(const std::vector<OlmAttachmentRecord>& attachments,
+                                                const std::vector<std::size_t>& unread) {
+    std::vector<std::u16string> lines;
+    for (std::size_t i = 0; i < unread.size() && i < kLoggedUnreadAttachments; ++i) {
+        const OlmAttachmentRecord& attachment = attachments[unread[i]];
+        const std::u16string name = attachment.Name ? Utf8ToText(attachment.Name) : u"";
+        lines.push_back(u"Attachment \"" + name + u"\" not read: its member " +
+                        Utf8ToText(attachment.URL) +
+                        u" is cut short or damaged; the preview lists it without its content.");
+    }
+    if (unread.size() > kLoggedUnreadAttachments)
+        lines.push_back(Utf8ToUtf16(std::to_string(unread.size() - kLoggedUnreadAttachments)) +
+                        u" more attachments not read: their members are cut short or damaged; the "
+                        u"preview lists them without their content.");
+    return lines;
+}
+
 } // namespace
 
 qolm::CWorkingFile CreateBlankPreviewPage(const std::u16string& chosenTempPath) {
@@ -76,6 +98,7 @@ CItemPreview::CItemPreview(COlmItemReader& reader, OlmMailRecord*& currentMail, 
 int CItemPreview::Run(const PreviewRequest& request) {
     m_strMessagePath.clear();
     m_strLeftOutLine.clear();
+    m_UnreadAttachmentLines.clear();
     // The browser is emptied while the item is read; its page file is not needed afterwards.
     const qolm::CWorkingFile blank = CreateBlankPreviewPage(m_strTempPath);
     m_Sink.ShowViewerPage(blank);
@@ -193,20 +216,23 @@ std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
     const qolm::CWorkingFile file = qolm::CreateWorkingFile(m_strTempPath, u".mht");
     bool made = static_cast<bool>(file);
     bool composed = false;
+    std::vector<std::size_t> unread; // the attachments listed without their content, unread
     try {
         CFile out;
         made = made &&
                out.Attach(fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0), Utf16ToNativeName(file.Path()));
         // The attachments' members are searched from the entry before the e-mail's downwards.
         if (made)
-            composed =
-                WriteMailAsMimeToFile(m_Reader, m_pCurrentMail, out,
-                                      entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath) == 1;
+            composed = WriteMailAsMimeToFile(m_Reader, m_pCurrentMail, out,
+                                             entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath,
+                                             kMimeMaxAttachmentTotal, &unread) == 1;
     } catch (...) {
-        // An attachment that cannot be read, or a write that fails: the message file is not
-        // shown half-written.
+        // A write that fails, or memory that runs out: the message file is not shown
+        // half-written.
         composed = false;
     }
+    if (composed && m_pCurrentMail->Attachments)
+        m_UnreadAttachmentLines = UnreadAttachmentLog(*m_pCurrentMail->Attachments, unread);
     // A message always has its header lines: the writer leaves the file empty only when the
     // message it composed is longer than the viewer reads, and the user is told so.
     const bool written = composed && file.HasContent();

@@ -73,13 +73,17 @@ class CItemPreview {
     // The log line of the last preview when it showed a group without some of its members
     // (kMaxGroupMembers); empty otherwise.
     const std::u16string& LeftOutLine() const { return m_strLeftOutLine; }
+    // The log lines of the last e-mail preview for the attachments whose members could not be
+    // read (cut short or damaged), which it listed without their content; empty otherwise.
+    const std::vector<std::u16string>& UnreadAttachmentLines() const {
+        return m_UnreadAttachmentLines;
+    }
 
   private:
     bool ShowElement(std::int32_t ordinal, int kind);
     // Shows the e-mail of the parsed document; what the user is told when its message cannot be
     // shown, empty when it is.
     std::u16string ShowMail(std::uint64_t entryIndex);
-    void AddAttachmentNames();
 
     COlmItemReader& m_Reader;
     OlmMailRecord*& m_pCurrentMail;
@@ -88,4 +92,5 @@ class CItemPreview {
     std::u16string m_strTempPath;
     std::u16string m_strMessagePath;
     std::u16string m_strLeftOutLine;
+    std::vector<std::u16string> m_UnreadAttachmentLines;
 };

@@ -36,6 +36,8 @@ int PreviewItemThreadProc(CMainFrameBase* frame) {
     }
     if (!preview.LeftOutLine().empty())
         frame->SendLogLine(preview.LeftOutLine());
+    for (const std::u16string& line : preview.UnreadAttachmentLines())
+        frame->SendLogLine(line);
     // Whatever the preview posted to the viewer is shown before the next job may clear it.
     qolm::RunOnUiThread([] {});
     app.SetRunning(0);

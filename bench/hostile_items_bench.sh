@@ -29,12 +29,18 @@
 #               each read as the character it names or U+FFFD
 # Each archive is listed (olm-bench records and rows) and its e-mail previewed (olm-bench
 # mime-one, which prints the size of the message file it wrote).
-# usage: bench/hostile_items_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
+# usage: bench/hostile_items_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: fresh, removed at exit)]
 #        [CASE...] (default: all, in the order above)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-work=${2:-$(mktemp -d)}
+# A fresh work folder per run, removed at the end; a WORK_DIR given by the caller is kept.
+if [ -n "${2:-}" ]; then
+    work=$2
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 shift $(( $# < 2 ? $# : 2 ))
 cases=("$@")
 bench=$build/bench/olm-bench

@@ -25,12 +25,18 @@
 #   subjects     16 e-mails, each with a subject of 60 MB (a 1 MB archive): the folder listed
 #                (main_road_bench list), not clicked
 #   texts1000    1,000 e-mails, each with a subject of 1 MB (a 1 MB archive): listed, not clicked
-# usage: bench/long_text_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
+# usage: bench/long_text_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: fresh, removed at exit)]
 #        CASES="crowd plain" RUNS=3 to choose.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-work=${2:-$(mktemp -d)}
+# A fresh work folder per run, removed at the end; a WORK_DIR given by the caller is kept.
+if [ -n "${2:-}" ]; then
+    work=$2
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 window=$build/bench/main_road_bench
 runs=${RUNS:-3}
 mkdir -p "$work/home"

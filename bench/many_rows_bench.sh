@@ -20,12 +20,18 @@
 # and the group are also listed and their first row previewed in the window (main_road_bench
 # preview, under Xvfb), which prints the longest time the interface thread went without a tick.
 # Time and peak memory are of the whole process (/usr/bin/time).
-# usage: bench/many_rows_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
+# usage: bench/many_rows_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: fresh, removed at exit)]
 #        CASES="contacts3 group" bench/many_rows_bench.sh ...   (a choice of cases)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-work=${2:-$(mktemp -d)}
+# A fresh work folder per run, removed at the end; a WORK_DIR given by the caller is kept.
+if [ -n "${2:-}" ]; then
+    work=$2
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 bench=$build/bench/olm-bench
 window=$build/bench/main_road_bench
 cases=${CASES:-contacts3 contacts7 wide3 group manyfiles manyfolders real book}

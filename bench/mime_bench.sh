@@ -5,11 +5,17 @@
 #     1.5 times), and peak memory over the process's baseline (target: at most 3 times the
 #     attachment). Baseline: the same command composing a message without attachment data.
 #  2. 5,000 generated e-mails of 5 KB with one small attachment each: messages per second.
-# usage: bench/mime_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: a temporary folder)]
+# usage: bench/mime_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: fresh, removed at exit)]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-work=${2:-$(mktemp -d)}
+# A fresh work folder per run, removed at the end; a WORK_DIR given by the caller is kept.
+if [ -n "${2:-}" ]; then
+    work=$2
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 bench=$build/bench/olm-bench
 size=25000000
 runs=7

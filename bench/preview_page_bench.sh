@@ -5,12 +5,18 @@
 #   refs-300    the same with 300 references
 #   refs-1000   the same with 1,000 references
 #   honest      one e-mail with a 30 MB HTML body of ordinary text
-# usage: bench/preview_page_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: temporary)]
+# usage: bench/preview_page_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: fresh, removed at exit)]
 #        [CASE...] (default: all, in the order above)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-work=${2:-$(mktemp -d)}
+# A fresh work folder per run, removed at the end; a WORK_DIR given by the caller is kept.
+if [ -n "${2:-}" ]; then
+    work=$2
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 shift $(( $# < 2 ? $# : 2 ))
 cases=("$@")
 window=$build/bench/main_road_bench

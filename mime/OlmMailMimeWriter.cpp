@@ -7,6 +7,7 @@
 #include "mime/MimeHeader.h"
 #include "mime/MimeMessage.h"
 #include "mime/OlmMailMimeWriter.h"
+#include "platform/FileException.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
@@ -117,6 +118,21 @@ void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
     }
 }
 
+// The content of an attachment's member, or null when it cannot be read: its data runs past the
+// end of the file (a copy cut short, or a header that claims more than the file holds), its sizes
+// cannot be true, or the read fails. A deflated member is checked like a stored one: what is
+// missing of its data would otherwise come out as zeros, shown as if they were the content.
+std::unique_ptr<char[]> ReadAttachmentContent(COlmZipReader& zip, const OlmArchiveEntry& member) {
+    try {
+        const std::uint64_t length = zip.GetLengthAtOpen();
+        if (member.DataOffset > length || member.CompressedSize > length - member.DataOffset)
+            return nullptr;
+        return std::unique_ptr<char[]>(zip.ReadEntry(member));
+    } catch (const CFileException&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 int COlmItemReader::Base64Encode(char** output, const unsigned char* input, int length) {
@@ -203,10 +219,12 @@ int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string&
 
 namespace {
 
-// The message of a (non-null) record, stored whole; `written` receives its length.
+// The message of a (non-null) record, stored whole; `written` receives its length. The members
+// are read from the reader's open file, not under the archive's path.
 std::unique_ptr<char[]> ComposeMessage(COlmItemReader& reader, OlmMailRecord* record,
-                                       std::uint64_t searchStart, const std::u16string& olmPath,
-                                       std::uint64_t attachmentBudget, std::uint64_t& written) {
+                                       std::uint64_t searchStart, const std::u16string& /*olmPath*/,
+                                       std::uint64_t attachmentBudget, std::uint64_t& written,
+                                       std::vector<std::size_t>* unread = nullptr) {
     const bool encode = reader.m_bEncodeHeaders != 0;
     CMimeMessage message;
 
@@ -252,8 +270,13 @@ std::unique_ptr<char[]> ComposeMessage(COlmItemReader& reader, OlmMailRecord* re
             const std::uint64_t size = found->UncompressedSize;
             std::unique_ptr<char[]> data;
             if (size > 0 && size < kMimeMaxContentSize && size <= budgetLeft) {
-                data.reset(reader.m_ZipReader.ReadEntry(*found, olmPath));
-                budgetLeft -= size;
+                // One that cannot be read is listed without its content too, and the rest of the
+                // message is written as ever.
+                data = ReadAttachmentContent(reader.m_ZipReader, *found);
+                if (data)
+                    budgetLeft -= size;
+                else if (unread)
+                    unread->push_back(n);
             }
             part->SetTransferEncoding("base64");
             std::string name = "Unknown";
@@ -312,12 +335,12 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
 
 int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
                           std::uint64_t searchStart, const std::u16string& olmPath,
-                          std::uint64_t attachmentBudget) {
+                          std::uint64_t attachmentBudget, std::vector<std::size_t>* unread) {
     if (!record)
         return 0;
     std::uint64_t written = 0;
     const std::unique_ptr<char[]> buffer =
-        ComposeMessage(reader, record, searchStart, olmPath, attachmentBudget, written);
+        ComposeMessage(reader, record, searchStart, olmPath, attachmentBudget, written, unread);
     // The viewer would refuse a longer message: the file stays empty.
     if (written > kMimeMaxMessageFileSize)
         return 1;

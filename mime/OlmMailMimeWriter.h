@@ -42,10 +42,12 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
 // file that was made with care (the preview's message file, new in a folder checked to be ours),
 // which opening its path again could not promise to reach. 1 when composed, 0 for a null record
 // (nothing written); exceptions as WriteMailAsMime's. A message longer than
-// kMimeMaxMessageFileSize is not written. The file stays open.
+// kMimeMaxMessageFileSize is not written. The file stays open. unread, when given, receives the
+// position in record->Attachments of each attachment whose member could not be read, in order.
 int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
                           std::uint64_t searchStart, const std::u16string& olmPath,
-                          std::uint64_t attachmentBudget = kMimeMaxAttachmentTotal);
+                          std::uint64_t attachmentBudget = kMimeMaxAttachmentTotal,
+                          std::vector<std::size_t>* unread = nullptr);
 
 // Finds the member an attachment names: the nearest entry at or before the e-mail's own entry
 // (searchStart) whose name is the URL's bytes, each byte taken as one unit. Few references to a

@@ -108,8 +108,10 @@ class COlmItemReader {
     // e-mail's own entry index less one); their content is kept within the message's attachment
     // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created or
     // the message is longer than kMimeMaxMessageFileSize: nothing is written then), 0 for a null
-    // record. Exceptions of ReadEntry and of writing pass; a text too long to be stored whole
-    // throws CMemoryException before anything is written.
+    // record. An attachment whose member cannot be read (its data runs past the end of the file,
+    // its sizes cannot be true, or the read fails) is listed without its content. Exceptions of
+    // writing pass; a text too long to be stored whole throws CMemoryException before anything is
+    // written.
     int WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                         std::uint64_t searchStart, const std::u16string& olmPath,
                         bool mboxMode = false, CFile* mboxFile = nullptr);

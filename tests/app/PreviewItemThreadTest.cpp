@@ -3,6 +3,7 @@
 #include "app/ShownText.h"
 #include "app/ViewerMessagePage.h"
 #include "app/WorkingFolder.h"
+#include "mime/MimeBody.h"
 #include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
@@ -43,6 +44,9 @@ class PreviewItemThreadTest : public ::testing::Test {
         const int result = preview.Run(request);
         m_strMessage = Utf16ToUtf8(preview.MessagePath());
         m_strLeftOut = Utf16ToUtf8(preview.LeftOutLine());
+        m_strUnread.clear();
+        for (const std::u16string& line : preview.UnreadAttachmentLines())
+            m_strUnread.push_back(Utf16ToUtf8(line));
         return result;
     }
     std::u16string TempPath() const { return Utf8ToUtf16(m_temp.Path()); }
@@ -55,6 +59,7 @@ class PreviewItemThreadTest : public ::testing::Test {
     CPreviewEventSink m_sink;
     std::string m_strMessage;
     std::string m_strLeftOut;
+    std::vector<std::string> m_strUnread; // the log lines of attachments that were not read
 };
 
 TEST_F(PreviewItemThreadTest, EmailBecomesAMessageFileWithItsAttachmentNames) {
@@ -295,6 +300,97 @@ TEST_F(PreviewItemThreadTest, UnreadableOrDamagedMembersShowExceptionThrown) {
     EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
 }
 
+// Writes into folder a copy cut short inside an attachment's data, its members deflated or
+// stored: the attachment's header, written like the real export's, claims 300,000 bytes, and the
+// file ends a few kilobytes later, after the e-mail. The e-mail names an attachment that is whole,
+// then the cut one `references` times. Returns the archive's path, empty when it was not written.
+static std::string WriteCutAttachmentArchive(const CScratchFolder& folder,
+                                             const std::string& method, int references) {
+    const char* const script = R"(import random, sys, zlib
+sys.path.insert(0, sys.argv[3])
+from olmgen import OlmWriter
+data = random.Random(7).randbytes(300000)
+if sys.argv[2] == 'deflate':
+    squeeze = zlib.compressobj(6, zlib.DEFLATED, -15)
+    written = squeeze.compress(data) + squeeze.flush()
+else:
+    written = data
+cut = b'<messageAttachment OPFAttachmentName="cut.bin" OPFAttachmentURL="Local/Inbox/att/cut.bin"/>'
+w = OlmWriter(sys.argv[1])
+w.folder('Local/Inbox/')
+w.add('Local/Inbox/att/good.txt', b'good content')
+w.add('Local/Inbox/att/cut.bin', data, method=sys.argv[2], data_override=written[:4000])
+w.add('Local/Inbox/mail.xml', b'<emails><email><OPFMessageCopySubject>Cut</OPFMessageCopySubject>'
+      b'<OPFMessageCopyHTMLBody>&lt;p&gt;see the attachments&lt;/p&gt;</OPFMessageCopyHTMLBody>'
+      b'<OPFMessageCopyAttachmentList>'
+      b'<messageAttachment OPFAttachmentName="good.txt" OPFAttachmentURL="Local/Inbox/att/good.txt"/>'
+      + cut * int(sys.argv[4]) + b'</OPFMessageCopyAttachmentList></email></emails>')
+w.close(central_directory=False)
+)";
+    std::ofstream(folder.File("cut.py")) << script;
+    const std::string archive = folder.File(method + ".olm");
+    const std::string command = "python3 '" + folder.File("cut.py") + "' '" + archive + "' " +
+                                method + " '" QOLM_TOOLS_DIR "' " + std::to_string(references);
+    return std::system(command.c_str()) == 0 ? archive : std::string();
+}
+
+// The scan of such a copy lists the e-mail and says the archive is cut short. The e-mail's
+// preview shows it with the cut attachment listed without its content, and the log names the
+// attachment that could not be read. The other attachment keeps its content.
+TEST_F(PreviewItemThreadTest, AnAttachmentCutShortIsListedWithoutItsContentAndLogged) {
+    CScratchFolder folder;
+    for (const char* method : {"stored", "deflate"}) {
+        SCOPED_TRACE(method);
+        m_archive = WriteCutAttachmentArchive(folder, method, 1);
+        ASSERT_FALSE(m_archive.empty());
+        m_reader.m_ZipReader.ClearEntries();
+        ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)),
+                  OlmScanOutcome::CutShort);
+        ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 4u); // folder, good, cut, e-mail
+        qolm::CleanTempFolder(TempPath());
+        m_sink = CPreviewEventSink();
+
+        EXPECT_EQ(Preview(3, 0), 1);
+        EXPECT_EQ(m_sink.attachments, (std::vector<std::string>{"good.txt", "cut.bin"}));
+        ASSERT_FALSE(m_strMessage.empty());
+        EXPECT_EQ(m_sink.events.back(), "page " + m_strMessage);
+        EXPECT_EQ(m_strUnread,
+                  (std::vector<std::string>{
+                      "Attachment \"cut.bin\" not read: its member Local/Inbox/att/cut.bin is cut "
+                      "short or damaged; the preview lists it without its content."}));
+
+        std::ifstream file(m_strMessage, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), {});
+        CMimeBody message;
+        ASSERT_EQ(message.Load(text.data(), text.size()), std::int64_t(text.size()));
+        ASSERT_EQ(message.GetParts().size(), 3u); // the body, then the two attachments
+        const CMimeBody& good = **std::next(message.GetParts().begin());
+        const CMimeBody& cut = **std::next(message.GetParts().begin(), 2);
+        EXPECT_EQ(good.GetParameter("Content-Type", "name"), "good.txt");
+        ASSERT_NE(good.GetContent(), nullptr);
+        EXPECT_EQ(std::string(good.GetContent(), good.GetContentLength()), "good content");
+        EXPECT_EQ(cut.GetParameter("Content-Type", "name"), "cut.bin");
+        EXPECT_EQ(cut.GetContentLength(), 0u);
+    }
+}
+
+// An e-mail that names the cut member again and again: the log names the first hundred and counts
+// the rest in one line; the preview lists them all.
+TEST_F(PreviewItemThreadTest, AnAttachmentCutShortNamedManyTimesIsLoggedUpToAHundredTimes) {
+    CScratchFolder folder;
+    m_archive = WriteCutAttachmentArchive(folder, "deflate", 105);
+    ASSERT_FALSE(m_archive.empty());
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::CutShort);
+
+    EXPECT_EQ(Preview(3, 0), 1);
+    EXPECT_EQ(m_sink.attachments.size(), 106u);
+    EXPECT_EQ(m_sink.events.back(), "page " + m_strMessage);
+    ASSERT_EQ(m_strUnread.size(), 101u);
+    EXPECT_EQ(m_strUnread[99], m_strUnread[0]);
+    EXPECT_EQ(m_strUnread[100], "5 more attachments not read: their members are cut short or "
+                                "damaged; the preview lists them without their content.");
+}
+
 // The hostile archive: 60 KB that name one member of 31,000,000 zero bytes a hundred times, then
 // a member that fills the message's attachment budget exactly. The preview lists every attachment
 // and writes a message file that the viewer reads and shows.
@@ -336,8 +432,8 @@ TEST_F(PreviewItemThreadTest, AnEmailWithTenThousandAttachmentsListsTheFirstAndH
     EXPECT_EQ(m_sink.attachments[0], "00000" + std::string(1496, 'n') + ".pdf");
     EXPECT_EQ(m_sink.attachments[kShownAttachmentNames - 1].substr(0, 5),
               std::to_string(kShownAttachmentNames - 1 + 100000).substr(1));
-    EXPECT_EQ(m_sink.attachments.back(),
-              "[" + std::to_string(10000 - kShownAttachmentNames) + " more attachments are not listed]");
+    EXPECT_EQ(m_sink.attachments.back(), "[" + std::to_string(10000 - kShownAttachmentNames) +
+                                             " more attachments are not listed]");
 }
 
 // An item file past the reader's limit cannot be shown, like one that cannot be read; one at the

@@ -526,14 +526,43 @@ TEST_F(MailMimeWriterTest, ATargetThatCannotBeCreatedIsNotWritten) {
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadPassesItsException) {
+// A member whose data runs past the end of the archive, stored or deflated, is not read: its
+// attachment is listed without its content, the attachments around it keep theirs, and the writer
+// says which it could not read.
+TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadIsListedWithoutItsContent) {
     AddUnreadableEntry(u"Local/att/broken", 10);
-    AddAttachment("Local/att/broken");
+    OlmArchiveEntry cut = m_Reader.m_ZipReader.m_Entries[3]; // deflated, its data cut by one byte
+    cut.Name = m_Reader.m_ZipReader.m_Names.Add(u"Local/att/cut");
+    cut.CompressedSize = fs::file_size(s_dir / "test.olm") - cut.DataOffset + 1;
+    m_Reader.m_ZipReader.m_Entries.push_back(cut);
+    AddAttachment("Local/att/broken", "broken.pdf");
+    AddAttachment("Local/att/one", "one.txt", "text/plain");
+    AddAttachment("Local/att/cut", "cut.txt", "text/plain");
+
     const fs::path out = s_dir / "broken.mht";
     fs::remove(out);
-    EXPECT_THROW(m_Reader.WriteMailAsMime(&m_Record, Utf8ToUtf16(out.string()), 9, Archive()),
-                 CFileException);
-    EXPECT_FALSE(fs::exists(out));
+    CFile file;
+    ASSERT_TRUE(file.Open(Utf8ToUtf16(out.string()),
+                          CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary));
+    std::vector<std::size_t> unread;
+    ASSERT_EQ(WriteMailAsMimeToFile(m_Reader, &m_Record, file, 10, Archive(),
+                                    kMimeMaxAttachmentTotal, &unread),
+              1);
+    file.Close();
+    EXPECT_EQ(unread, (std::vector<std::size_t>{0, 2}));
+
+    const std::string text = ReadAll(out);
+    CMimeBody message;
+    ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+    ASSERT_EQ(message.GetParts().size(), 4u);
+    const std::pair<const char*, const char*> expected[] = {
+        {"broken.pdf", ""}, {"one.txt", "second copy, nearer the mail"}, {"cut.txt", ""}};
+    auto it = std::next(message.GetParts().begin());
+    for (const auto& [name, content] : expected) {
+        const CMimeBody& part = **it++;
+        EXPECT_EQ(part.GetParameter("Content-Type", "name"), name);
+        EXPECT_EQ(Content(part), content) << name;
+    }
 }
 
 TEST_F(MailMimeWriterTest, MembersTooLargeToKeepAreNotRead) {
