@@ -35,12 +35,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 # A fresh work folder per run, removed at the end; a WORK_DIR given by the caller is kept.
-if [ -n "${2:-}" ]; then
-    work=$2
-else
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
+. "$root/bench/work_folder.sh"
+bench_work_folder "${2:-}"
 shift $(( $# < 2 ? $# : 2 ))
 cases=("$@")
 bench=$build/bench/olm-bench
