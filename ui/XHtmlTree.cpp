@@ -192,6 +192,7 @@ void CXHtmlTree::DeleteAllItems() {
     }
     SetDropTarget(wxTreeItemId());
     m_hHotCheck.Unset();
+    ForgetItemUnderPointer(wxTreeItemId());
     // The model first: deleting the window's items must not find stale records.
     m_Model.FreeItemRecords();
     wxTreeCtrl::DeleteAllItems();
@@ -210,8 +211,23 @@ void CXHtmlTree::Delete(const wxTreeItemId& item) {
             mark->Unset();
         }
     }
+    ForgetItemUnderPointer(item);
     m_Model.DeleteItem(ToHandle(item));
     wxTreeCtrl::Delete(item);
+}
+
+void CXHtmlTree::ForgetItemUnderPointer(const wxTreeItemId& removed) {
+#ifdef wxHAS_GENERIC_TREECTRL
+    // The toolkit's tree keeps the item whose button the pointer is over, for its hover look,
+    // and does not forget it when the item is deleted: the next pointer event would redraw the
+    // freed item. An invalid `removed` stands for every item.
+    if (m_underMouse != nullptr &&
+        (!removed.IsOk() || IsWithin(wxTreeItemId(m_underMouse), removed))) {
+        m_underMouse = nullptr;
+    }
+#else
+    (void)removed;
+#endif
 }
 
 bool CXHtmlTree::IsWithin(const wxTreeItemId& item, const wxTreeItemId& top) const {

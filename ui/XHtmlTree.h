@@ -96,6 +96,8 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void SelectDropTarget(const wxTreeItemId& item) { SetDropTarget(item); }
     // True when item is top or lies below it.
     bool IsWithin(const wxTreeItemId& item, const wxTreeItemId& top) const;
+    // Before items go: the toolkit's own hover mark must not outlive the item it names.
+    void ForgetItemUnderPointer(const wxTreeItemId& removed);
     // Told before items go: `top` is the first item of the subtree that is removed, or an invalid
     // item when every item goes. Whoever keeps an item of the tree forgets it there.
     void SetItemsRemovedHandler(std::function<void(const wxTreeItemId& top)> handler) {
