@@ -4,6 +4,7 @@
 // the same text written without the control; the pictures are written into the build folder as
 // direction-grid.png and direction-attachments.png for people to look at.
 #include "ScreenProbe.h"
+#include "UiTestSupport.h"
 #include "ViewerFrameTest.h"
 
 #include "ui/MarrowfieldView.h"
@@ -57,7 +58,7 @@ TEST(DirectionScreenshotTest, AnOverrideInASenderNameReversesNothingAfterIt) {
     wxWindow* rows = grid.GetGridWindow();
     const wxRect shown = rows->GetScreenRect();
     const wxImage screen = screenprobe::Capture(shown);
-    screen.SaveFile("direction-grid.png", wxBITMAP_TYPE_PNG);
+    screen.SaveFile(uitest::ScreenshotFile("direction-grid.png"), wxBITMAP_TYPE_PNG);
     // A cell's rectangle on the screen: the rows' window begins with the first row after the
     // filter row.
     const int top = grid.CellToRect(1, CItemGridModel::kColFrom).y;
@@ -93,7 +94,7 @@ TEST_F(DirectionAttachmentsTest, AnOverrideInAnAttachmentNameCannotHideItsKind) 
 
     const wxRect shown = list.GetScreenRect();
     const wxImage screen = screenprobe::Capture(shown);
-    screen.SaveFile("direction-attachments.png", wxBITMAP_TYPE_PNG);
+    screen.SaveFile(uitest::ScreenshotFile("direction-attachments.png"), wxBITMAP_TYPE_PNG);
     auto itemOnScreen = [&](long item) {
         wxRect rect;
         EXPECT_TRUE(list.GetItemRect(item, rect, wxLIST_RECT_LABEL));
