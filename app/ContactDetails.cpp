@@ -2,6 +2,7 @@
 
 #include "app/FolderListing.h"
 #include "olm/OlmItemReader.h"
+#include "platform/TextConv.h"
 
 #include <iterator>
 #include <string>
@@ -122,8 +123,8 @@ int FillContactDetails(const OlmContactRecord& c, std::vector<ContactDetailRow>&
 }
 
 std::u16string MembersLeftOutLine(const std::u16string& groupName, std::uint64_t leftOut) {
-    return groupName + u": " + Ascii(std::to_string(leftOut)) +
-           u" members not shown: a group shows at most " + Ascii(std::to_string(kMaxGroupMembers)) +
+    return groupName + u": " + DecimalText(leftOut) +
+           u" members not shown: a group shows at most " + DecimalText(kMaxGroupMembers) +
            u" members.";
 }
 

@@ -3,6 +3,8 @@
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -36,11 +38,6 @@ bool OccursAfterFirst(std::u16string_view text, const char16_t* part) {
     return position != std::u16string_view::npos && position > 0;
 }
 
-std::u16string Number(std::uint64_t n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 void SetCell(CItemGridModel::Row& row, int column, std::u16string text,
              int image = CItemGridModel::kNoImage) {
     row.cells[column].text = std::move(text);
@@ -72,33 +69,30 @@ std::u16string ElementsLeftOutLine(const std::u16string& folderName, std::uint64
                                    std::uint64_t files) {
     std::u16string what;
     if (elements > 0)
-        what = Number(elements) + u" items";
+        what = DecimalText(elements) + u" items";
     if (files > 0)
-        what += (what.empty() ? u"" : u" and ") + Number(files) + u" item files";
+        what += (what.empty() ? u"" : u" and ") + DecimalText(files) + u" item files";
     return folderName + u": " + what + u" not listed: a folder lists at most " +
-           Number(kMaxElementRowsPerFolder) + u" contacts, groups and notes.";
+           DecimalText(kMaxElementRowsPerFolder) + u" contacts, groups and notes.";
 }
 
 std::u16string RowTextsCutLine(const std::u16string& folderName, std::uint64_t rows,
                                const RowTextBounds& bounds) {
-    return folderName + u": " + Number(rows) +
+    return folderName + u": " + DecimalText(rows) +
            u" items keep only part of their To, From and Subject: a row keeps at most " +
-           Number(bounds.perRow) + u" characters of them, and " + Number(bounds.perRowPastFolder) +
-           u" once the folder's rows hold " + Number(bounds.perFolder) +
+           DecimalText(bounds.perRow) + u" characters of them, and " +
+           DecimalText(bounds.perRowPastFolder) + u" once the folder's rows hold " +
+           DecimalText(bounds.perFolder) +
            u". The sort, the filter and the report use what is kept.";
 }
 
 namespace {
 
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
 // Cuts a kept text to `length` code units, not within a surrogate pair, and gives back the room
 // the decoding reserved: the row keeps its text for as long as the folder is listed.
 void CutTo(std::u16string& text, std::size_t length) {
     if (text.size() > length) {
-        if (length > 0 && IsHighSurrogate(text[length - 1]))
+        if (length > 0 && U16_IS_LEAD(text[length - 1]))
             --length;
         text.resize(length);
     }
@@ -248,7 +242,7 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
             return;
         }
         ListItemFile(i, kind);
-        m_Sink.SetCaption(folderName + u" [" + Number(m_nRows) + u"]");
+        m_Sink.SetCaption(folderName + u" [" + DecimalText(m_nRows) + u"]");
     });
 
     if (m_nElementsLeftOut > 0 || m_nFilesLeftOut > 0)
@@ -258,11 +252,12 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
     std::u16string caption;
     if (!whole || m_bStopped) {
         // Stop cut the listing short: the rows are not all the folder holds.
-        const std::u16string stopped = folderName + u" [" + Number(m_nRows) + u"] Listing stopped";
+        const std::u16string stopped =
+            folderName + u" [" + DecimalText(m_nRows) + u"] Listing stopped";
         m_Sink.AppendLog(stopped + u": the folder's other items are not listed.");
         caption = stopped + u".";
     } else if (m_nRows > 0) {
-        caption = folderName + u" [" + Number(m_nRows) + u"] Items found. ";
+        caption = folderName + u" [" + DecimalText(m_nRows) + u"] Items found. ";
         m_Sink.AppendLog(caption + u"Click on emails items to see preview.");
     } else {
         m_Sink.AppendLog(u"Select another folder to recover items.");
@@ -328,7 +323,7 @@ void CFolderListing::AddMailRow(std::uint64_t entryIndex, RowKind kind, std::int
     const int priorityImage = mail.Priority == 4   ? kImagePriorityLow
                               : mail.Priority == 2 ? kImagePriorityHigh
                                                    : kImagePriorityNormal;
-    SetCell(row, CItemGridModel::kColNumber, Number(m_nRows + 1), priorityImage);
+    SetCell(row, CItemGridModel::kColNumber, DecimalText(m_nRows + 1), priorityImage);
     SetCell(row, CItemGridModel::kColItemType, u"Email",
             mail.IsRead != 0 ? kImageRead : kImageUnread);
     if (mail.Attachments != nullptr)
@@ -341,7 +336,7 @@ void CFolderListing::AddMailRow(std::uint64_t entryIndex, RowKind kind, std::int
 void CFolderListing::AddContactRow(std::uint64_t entryIndex, RowKind kind, std::int32_t ordinal) {
     const OlmContactRecord& contact = m_Reader.m_ContactRecord;
     CItemGridModel::Row row;
-    SetCell(row, CItemGridModel::kColNumber, Number(m_nRows + 1));
+    SetCell(row, CItemGridModel::kColNumber, DecimalText(m_nRows + 1));
     if (kind == RowKindGroup) {
         // A group's type reads "Email", as it always has in this list.
         SetCell(row, CItemGridModel::kColItemType, u"Email", kImageGroup);

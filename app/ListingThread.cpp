@@ -87,8 +87,8 @@ int ListFolderItemsThreadProc(CMainFrameBase* frame) {
         // Item files too large to be read are passed over as damaged ones are, but the user
         // learns that the folder holds them.
         if (listing.TooLargeCount() > 0)
-            sink.AppendLog(name + u" [" + Utf8ToUtf16(std::to_string(listing.TooLargeCount())) +
-                           u"]" + qolm::kLogItemsTooLarge);
+            sink.AppendLog(name + u" [" + DecimalText(listing.TooLargeCount()) + u"]" +
+                           qolm::kLogItemsTooLarge);
         batch.Flush();
     } catch (...) {
         app.SetRunning(0);

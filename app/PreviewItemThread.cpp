@@ -68,7 +68,7 @@ std::vector<std::u16string> UnreadAttachmentLog(const std::vector<OlmAttachmentR
                         u" is cut short or damaged; the preview lists it without its content.");
     }
     if (unread.size() > kLoggedUnreadAttachments)
-        lines.push_back(Utf8ToUtf16(std::to_string(unread.size() - kLoggedUnreadAttachments)) +
+        lines.push_back(DecimalText(unread.size() - kLoggedUnreadAttachments) +
                         u" more attachments not read: their members are cut short or damaged; the "
                         u"preview lists them without their content.");
     return lines;

@@ -142,7 +142,7 @@ void OnSaveItems(CMainFrameBase& frame) {
     // The checked folders would go to a PST writer here; this program has none, and says so
     // rather than leave the user wondering whether anything was written.
     const std::u16string text =
-        Utf8ToUtf16(std::to_string(checked)) +
+        DecimalText(checked) +
         (checked == 1 ? qolm::kMsgSaveOneFolderChecked : qolm::kMsgSaveFoldersChecked);
     frame.SendLogLine(text);
     qolm::InformUser(frame, text);

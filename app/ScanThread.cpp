@@ -107,8 +107,7 @@ void TellScanOutcome(CMainFrameBase* frame, OlmScanOutcome outcome, std::size_t 
     // learns that the rest is missing.
     std::u16string cutShort;
     if (outcome == OlmScanOutcome::CutShort)
-        cutShort = qolm::kMsgCutShortBefore + Utf8ToUtf16(std::to_string(members)) +
-                   qolm::kMsgCutShortAfter;
+        cutShort = qolm::kMsgCutShortBefore + DecimalText(members) + qolm::kMsgCutShortAfter;
     frame->SendCaption(u"Click on folder to see emails.");
     if (!cutShort.empty())
         frame->SendLogLine(cutShort);

@@ -6,15 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
-
 namespace {
-
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // A character that would break the line or show as nothing useful: drawn as a blank.
 bool BreaksLine(char32_t code) {
@@ -37,11 +29,6 @@ std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
 
 bool IsLineEnd(char byte) {
     return byte == '\n' || byte == '\r';
-}
-
-std::u16string Decimal(std::size_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 // What a control that lays a text out sees of a direction control.
@@ -146,8 +133,7 @@ std::u16string BoundClusters(std::u16string_view text, std::size_t& dropped) {
 }
 
 // ShownLine's cut, with the direction controls that `controls` drops.
-std::u16string CutLine(std::u16string_view text, std::size_t maxChars,
-                       DirectionControls controls) {
+std::u16string CutLine(std::u16string_view text, std::size_t maxChars, DirectionControls controls) {
     // The first maxChars characters are read; what the line drops of them (direction controls,
     // marks past a cluster's bound) still counts, so that no text makes the cut read further.
     std::u16string line;
@@ -160,7 +146,7 @@ std::u16string CutLine(std::u16string_view text, std::size_t maxChars,
             break;
         }
         const char16_t unit = text[at];
-        if (IsHighSurrogate(unit) && at + 1 < text.size() && IsLowSurrogate(text[at + 1])) {
+        if (U16_IS_LEAD(unit) && at + 1 < text.size() && U16_IS_TRAIL(text[at + 1])) {
             const auto code = static_cast<char32_t>(U16_GET_SUPPLEMENTARY(unit, text[at + 1]));
             if (!IsDropped(code, controls))
                 line.append(text.substr(at, 2));
@@ -235,12 +221,13 @@ std::u16string ShownText(const char* text) {
 }
 
 std::u16string ShownTextLeftOutLine(std::size_t leftOut) {
-    return u"[" + Decimal(leftOut) +
+    return u"[" + DecimalText(leftOut) +
            (leftOut == 1 ? u" character of this text is not shown]"
                          : u" characters of this text are not shown]");
 }
 
 std::u16string AttachmentsLeftOutLine(std::size_t leftOut) {
-    return u"[" + Decimal(leftOut) +
-           (leftOut == 1 ? u" more attachment is not listed]" : u" more attachments are not listed]");
+    return u"[" + DecimalText(leftOut) +
+           (leftOut == 1 ? u" more attachment is not listed]"
+                         : u" more attachments are not listed]");
 }

@@ -1,5 +1,7 @@
 #include "olm/OlmXmlBuffer.h"
 
+#include "platform/TextConv.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -18,6 +20,12 @@ constexpr std::size_t kParseSlack = 16;
 // A number no character has (past U+10FFFF), and the character that stands for it.
 constexpr std::uint32_t kNoCharacter = 0x110000;
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+
+// Whether a reference's number names a character that a text can hold: not zero (it would end
+// the text where the program copies it), not a surrogate, not past U+10FFFF.
+bool NamesCharacter(std::uint32_t value) {
+    return value != 0 && value < kNoCharacter && !(value >= 0xD800 && value <= 0xDFFF);
+}
 
 bool IsWhite(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -174,7 +182,7 @@ class NestingScanner {
     // reads the text as UTF-8, as one byte otherwise. A zero would end the text where the program
     // copies it, and a surrogate or a number past U+10FFFF is no character at all.
     bool Storable(std::uint32_t value) const {
-        if (value == 0 || value >= kNoCharacter || (value >= 0xD800 && value <= 0xDFFF))
+        if (!NamesCharacter(value))
             return false;
         return m_encoding == Encoding::Utf8 || value <= 0xFF;
     }
@@ -195,24 +203,9 @@ class NestingScanner {
                 end = lowEnd;
             }
         }
-        if (value == 0 || value >= kNoCharacter || (value >= 0xD800 && value <= 0xDFFF))
+        if (!NamesCharacter(value))
             value = kReplacementCharacter;
-        unsigned char* out = p;
-        if (value < 0x80) {
-            *out++ = static_cast<unsigned char>(value);
-        } else if (value < 0x800) {
-            *out++ = static_cast<unsigned char>(0xC0 | (value >> 6));
-            *out++ = static_cast<unsigned char>(0x80 | (value & 0x3F));
-        } else if (value < 0x10000) {
-            *out++ = static_cast<unsigned char>(0xE0 | (value >> 12));
-            *out++ = static_cast<unsigned char>(0x80 | ((value >> 6) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (value & 0x3F));
-        } else {
-            *out++ = static_cast<unsigned char>(0xF0 | (value >> 18));
-            *out++ = static_cast<unsigned char>(0x80 | ((value >> 12) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | ((value >> 6) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (value & 0x3F));
-        }
+        unsigned char* out = p + EncodeUtf8(value, reinterpret_cast<char*>(p));
         // Every reference spends at least as many bytes as the UTF-8 of what it names.
         std::memset(out, 0, static_cast<std::size_t>(end - out));
         m_filled = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,13 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD (EF BF BD).
 std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Writes the UTF-8 of the code point cp (at most U+10FFFF, no surrogate) at out, which has room for
+// four bytes; returns how many it wrote (1 to 4).
+std::size_t EncodeUtf8(char32_t cp, char* out);
+
+// value in decimal digits, without grouping: the program writes every number of its texts so.
+std::u16string DecimalText(std::uint64_t value);
 
 // Windows-1252 to UTF-16 and back. Every byte has a code unit: the five bytes 1252 leaves
 // undefined (81, 8D, 8F, 90, 9D) become U+0081 ... U+009D, so any byte string survives the round
