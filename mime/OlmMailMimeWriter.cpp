@@ -222,8 +222,8 @@ namespace {
 // The message of a (non-null) record, stored whole; `written` receives its length. The members
 // are read from the reader's open file, not under the archive's path.
 std::unique_ptr<char[]> ComposeMessage(COlmItemReader& reader, OlmMailRecord* record,
-                                       std::uint64_t searchStart, const std::u16string& /*olmPath*/,
-                                       std::uint64_t attachmentBudget, std::uint64_t& written,
+                                       std::uint64_t searchStart, std::uint64_t attachmentBudget,
+                                       std::uint64_t& written,
                                        std::vector<std::size_t>* unread = nullptr) {
     const bool encode = reader.m_bEncodeHeaders != 0;
     CMimeMessage message;
@@ -309,14 +309,14 @@ std::unique_ptr<char[]> ComposeMessage(COlmItemReader& reader, OlmMailRecord* re
 
 int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
                                 const std::u16string& path, std::uint64_t searchStart,
-                                const std::u16string& olmPath, std::uint64_t attachmentBudget,
+                                const std::u16string& /*olmPath*/, std::uint64_t attachmentBudget,
                                 bool mboxMode, CFile* mboxFile) {
     if (!record)
         return 0;
     // Before the file is opened: a text too long to be stored whole leaves no file at all.
     std::uint64_t written = 0;
     const std::unique_ptr<char[]> buffer =
-        ComposeMessage(reader, record, searchStart, olmPath, attachmentBudget, written);
+        ComposeMessage(reader, record, searchStart, attachmentBudget, written);
 
     if (mboxMode) {
         if (mboxFile)
@@ -334,13 +334,13 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
 }
 
 int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
-                          std::uint64_t searchStart, const std::u16string& olmPath,
+                          std::uint64_t searchStart, const std::u16string& /*olmPath*/,
                           std::uint64_t attachmentBudget, std::vector<std::size_t>* unread) {
     if (!record)
         return 0;
     std::uint64_t written = 0;
     const std::unique_ptr<char[]> buffer =
-        ComposeMessage(reader, record, searchStart, olmPath, attachmentBudget, written, unread);
+        ComposeMessage(reader, record, searchStart, attachmentBudget, written, unread);
     // The viewer would refuse a longer message: the file stays empty.
     if (written > kMimeMaxMessageFileSize)
         return 1;
