@@ -1,6 +1,7 @@
 // The OLM file picked in the toolkit's own file chooser by a path typed into it, as a user who
 // knows where the archive is does it: Open, the "..." button, Ctrl+L, the path, Return. The field
 // shows the path and OK opens the archive.
+#include "ScreenProbe.h"
 #include "UiTestSupport.h"
 
 #include "app/OpenCommand.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace uitest;
 namespace fs = std::filesystem;
@@ -79,8 +81,33 @@ TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
     fs::copy_file(QOLM_REAL_OLM, archive);
 
     enum class Stage { Settings, Chooser, Typed, Done, Closed } stage = Stage::Settings;
-    int seenChooser = 0;
+    const char* stageNames[] = {"settings", "chooser", "typed", "done", "closed"};
+    int shownTicks = 0;
+    int typings = 0;
+    int ticksSinceTyping = 0;
     wxString shownPath;
+    // Ctrl+L, the path, Return, with the pointer on the chooser: without a window manager the
+    // keys go to the window under the pointer. False while the chooser is not yet on top of
+    // every window, drawn where the display placed it.
+    auto typePath = [&](wxFileDialog* chooser) {
+        const std::vector<screenprobe::ShownWindow> shown = screenprobe::ShownWindowsTopFirst();
+        if (shown.empty() || shown.front().widget != chooser->GetHandle() ||
+            shown.front().screen.IsEmpty())
+            return false;
+        const wxRect on = shown.front().screen;
+        wxUIActionSimulator keys;
+        keys.MouseMove(on.GetPosition() + on.GetSize() / 2);
+        Pump(200);
+        keys.Char('l', wxMOD_CONTROL);
+        Pump(500);
+        keys.Char('a', wxMOD_CONTROL);
+        keys.Text(archive.string().c_str());
+        Pump(500);
+        keys.Char(WXK_RETURN);
+        ++typings;
+        ticksSinceTyping = 0;
+        return true;
+    };
     Step user([&] {
         auto* settings = ShownModal<CTessarinFileSettingDlg>();
         auto* chooser = dynamic_cast<wxFileDialog*>(CModalDialogHook::Topmost());
@@ -91,27 +118,16 @@ TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
             stage = Stage::Chooser;
             ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_BROWSE_OLM));
             return false;
-        case Stage::Chooser: // Ctrl+L, the path, Return, once the chooser has been drawn
-            if (chooser == nullptr || ++seenChooser < 10)
+        case Stage::Chooser: // once the chooser has been on screen for half a second
+            if (chooser == nullptr || ++shownTicks < 10 || !typePath(chooser))
                 return false;
             stage = Stage::Typed;
-            {
-                // Without a window manager the keys go to the window under the pointer: the
-                // chooser, which covers the dialog it was opened from (the toolkit does not
-                // tell wx where it placed it).
-                const wxRect below = settings->GetScreenRect();
-                wxUIActionSimulator keys;
-                keys.MouseMove(below.GetPosition() + below.GetSize() / 2);
-                Pump(200);
-                keys.Char('l', wxMOD_CONTROL);
-                Pump(500);
-                keys.Char('a', wxMOD_CONTROL);
-                keys.Text(archive.string().c_str());
-                Pump(500);
-                keys.Char(WXK_RETURN);
-            }
             return false;
         case Stage::Typed: // back in the settings dialog: the temporary folder, then OK
+            // A chooser still open after five seconds did not get the keys (a loaded machine
+            // draws the first chooser of a session slowly): type again, as its user would.
+            if (chooser != nullptr && ++ticksSinceTyping > 100 && typings < 4)
+                typePath(chooser);
             if (settings == nullptr || chooser != nullptr)
                 return false;
             stage = Stage::Done;
@@ -142,7 +158,9 @@ TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
         [&] {
             return stage == Stage::Closed && (tree->GetCount() == 24u || !platform.boxes.empty());
         },
-        60000));
+        60000))
+        << "stopped at the " << stageNames[static_cast<int>(stage)] << " step, typed " << typings
+        << " times";
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(shownPath, wxString::FromUTF8(archive.string()));
     // The scan's own box only: none that asks for a valid path.

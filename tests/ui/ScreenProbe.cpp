@@ -182,7 +182,6 @@ std::vector<ShownWindow> ShownWindowsTopFirst() {
         stacking.assign(children, children + count);
         XFree(children);
     }
-    XCloseDisplay(display);
 
     std::vector<std::pair<std::ptrdiff_t, ShownWindow>> ranked;
     GListNode* windows = gtk.listToplevels();
@@ -190,12 +189,22 @@ std::vector<ShownWindow> ShownWindowsTopFirst() {
         void* gdkWindow = gtk.isMapped(node->data) ? gtk.widgetWindow(node->data) : nullptr;
         if (gdkWindow == nullptr || gtk.typeHint(node->data) == kTooltipTypeHint)
             continue;
-        const auto at = std::find(stacking.begin(), stacking.end(), gtk.xidOf(gdkWindow));
+        const Window xid = gtk.xidOf(gdkWindow);
+        const auto at = std::find(stacking.begin(), stacking.end(), xid);
         LabelWalk walk{&gtk, {}};
         gtk.forall(node->data, CollectLabels, &walk);
-        ranked.push_back({at - stacking.begin(), ShownWindow{node->data, walk.text}});
+        // Where the display put it: the toolkit does not tell wx where it placed its own dialogs.
+        wxRect screen;
+        XWindowAttributes attributes;
+        Window child = 0;
+        int x = 0, y = 0;
+        if (XGetWindowAttributes(display, xid, &attributes) &&
+            XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            screen = wxRect(x, y, attributes.width, attributes.height);
+        ranked.push_back({at - stacking.begin(), ShownWindow{node->data, walk.text, screen}});
     }
     gtk.listFree(windows);
+    XCloseDisplay(display);
     std::sort(ranked.begin(), ranked.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& entry : ranked)

@@ -21,10 +21,11 @@ bool SamePixels(const wxImage& a, const wxImage& b);
 std::vector<std::string> ShownTooltipTexts();
 
 // A top-level window of the toolkit that is mapped now: its GtkWidget (what wxWindow::GetHandle
-// gives) and the texts of the labels it shows, run together.
+// gives), the texts of the labels it shows, run together, and where it is on the screen.
 struct ShownWindow {
     void* widget;
     std::string texts;
+    wxRect screen;
 };
 
 // The mapped top-level windows but tooltips, in the display's stacking order, the one on top
