@@ -1,5 +1,5 @@
-// Small OLM-like archives written by the tests themselves: plain ZIP local headers, each member
-// stored or deflated, and a central directory, enough for the archive scan to list them.
+// Small OLM-like archives written by the tests themselves: stored (uncompressed) members with
+// plain ZIP local headers and a central directory, enough for the archive scan to list them.
 // Archives of crafted shapes (sizes that lie, copies cut short, large generated folders) come
 // from tools/olmgen.py, which the benches and fuzz corpora use as well.
 #pragma once
@@ -10,13 +10,10 @@
 struct ArchiveMember {
     std::string name;
     std::string data;
-    bool deflated = false; // written with deflate instead of stored as it is
 };
 
-// The archive's bytes. CRCs are left 0: the reader never verifies them.
-std::string ArchiveBytes(const std::vector<ArchiveMember>& members);
-
-// Writes the archive; returns false when the file cannot be written.
+// Writes the archive; returns false when the file cannot be written. CRCs are left 0: the reader
+// never verifies them.
 bool WriteArchive(const std::string& path, const std::vector<ArchiveMember>& members);
 
 // Raw deflate (no header, no checksum) of `data` at zlib's `level`; with finish false the stream
