@@ -3,8 +3,8 @@
 #include "olm/OlmZipReader.h"
 #include "platform/WindowMessages.h"
 #include "tests/olm/ZipReaderTestSupport.h"
-#include "tests/support/MessageBoxRecorder.h"
 #include "tests/platform/FifoTestSupport.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
