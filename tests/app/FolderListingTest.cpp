@@ -3,7 +3,8 @@
 #include "olm/OlmItemReader.h"
 #include "platform/MessageBox.h"
 #include "tests/app/RecordingListingSink.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/platform/TimeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ std::string Address(const std::string& name, const std::string& address) {
 }
 
 // A small archive with the cases the listing must tell apart; indices in the comments.
-std::vector<ZipMember> SampleMembers() {
+std::vector<ArchiveMember> SampleMembers() {
     const std::string first =
         Mail(Element("OPFMessageCopySubject", "One") + Element("OPFMessageGetPriority", "4") +
              Element("OPFMessageGetIsRead", "1") +
@@ -85,8 +86,8 @@ std::vector<ZipMember> SampleMembers() {
 
 class FolderListingTest : public ::testing::Test {
   protected:
-    void Open(const std::vector<ZipMember>& members) {
-        ASSERT_TRUE(WriteStoredZip(m_folder.File("sample.olm"), members));
+    void Open(const std::vector<ArchiveMember>& members) {
+        ASSERT_TRUE(WriteArchive(m_folder.File("sample.olm"), members));
         ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_folder.File("sample.olm"))),
                   OlmScanOutcome::Completed);
         ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), members.size());
@@ -403,7 +404,7 @@ TEST(FolderListingRulesTest, KeepRowTextsCutsTheLongestTextsToTheBudget) {
 // bound each row keeps a little, and the log says once how many rows were cut.
 TEST_F(FolderListingTest, RowTextsStayWithinTheRowAndFolderBoundsAndTheLogSaysHowManyWereCut) {
     const char* subjects[] = {"0123456789AB", "short", "abcdefghijkl", "ABCDEFGHIJKL", "ok"};
-    std::vector<ZipMember> members{{"F/", ""}};
+    std::vector<ArchiveMember> members{{"F/", ""}};
     for (const char* subject : subjects)
         members.push_back({"F/message_" + std::string(subject) + ".xml",
                            Mail(Element("OPFMessageCopySubject", subject))});
@@ -470,7 +471,7 @@ TEST_F(FolderListingTest, ARealSizedAddressBookListsWhole) {
 }
 
 TEST_F(FolderListingTest, ProgressEveryTenItemFilesAndTheCountAtTheEnd) {
-    std::vector<ZipMember> members{{"F/", ""}};
+    std::vector<ArchiveMember> members{{"F/", ""}};
     for (int i = 0; i < 25; ++i)
         members.push_back({"F/message_" + std::to_string(i) + ".xml", Mail("")});
     Open(members);

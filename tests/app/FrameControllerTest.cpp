@@ -6,7 +6,8 @@
 #include "platform/NativeName.h"
 #include "platform/WindowMessages.h"
 #include "tests/app/PreviewTestSupport.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,46 +56,35 @@ class RecordingView : public IFrameView {
     std::function<void()> onPump;
 };
 
-struct Box {
-    std::u16string text;
-    unsigned type;
-    void* owner;
-};
-
 class FrameControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_previousBox = SetMessageBoxHandler([this](void* owner, const std::u16string& text,
-                                                    const std::u16string& caption, unsigned type) {
-            EXPECT_EQ(caption, u"Quillmorn OLM to PST(Demo)");
-            boxes.push_back({text, type, owner});
-            return answer;
-        });
         m_previousShell = qolm::SetShellOpenHandler([this](void*, const std::u16string& t) {
             opened.push_back(t);
             return true;
         });
-        char pattern[] = "/tmp/qolm-fc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_temp = pattern;
+        m_temp = m_scratch.Path();
+        ASSERT_FALSE(m_scratch.Path().empty());
         app.m_strTempPath = Utf8ToUtf16(m_temp.string());
     }
     void TearDown() override {
         app.m_Jobs.WaitUntilIdle(5s);
-        SetMessageBoxHandler(m_previousBox);
         qolm::SetShellOpenHandler(m_previousShell);
-        fs::remove_all(m_temp);
     }
     fs::path Working() const { return m_temp / "TessarinOLMTOPSTTmpv2"; }
 
     CAppShared app;
     RecordingView view;
     CFrameController frame{app, view};
-    std::vector<Box> boxes;
+    CMessageBoxRecorder m_recorder{[this](const RecordedBox& box) {
+        EXPECT_EQ(box.caption, u"Quillmorn OLM to PST(Demo)");
+        return answer;
+    }};
+    std::vector<RecordedBox>& boxes = m_recorder.boxes;
     std::vector<std::u16string> opened;
     int answer = IDOK;
+    CScratchFolder m_scratch{"qolm-fc"};
     fs::path m_temp;
-    MessageBoxHandler m_previousBox;
     qolm::ShellOpenHandler m_previousShell;
 };
 
@@ -181,7 +171,7 @@ TEST_F(FrameControllerTest, ClicksRefusedWhileBusy) {
     EXPECT_EQ(frame.OnMessage(UM_PREVIEW_ITEM, 3, 0), 0);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"restore 7"}));
     ASSERT_EQ(boxes.size(), 2u);
-    for (const Box& box : boxes) {
+    for (const RecordedBox& box : boxes) {
         EXPECT_EQ(box.text, u"Please stop the running process to continue the process.");
         EXPECT_EQ(box.type, unsigned(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(box.owner, &view);
@@ -229,9 +219,9 @@ TEST_F(FrameControllerTest, StopAsksOnlyWhileRunning) {
 TEST_F(FrameControllerTest, StopQuestionStandsOnlyWhileTheJobRuns) {
     std::vector<bool> stood;
     auto previous = SetMessageBoxWhileHandler([&](void* owner, const std::u16string& text,
-                                                  const std::u16string&, unsigned type,
+                                                  const std::u16string& caption, unsigned type,
                                                   const std::function<bool()>& holds) {
-        boxes.push_back({text, type, owner});
+        boxes.push_back({text, caption, type, owner});
         stood.push_back(holds());
         app.SetRunning(0); // the job ends while the question is open
         stood.push_back(holds());
@@ -283,7 +273,7 @@ TEST_F(FrameControllerTest, CloseRefusedWhileAnyWorkerLives) {
     release.set_value();
 
     ASSERT_EQ(boxes.size(), 2u);
-    for (const Box& box : boxes)
+    for (const RecordedBox& box : boxes)
         EXPECT_EQ(box.text, u"Please stop the running process to close the application.");
     EXPECT_TRUE(opened.empty());
 }

@@ -11,7 +11,9 @@
 #include "platform/NativeName.h"
 #include "tests/app/FileSizeLimit.h"
 #include "tests/app/RecordingFrame.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +45,12 @@ bool ReadFile(const std::string& path, std::string& out) {
 class FrameJobsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qolm-frame-jobs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_temp = pattern;
+        m_temp = m_scratch.Path();
+        ASSERT_FALSE(m_temp.empty());
         m_app.m_strTempPath = Utf8ToUtf16(m_temp);
         m_frame.settingsOlmPath = Utf8ToUtf16(kArchive);
         InstallArchiveJobs(m_frame);
         InstallSaveCommands(m_frame);
-        m_previousBox = SetMessageBoxHandler(
-            [this](void*, const std::u16string& text, const std::u16string&, unsigned) {
-                qolm::RunOnUiThread([&] { m_frame.Note("box " + Utf16ToUtf8(text)); });
-                return m_boxAnswer;
-            });
         m_previousShell = qolm::SetShellOpenHandler([this](void*, const std::u16string& target) {
             qolm::RunOnUiThread([&] {
                 m_frame.Note("shell open " + Utf16ToUtf8(target));
@@ -74,10 +70,8 @@ class FrameJobsTest : public ::testing::Test {
             });
     }
     void TearDown() override {
-        SetMessageBoxHandler(m_previousBox);
         qolm::SetFileDialogHandler(m_previousDialog);
         qolm::SetShellOpenHandler(m_previousShell);
-        std::filesystem::remove_all(m_temp);
     }
 
     // Runs the interface thread until no worker is left and nothing is queued.
@@ -112,13 +106,18 @@ class FrameJobsTest : public ::testing::Test {
     CTestUiLoop m_loop;
     CAppShared m_app;
     CRecordingFrame m_frame{m_app};
+    CScratchFolder m_scratch{"qolm-frame-jobs"};
     std::string m_temp;
     std::string m_dialogAnswer;           // the file dialogs' answer, as the file system names it
     int m_boxAnswer = IDOK;               // what every message box answers
     std::vector<std::u16string> m_opened; // what was handed to the desktop to open
-    MessageBoxHandler m_previousBox;
     qolm::FileDialogHandler m_previousDialog;
     qolm::ShellOpenHandler m_previousShell;
+    // Each box is noted on the interface thread, in its order among the frame's effects.
+    CMessageBoxRecorder m_boxes{[this](const RecordedBox& box) {
+        qolm::RunOnUiThread([&] { m_frame.Note("box " + Utf16ToUtf8(box.text)); });
+        return m_boxAnswer;
+    }};
 };
 
 TEST_F(FrameJobsTest, OpenResetsTheWindowsThenScansAndBuildsTheTree) {
@@ -333,22 +332,6 @@ TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {
                        }));
 }
 
-// Raw deflate of text, for members whose header can be made to understate them.
-std::string Deflated(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string out(size, '\0');
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 // Sets the uncompressed size in the local header of the member `name` of a stored archive: the
 // member becomes a deflated one that claims that size.
 void ClaimUncompressedSize(std::string& archive, const std::string& name, std::uint32_t size) {
@@ -365,16 +348,17 @@ void ClaimUncompressedSize(std::string& archive, const std::string& name, std::u
 TEST_F(FrameJobsTest, AListingThatPassesOverItemFilesForTheirSizeSaysHowMany) {
     const std::string mail = "<emails><email><OPFMessageCopySubject>kept</OPFMessageCopySubject>"
                              "</email></emails>";
-    const std::string huge = Deflated(std::string(65u << 20, ' '));
+    const std::string huge = RawDeflate(std::string(65u << 20, ' '), true, Z_BEST_COMPRESSION);
     const std::string path = m_temp + "/large.olm";
-    ASSERT_TRUE(WriteStoredZip(path, {{"Local/", ""},
-                                      {"Local/Inbox/", ""},
-                                      {"Local/Inbox/claims.xml", Deflated(mail)},
-                                      {"Local/Inbox/kept.xml", mail},
-                                      {"Local/Inbox/inflates.xml", huge},
-                                      {"Local/Inbox/damaged.xml", "<emails><email>"},
-                                      {"Local/Empty/", ""},
-                                      {"Local/Empty/claims.xml", Deflated(mail)}}));
+    ASSERT_TRUE(WriteArchive(
+        path, {{"Local/", ""},
+               {"Local/Inbox/", ""},
+               {"Local/Inbox/claims.xml", RawDeflate(mail, true, Z_BEST_COMPRESSION)},
+               {"Local/Inbox/kept.xml", mail},
+               {"Local/Inbox/inflates.xml", huge},
+               {"Local/Inbox/damaged.xml", "<emails><email>"},
+               {"Local/Empty/", ""},
+               {"Local/Empty/claims.xml", RawDeflate(mail, true, Z_BEST_COMPRESSION)}}));
     std::string bytes;
     ASSERT_TRUE(ReadFile(path, bytes));
     ClaimUncompressedSize(bytes, "Local/Inbox/claims.xml", (64u << 20) + 1);

@@ -7,7 +7,7 @@
 #include "platform/TextConv.h"
 #include "tests/app/RecordingListingSink.h"
 #include "tests/app/RecordingTreeSink.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

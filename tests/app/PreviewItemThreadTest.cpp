@@ -9,7 +9,8 @@
 #include "platform/TextConv.h"
 #include "tests/app/PreviewTestSupport.h"
 #include "tests/app/RecordingListingSink.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST_F(PreviewItemThreadTest, AGroupOfMoreMembersThanShownSaysHowManyWereLeftOut
     group += "</OPFGroupCopyMemberList></group></groups>";
     CScratchFolder folder;
     m_archive = folder.File("a.olm");
-    ASSERT_TRUE(WriteStoredZip(
+    ASSERT_TRUE(WriteArchive(
         m_archive, {{"Local/Address Book/", ""}, {"Local/Address Book/Groups.xml", group}}));
     ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
 
@@ -285,7 +286,7 @@ TEST_F(PreviewItemThreadTest, EntriesThatAreNoItemFilesShowOnlyTheHeader) {
 
 TEST_F(PreviewItemThreadTest, UnreadableOrDamagedMembersShowExceptionThrown) {
     CScratchFolder folder;
-    ASSERT_TRUE(WriteStoredZip(
+    ASSERT_TRUE(WriteArchive(
         folder.File("a.olm"),
         {{"F/", ""}, {"F/ok.xml", "<emails><email/></emails>"}, {"F/bad.xml", "<emails><email>"}}));
     ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(folder.File("a.olm"))),
@@ -443,8 +444,8 @@ TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {
                                 "</OPFMessageCopySubject></email></emails>";
     CScratchFolder folder;
     m_archive = folder.File("a.olm");
-    ASSERT_TRUE(WriteStoredZip(m_archive,
-                               {{"F/", ""}, {"F/past.xml", atLimit + " "}, {"F/at.xml", atLimit}}));
+    ASSERT_TRUE(WriteArchive(m_archive,
+                             {{"F/", ""}, {"F/past.xml", atLimit + " "}, {"F/at.xml", atLimit}}));
     ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
     m_reader.m_ZipReader.m_nMaxItemFileSize = atLimit.size();
 
@@ -493,7 +494,7 @@ class PreviewLongTextTest : public PreviewItemThreadTest {
         // The reader takes a raw line end in a text for a blank; a character reference stays one.
         m_strLongText = std::string(600000, 'n') + "&#10;second line";
         m_archive = m_folder.File("long.olm");
-        ASSERT_TRUE(WriteStoredZip(
+        ASSERT_TRUE(WriteArchive(
             m_archive,
             {{"F/", ""},
              {"F/mail.xml", "<emails><email><OPFMessageCopyToAddresses>" + crowd +

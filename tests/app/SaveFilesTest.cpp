@@ -7,6 +7,8 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -202,9 +204,9 @@ TEST(SaveFilePromptTest, CancelAndOverlongPathsLeaveEmptyBuffers) {
 // the dialog itself never asked about. Each case: the user's answers to the replace question and
 // what the request ends with.
 TEST(FileDialogsTest, ReplacingTheFileOfTheCompletedNameIsConfirmed) {
-    char folderTemplate[] = "/tmp/qolm-savedlg-XXXXXX";
-    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
-    const std::string folder = folderTemplate;
+    const CScratchFolder scratch("qolm-savedlg");
+    const std::string folder = scratch.Path();
+    ASSERT_FALSE(folder.empty());
     std::FILE* existing = std::fopen((folder + "/report.HTML").c_str(), "w");
     ASSERT_NE(existing, nullptr);
     std::fclose(existing);
@@ -229,15 +231,12 @@ TEST(FileDialogsTest, ReplacingTheFileOfTheCompletedNameIsConfirmed) {
                 chosen = typed;
                 return ++dialogs <= static_cast<int>(c.answers.size());
             });
-        std::vector<std::u16string> questions;
         std::size_t answered = 0;
-        auto previousBox = SetMessageBoxHandler(
-            [&](void*, const std::u16string& text, const std::u16string& caption, unsigned type) {
-                questions.push_back(text);
-                EXPECT_EQ(caption, kApplicationTitle);
-                EXPECT_EQ(type, MB_YESNO | MB_ICONWARNING);
-                return c.answers.at(answered++);
-            });
+        const CMessageBoxRecorder questions([&](const RecordedBox& box) {
+            EXPECT_EQ(box.caption, kApplicationTitle);
+            EXPECT_EQ(box.type, MB_YESNO | MB_ICONWARNING);
+            return c.answers.at(answered++);
+        });
         qolm::FileDialogRequest request;
         request.kind = qolm::FileDialogRequest::Kind::SaveFile;
         request.defaultExtension = u"HTML";
@@ -247,9 +246,9 @@ TEST(FileDialogsTest, ReplacingTheFileOfTheCompletedNameIsConfirmed) {
             EXPECT_EQ(path, typed + u".HTML");
         }
         EXPECT_EQ(dialogs, c.dialogs);
-        ASSERT_EQ(questions.size(), c.answers.size());
-        EXPECT_EQ(questions[0], u"report.HTML already exists.\nDo you want to replace it?");
-        SetMessageBoxHandler(previousBox);
+        ASSERT_EQ(questions.boxes.size(), c.answers.size());
+        EXPECT_EQ(questions.boxes[0].text,
+                  u"report.HTML already exists.\nDo you want to replace it?");
         qolm::SetFileDialogHandler(previousDialog);
     }
 
@@ -270,12 +269,8 @@ TEST(FileDialogsTest, ReplacingTheFileOfTheCompletedNameIsConfirmed) {
                 chosen = c.returned;
                 return true;
             });
-        int boxes = 0;
-        auto previousBox = SetMessageBoxHandler(
-            [&](void*, const std::u16string&, const std::u16string&, unsigned) {
-                ++boxes;
-                return IDNO;
-            });
+        CMessageBoxRecorder boxes;
+        boxes.answer = IDNO;
         qolm::FileDialogRequest request;
         request.kind = qolm::FileDialogRequest::Kind::SaveFile;
         request.defaultExtension = u"HTML";
@@ -283,11 +278,9 @@ TEST(FileDialogsTest, ReplacingTheFileOfTheCompletedNameIsConfirmed) {
         std::u16string path;
         EXPECT_TRUE(qolm::AskFilePath(request, path));
         EXPECT_EQ(path, c.expected);
-        EXPECT_EQ(boxes, 0);
-        SetMessageBoxHandler(previousBox);
+        EXPECT_EQ(boxes.boxes.size(), 0u);
         qolm::SetFileDialogHandler(previousDialog);
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "platform/MessageBox.h"
 #include "tests/app/RecordingFrame.h"
 #include "tests/app/RecordingTreeSink.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,22 +71,16 @@ class ScanTreeTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(m_scratch.Path().empty());
         m_archive = m_scratch.File("many-folders.olm");
-        std::vector<ZipMember> members;
+        std::vector<ArchiveMember> members;
         for (int i = 0; i < kFolders; ++i)
             members.push_back({FolderName(i), ""});
         members.push_back({"Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/big",
                            std::string(3 * 1024 * 1024, 'x')});
         members.push_back({"Local/Late/", ""});
-        ASSERT_TRUE(WriteStoredZip(m_archive, members));
+        ASSERT_TRUE(WriteArchive(m_archive, members));
         m_frame.settingsOlmPath = Utf8ToUtf16(m_archive);
         InstallArchiveJobs(m_frame);
-        m_previousBox = SetMessageBoxHandler(
-            [this](void*, const std::u16string& text, const std::u16string&, unsigned) {
-                qolm::RunOnUiThread([&] { m_frame.Note("box " + Utf16ToUtf8(text)); });
-                return IDOK;
-            });
     }
-    void TearDown() override { SetMessageBoxHandler(m_previousBox); }
 
     // Open, run until the worker has ended; false when it did not end.
     bool Open() {
@@ -106,7 +102,11 @@ class ScanTreeTest : public ::testing::Test {
     CHookedFrame m_frame{m_app};
     CScratchFolder m_scratch;
     std::string m_archive;
-    MessageBoxHandler m_previousBox;
+    // Each box is noted on the interface thread, in its order among the frame's effects.
+    CMessageBoxRecorder m_boxes{[this](const RecordedBox& box) {
+        qolm::RunOnUiThread([&] { m_frame.Note("box " + Utf16ToUtf8(box.text)); });
+        return IDOK;
+    }};
 };
 
 TEST_F(ScanTreeTest, AScanThatFailsAfterItsFirstFoldersLeavesNoFolderStandingForAnEntryTakenBack) {
@@ -178,11 +178,11 @@ TEST_F(ScanTreeTest, ACopyCutShortKeepsItsFoldersAndIsWarnedOf) {
 TEST_F(ScanTreeTest, AScanWaitsForAWindowThatFallsBehindAndThenHandsOverTheRest) {
     const std::string repeated = m_scratch.File("one-folder-named-again.olm");
     {
-        std::vector<ZipMember> members(kFolders, {"Local/com.microsoft.__Messages/Inbox/", ""});
+        std::vector<ArchiveMember> members(kFolders, {"Local/com.microsoft.__Messages/Inbox/", ""});
         members.push_back({"Local/com.microsoft.__Messages/Inbox/com.microsoft.__Attachments/big",
                            std::string(3 * 1024 * 1024, 'x')});
         members.push_back({"Local/Late/", ""});
-        ASSERT_TRUE(WriteStoredZip(repeated, members));
+        ASSERT_TRUE(WriteArchive(repeated, members));
     }
     const std::size_t inFlight = CFolderTreeFeed::kMaxHandOversInFlight;
     const struct {

@@ -1,7 +1,7 @@
 #include "app/SnapshotFile.h"
 
 #include "platform/File.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,27 +2,22 @@
 // once instead of waiting for a writer that never comes.
 #include "app/ViewerMessagePage.h"
 #include "tests/platform/FifoTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
 TEST(ViewerMessagePageFifoTest, AFifoIsNoMessageFile) {
-    char pattern[] = "/tmp/qolm-viewer-fifo-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    {
-        fifotest::RescuedFifo fifo(folder + "/Tmp1A2B.mht");
-        ASSERT_TRUE(fifo.Made());
-        CViewerMessagePage page;
-        EXPECT_FALSE(LoadViewerMessagePage(fifo.Path(), page));
-        EXPECT_FALSE(fifo.Rescued());
-    }
-    std::filesystem::remove_all(folder);
+    const CScratchFolder folder("qolm-viewer-fifo");
+    ASSERT_FALSE(folder.Path().empty());
+    fifotest::RescuedFifo fifo(folder.File("Tmp1A2B.mht"));
+    ASSERT_TRUE(fifo.Made());
+    CViewerMessagePage page;
+    EXPECT_FALSE(LoadViewerMessagePage(fifo.Path(), page));
+    EXPECT_FALSE(fifo.Rescued());
 }
 
 } // namespace

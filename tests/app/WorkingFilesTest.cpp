@@ -7,7 +7,8 @@
 #include "platform/TextConv.h"
 #include "tests/app/ExpectOursAlone.h"
 #include "tests/app/PreviewTestSupport.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ class WorkingFilesTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(m_scratch.Path().empty());
         const std::string archive = m_scratch.File("mail.olm");
-        ASSERT_TRUE(WriteStoredZip(
+        ASSERT_TRUE(WriteArchive(
             archive, {{"Local/", ""},
                       {"Local/Inbox/", ""},
                       {"Local/Inbox/com.microsoft.__Attachments/note_0000", "attached words"},

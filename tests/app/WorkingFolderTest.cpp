@@ -2,6 +2,7 @@
 #include "platform/NativeName.h"
 #include "platform/TextConv.h"
 #include "tests/app/ExpectOursAlone.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,17 +25,11 @@ namespace {
 class WorkingFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qolm-wf-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_base = pattern;
+        m_scratch.emplace("qolm-wf");
+        ASSERT_FALSE(m_scratch->Path().empty());
+        m_base = m_scratch->Path();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(m_base, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (auto& entry : fs::recursive_directory_iterator(m_base, ec))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_base, ec);
-    }
+    void TearDown() override { m_scratch.reset(); }
     // Each case of a table starts from a new, empty base folder.
     void FreshBase() {
         TearDown();
@@ -76,6 +72,7 @@ class WorkingFolderTest : public ::testing::Test {
         qolm::CleanTempFolder(Base());
     }
 
+    std::optional<CScratchFolder> m_scratch;
     fs::path m_base;
 };
 

@@ -6,6 +6,7 @@
 #include "olm/OlmItemReader.h"
 #include "platform/File.h"
 #include "platform/TextConv.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -95,15 +97,16 @@ std::string Content(const CMimeBody& part) {
 class MailMimeWriterTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        s_dir = fs::temp_directory_path() / ("qolm_mime_writer_" + std::to_string(getpid()));
-        fs::create_directories(s_dir);
+        s_scratch.emplace("qolm_mime_writer");
+        s_dir = s_scratch->Path();
+        ASSERT_FALSE(s_dir.empty());
         std::ofstream(s_dir / "layout.json") << kArchiveLayout;
         const std::string command = "python3 \"" QOLM_TOOLS_DIR "/olmgen.py\" build \"" +
                                     (s_dir / "test.olm").string() + "\" \"" +
                                     (s_dir / "layout.json").string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+    static void TearDownTestSuite() { s_scratch.reset(); }
 
     void SetUp() override {
         ASSERT_EQ(m_Reader.m_ZipReader.ScanArchive(Archive()), OlmScanOutcome::Completed);
@@ -154,6 +157,7 @@ class MailMimeWriterTest : public ::testing::Test {
         m_Record.Attachments = &m_Attachments;
     }
 
+    static std::optional<CScratchFolder> s_scratch;
     static fs::path s_dir;
     COlmItemReader m_Reader;
     OlmMailRecord m_Record;
@@ -161,6 +165,7 @@ class MailMimeWriterTest : public ::testing::Test {
     std::vector<std::unique_ptr<std::string>> m_Urls;
 };
 
+std::optional<CScratchFolder> MailMimeWriterTest::s_scratch;
 fs::path MailMimeWriterTest::s_dir;
 
 } // namespace
@@ -654,9 +659,9 @@ TEST_F(MailMimeWriterTest, MembersPastTheBudgetAreNotRead) {
 // a member that fills the attachment budget exactly. The preview's road: the e-mail's member read,
 // parsed and composed.
 TEST(MailMimeWriterBudgetTest, AMemberNamedAHundredTimesIsKeptOnce) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("qolm_mime_budget_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const CScratchFolder scratch("qolm_mime_budget");
+    const fs::path dir = scratch.Path();
+    ASSERT_FALSE(dir.empty());
     const fs::path archive = dir / "repeats.olm";
     constexpr std::uint64_t kZeros = 31000000;
     constexpr std::uint64_t kLast = kMimeMaxAttachmentTotal - kZeros;
@@ -681,7 +686,6 @@ TEST(MailMimeWriterBudgetTest, AMemberNamedAHundredTimesIsKeptOnce) {
     reader.ClearDocument();
 
     const std::string text = ReadAll(out);
-    fs::remove_all(dir);
     // The budget in base64 lines (57 bytes make 78 characters), and room for the part headers.
     EXPECT_LT(text.size(), kMimeMaxAttachmentTotal / 57 * 78 + 100000);
     const std::vector<StoredPart> parts = StoredParts(text);
@@ -720,9 +724,9 @@ TEST_F(MailMimeWriterTest, MboxModeAppendsToTheOpenFile) {
 // references): the written message holds U+FFFD for each reference that names no character, the
 // one character the pair names, and every text whole after them.
 TEST(MailMimeWriterReferencesTest, TheWrittenMessageKeepsTheTextAfterEveryReference) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("qolm_mime_references_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const CScratchFolder scratch("qolm_mime_references");
+    const fs::path dir = scratch.Path();
+    ASSERT_FALSE(dir.empty());
     const std::string letters(999, 'a');
     const std::string references = "&#0;1&#xD800;2&#x110000;3&#xD83D;&#xDE00;4";
     const std::string expected = letters + "\xEF\xBF\xBD"
@@ -769,5 +773,4 @@ TEST(MailMimeWriterReferencesTest, TheWrittenMessageKeepsTheTextAfterEveryRefere
     }
     reader.FreeMailRecord(record);
     reader.ClearDocument();
-    fs::remove_all(dir);
 }

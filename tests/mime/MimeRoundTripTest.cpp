@@ -4,6 +4,7 @@
 #include "olm/OlmItemReader.h"
 #include "tests/olm/ItemFileNames.h"
 #include "platform/TextConv.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -126,10 +127,10 @@ int RoundTripArchive(const std::string& archive, const fs::path& work) {
 class MimeRoundTripTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_Work = fs::temp_directory_path() / ("qolm_mime_roundtrip_" + std::to_string(getpid()));
-        fs::create_directories(m_Work);
+        m_Work = m_scratch.Path();
+        ASSERT_FALSE(m_Work.empty());
     }
-    void TearDown() override { fs::remove_all(m_Work); }
+    CScratchFolder m_scratch{"qolm_mime_roundtrip"};
     fs::path m_Work;
 };
 

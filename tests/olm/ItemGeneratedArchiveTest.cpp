@@ -2,24 +2,17 @@
 // so the records benchmark and other fixtures built with it measure what they claim to.
 #include "olm/OlmItemReader.h"
 #include "tests/olm/ItemTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
-#include <filesystem>
 #include <string>
 
 using namespace item_test;
 
 namespace {
-
-std::string TempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("qolm-olmxml-") + std::to_string(::getpid()) + "-" + name))
-        .string();
-}
 
 bool RunTool(const std::string& arguments) {
     const std::string command =
@@ -28,12 +21,12 @@ bool RunTool(const std::string& arguments) {
 }
 
 TEST(ItemGeneratedArchiveTest, SampleArchiveMapsBack) {
-    const std::string path = TempPath("sample.olm");
+    const CScratchFolder folder("qolm-olmxml");
+    const std::string path = folder.File("sample.olm");
     ASSERT_TRUE(RunTool("sample '" + path + "'"));
     COlmItemReader reader;
     ASSERT_EQ(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),
               OlmScanOutcome::Completed);
-    std::remove(path.c_str());
 
     auto load = [&](const std::string& name) {
         for (const OlmArchiveEntry& entry : reader.m_ZipReader.m_Entries)
@@ -78,7 +71,8 @@ TEST(ItemGeneratedArchiveTest, SampleArchiveMapsBack) {
 }
 
 TEST(ItemGeneratedArchiveTest, BenchmarkEmailsHaveTheirExactSize) {
-    const std::string path = TempPath("email.xml");
+    const CScratchFolder folder("qolm-olmxml");
+    const std::string path = folder.File("email.xml");
     ASSERT_TRUE(RunTool("email --size 5000 --seed 7 > '" + path + "'"));
     const std::string xml = [&] {
         std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -90,7 +84,6 @@ TEST(ItemGeneratedArchiveTest, BenchmarkEmailsHaveTheirExactSize) {
             std::fclose(file);
         return bytes;
     }();
-    std::remove(path.c_str());
     EXPECT_EQ(xml.size(), 5000u);
     COlmItemReader reader;
     ASSERT_TRUE(Parse(reader, xml));

@@ -313,7 +313,7 @@ TEST(ItemReaderTest, AnElementIsReadAgainAloneFromItsPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        zipreader_test::TempFolder folder;
+        CScratchFolder folder;
         const std::string path = folder.Write("items.xml", c.file);
         COlmItemReader reader;
         ASSERT_EQ(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),
@@ -357,7 +357,7 @@ TEST(ItemReaderTest, PlacesAreKeptForTheFirstChildrenOnly) {
     for (std::size_t i = 1; i <= kMaxXmlElementPlaces + 5; ++i)
         file += "<a n='" + std::to_string(i) + "'/>";
     file += "</r>";
-    zipreader_test::TempFolder folder;
+    CScratchFolder folder;
     const std::string path = folder.Write("items.xml", file);
     COlmItemReader reader;
     ASSERT_EQ(reader.m_ZipReader.ScanArchive(std::u16string(path.begin(), path.end())),

@@ -3,6 +3,7 @@
 // exactly the sizes it gives the reader.
 #include "olm/OlmZipReader.h"
 #include "tests/olm/ZipReaderTestSupport.h"
+#include "tests/support/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,6 @@
 namespace {
 
 using namespace zipreader_test;
-
-// Raw deflate (no header, no checksum) of text; with finish false the stream is flushed to a
-// byte boundary but not ended, so more blocks can follow.
-std::string Deflate(const std::string& text, bool finish = true) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, text.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, finish ? Z_FINISH : Z_FULL_FLUSH), finish ? Z_STREAM_END : Z_OK);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 // Text that compresses, different on every line.
 std::string Lines(std::size_t size) {
@@ -59,7 +44,7 @@ class ZipReaderReadTest : public ::testing::Test {
         EXPECT_EQ(buffer[uncompressed], '\0');
         return std::string(buffer.get(), uncompressed);
     }
-    TempFolder m_folder;
+    CScratchFolder m_folder;
     COlmZipReader m_reader;
 };
 
@@ -76,18 +61,18 @@ TEST_F(ZipReaderReadTest, DeflatedMembersComeBackWhole) {
     for (std::size_t size : {300u, 20000u, 400000u}) {
         SCOPED_TRACE(size);
         const std::string text = Lines(size);
-        const std::string packed = Deflate(text);
+        const std::string packed = RawDeflate(text);
         const std::uint64_t at = Open(packed, "PK\x03\x04" + std::string(40000, 'z'));
         EXPECT_EQ(Read(at, packed.size(), text.size()), text);
     }
-    EXPECT_LT(Deflate(Lines(300)).size(), 16384u);
-    EXPECT_GT(Deflate(Lines(400000)).size(), 16384u);
+    EXPECT_LT(RawDeflate(Lines(300)).size(), 16384u);
+    EXPECT_GT(RawDeflate(Lines(400000)).size(), 16384u);
 }
 
 TEST_F(ZipReaderReadTest, DamagedStreamKeepsItsGoodBeginning) {
     // A complete first block, then bytes that start a block of the reserved type.
     const std::string good = Lines(30000);
-    const std::string packed = Deflate(good, false) + std::string(64, '\xFF');
+    const std::string packed = RawDeflate(good, false) + std::string(64, '\xFF');
     const std::uint64_t at = Open(packed);
     const std::string content = Read(at, packed.size(), good.size() + 5000);
     EXPECT_EQ(content.substr(0, good.size()), good);
@@ -96,7 +81,7 @@ TEST_F(ZipReaderReadTest, DamagedStreamKeepsItsGoodBeginning) {
 
 TEST_F(ZipReaderReadTest, StreamShorterThanClaimedLeavesZeros) {
     const std::string text = Lines(1000);
-    const std::string packed = Deflate(text);
+    const std::string packed = RawDeflate(text);
     const std::uint64_t at = Open(packed);
     const std::string content = Read(at, packed.size(), 1500);
     EXPECT_EQ(content.substr(0, 1000), text);
@@ -106,7 +91,7 @@ TEST_F(ZipReaderReadTest, StreamShorterThanClaimedLeavesZeros) {
 TEST_F(ZipReaderReadTest, OutputBeyondTheClaimedSizeKeepsOnlyWholeWindows) {
     // 50,000 bytes inflate in 16 KB windows; only the first window fits 20,000 bytes.
     const std::string text = Lines(50000);
-    const std::string packed = Deflate(text);
+    const std::string packed = RawDeflate(text);
     const std::uint64_t at = Open(packed);
     const std::string content = Read(at, packed.size(), 20000);
     EXPECT_EQ(content.substr(0, 16384), text.substr(0, 16384));
@@ -140,7 +125,7 @@ TEST_F(ZipReaderReadTest, AHeaderStatingLessThanItsDataStopsTheReadingOnceNothin
         state ^= state << 5;
         c = "0123456789abcdef"[state & 15];
     }
-    const std::string packed = Deflate(digits);
+    const std::string packed = RawDeflate(digits);
     ASSERT_GT(packed.size(), 4u << 20);
     const std::uint64_t at = Open(packed);
     const struct {
@@ -164,14 +149,14 @@ TEST_F(ZipReaderReadTest, AHeaderStatingLessThanItsDataStopsTheReadingOnceNothin
 }
 
 TEST_F(ZipReaderReadTest, EqualSizesMeanStoredWhateverTheData) {
-    const std::string packed = Deflate(Lines(500));
+    const std::string packed = RawDeflate(Lines(500));
     const std::uint64_t at = Open(packed);
     EXPECT_EQ(Read(at, packed.size(), packed.size()), packed);
 }
 
 TEST_F(ZipReaderReadTest, FileEndingInsideDeflatedDataGivesItsBeginning) {
     const std::string text = Lines(100000);
-    const std::string packed = Deflate(text);
+    const std::string packed = RawDeflate(text);
     const std::uint64_t at = Open(packed.substr(0, packed.size() / 2), "");
     const std::string content = Read(at, packed.size(), text.size());
     const std::size_t produced = content.find_last_not_of('\0') + 1;
@@ -207,7 +192,7 @@ TEST_F(ZipReaderReadTest, ReadingWithoutAnOpenFileThrows) {
 }
 
 TEST_F(ZipReaderReadTest, SizesThatCannotBeTrueAreRefusedBeforeAllocating) {
-    const std::string packed = Deflate(Lines(2000));
+    const std::string packed = RawDeflate(Lines(2000));
     const std::uint64_t at = Open(packed); // a file of a few hundred bytes
     const struct {
         const char* what;
@@ -248,9 +233,9 @@ TEST_F(ZipReaderReadTest, ItemFilesPastTheLimitAreRefused) {
     const std::string atLimit = Lines(limit);
     const std::string past = Lines(limit + 1);
     const std::string far = std::string(50u << 20, '<'); // inflates 1000 times its size
-    const std::string packedAt = Deflate(atLimit);
-    const std::string packedPast = Deflate(past);
-    const std::string packedFar = Deflate(far);
+    const std::string packedAt = RawDeflate(atLimit);
+    const std::string packedPast = RawDeflate(past);
+    const std::string packedFar = RawDeflate(far);
     const std::uint64_t at = Open(packedAt + packedPast + packedFar + atLimit + past);
     const std::uint64_t pastAt = at + packedAt.size();
     const std::uint64_t farAt = pastAt + packedPast.size();
@@ -293,9 +278,9 @@ TEST_F(ZipReaderReadTest, ItemFilePiecesAreTheBytesOfTheItemFile) {
     constexpr std::uint64_t limit = 100000;
     m_reader.m_nMaxItemFileSize = limit;
     const std::string text = Lines(90000);
-    const std::string packed = Deflate(text);
-    const std::string damaged = Deflate(Lines(30000), false) + std::string(64, '\xFF');
-    const std::string past = Deflate(Lines(limit + 1));
+    const std::string packed = RawDeflate(text);
+    const std::string damaged = RawDeflate(Lines(30000), false) + std::string(64, '\xFF');
+    const std::string past = RawDeflate(Lines(limit + 1));
     const std::uint64_t at = Open(packed + damaged + past + text);
     const std::uint64_t damagedAt = at + packed.size();
     const std::uint64_t pastAt = damagedAt + damaged.size();

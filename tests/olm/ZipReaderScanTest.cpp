@@ -4,6 +4,7 @@
 #include "platform/WindowMessages.h"
 #include "tests/olm/ZipReaderTestSupport.h"
 #include "tests/platform/FifoTestSupport.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ const char kEdgeArchive[] = R"({"members": [
 ]})";
 
 TEST(ZipReaderScanTest, GeneratedEdgeArchiveListsEveryMemberWithItsSizes) {
-    TempFolder folder;
+    CScratchFolder folder;
     const GeneratedArchive archive = Generate(folder, "edge", kEdgeArchive);
     ASSERT_EQ(archive.members.size(), 14u);
     ASSERT_EQ(archive.members[9].name, "Local/straddle.bin");
@@ -139,7 +140,7 @@ TEST(ZipReaderScanTest, GeneratedEdgeArchiveListsEveryMemberWithItsSizes) {
 }
 
 TEST(ZipReaderScanTest, ProgressFollowsEachMemberAndThenEachHeader) {
-    TempFolder folder;
+    CScratchFolder folder;
     // Two plain members of 41 bytes each and nothing else: an 82-byte file.
     const GeneratedArchive archive = Generate(folder, "two", R"({"central_directory": false,
       "members": [{"op": "add", "name": "a", "data": "0123456789", "zip64": false},
@@ -155,7 +156,7 @@ TEST(ZipReaderScanTest, ProgressFollowsEachMemberAndThenEachHeader) {
 }
 
 TEST(ZipReaderScanTest, RejectedCandidatesAreSkippedWholeAndReported) {
-    TempFolder folder;
+    CScratchFolder folder;
     // A signature with flags 0x8000, member a, a signature with a 1025-byte name, member b.
     const GeneratedArchive archive = Generate(folder, "rejected", R"({"central_directory": false,
       "members": [
@@ -178,7 +179,7 @@ TEST(ZipReaderScanTest, RejectedCandidatesAreSkippedWholeAndReported) {
 }
 
 TEST(ZipReaderScanTest, FileWithoutSignaturesReportsEvery10000Bytes) {
-    TempFolder folder;
+    CScratchFolder folder;
     const std::string path = folder.Write("zeros.olm", std::string(35000, '\0'));
     COlmZipReader reader;
     RecordingTarget target;
@@ -193,7 +194,7 @@ TEST(ZipReaderScanTest, FileWithoutSignaturesReportsEvery10000Bytes) {
 TEST(ZipReaderScanTest, MemberEndingNearABlockEndIsListedOnce) {
     // A 30-byte member (no name, no data) that ends just past the last position where a block
     // holds a whole header: the search goes on after it and never looks at it again.
-    TempFolder folder;
+    CScratchFolder folder;
     const GeneratedArchive archive = Generate(folder, "blockend", R"({"members": [
       {"op": "pad_to", "offset": 1048540},
       {"op": "add", "name": "", "data": "", "zip64": false},
@@ -224,7 +225,7 @@ TEST(ZipReaderScanTest, DataDescriptorOfTheLastMemberIsTakenBeforeTheCentralDire
         layout.replace(layout.find("CD"), 2, cd ? "true" : "false");
         layout.replace(layout.find("DESC"), 4, desc);
         layout.replace(layout.find("DESC"), 4, desc);
-        TempFolder folder;
+        CScratchFolder folder;
         const GeneratedArchive archive = Generate(folder, "desc", layout);
         COlmZipReader reader;
         ASSERT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
@@ -235,7 +236,7 @@ TEST(ZipReaderScanTest, DataDescriptorOfTheLastMemberIsTakenBeforeTheCentralDire
 }
 
 TEST(ZipReaderScanTest, HeaderFieldRulesOfTheEntries) {
-    TempFolder folder;
+    CScratchFolder folder;
     const std::string longestName(1024, 'n');
     const GeneratedArchive archive = Generate(folder, "rules", R"({"members": [
       {"op": "add", "name_hex": "c3a92e786d6c", "data": "utf8 name", "zip64": false},
@@ -278,7 +279,7 @@ TEST(ZipReaderScanTest, EndRecordsAnnouncingImpossiblyManyMembersChangeNothing) 
     // A large archive's end records are asked how many members to expect, to make room for them
     // at once. Here a ZIP64 end record announces 2^62 members (behind a directory signature and
     // a locator that lead to it): the scan lists the members there are, and nothing more.
-    TempFolder folder;
+    CScratchFolder folder;
     const GeneratedArchive archive = Generate(folder, "liar", R"({"central_directory": false,
       "members": [
         {"op": "add", "name": "a", "data": "0123456789", "zip64": false},
@@ -399,7 +400,7 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder folder;
+        CScratchFolder folder;
         std::string members;
         std::string directory;
         for (std::size_t i = 0; i < c.members; ++i) {
@@ -438,7 +439,7 @@ TEST(ZipReaderScanTest, AnnouncedMemberCountIsBelievedOnlyAsFarAsTheDirectoryHol
 }
 
 TEST(ZipReaderScanTest, HeadersCutByTheEndOfTheFile) {
-    TempFolder folder;
+    CScratchFolder folder;
     // A ZIP64 header whose name the end of the file cuts still gives an entry (empty name, the
     // header's sizes); a plain one gives none.
     const GeneratedArchive zip64 = Generate(folder, "cut64", R"({"central_directory": false,
@@ -474,7 +475,7 @@ TEST(ZipReaderScanTest, ScanningAgainAppendsAndReopens) {
 // Files that cannot be listed end the scan with their outcome, the file closed and nothing
 // appended. The scan itself tells the user nothing: its caller does.
 TEST(ZipReaderScanTest, MissingEmptyAndFailingFilesListNothingAndSayWhy) {
-    TempFolder folder;
+    CScratchFolder folder;
     const std::string empty = folder.Write("empty.olm", "");
     // Nobody writes to the FIFO: a scan that waited for a writer would never end.
     fifotest::RescuedFifo fifo(folder.File("fifo.olm"));
@@ -504,7 +505,7 @@ TEST(ZipReaderScanTest, MissingEmptyAndFailingFilesListNothingAndSayWhy) {
         Exhausted exhausted;
         if (c.exhaust)
             reader.m_pEntryObserver = &exhausted;
-        BoxRecorder boxes;
+        CMessageBoxRecorder boxes;
         EXPECT_EQ(reader.ScanArchive(std::u16string(c.path.begin(), c.path.end())), c.outcome);
         EXPECT_FALSE(ScanListed(c.outcome));
         EXPECT_FALSE(reader.IsOpen());
@@ -518,7 +519,7 @@ TEST(ZipReaderScanTest, MissingEmptyAndFailingFilesListNothingAndSayWhy) {
 // A file that fails under the scan (here: cut short while it runs) ends the scan with nothing
 // appended and the file closed, like a file that cannot be opened.
 TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
-    TempFolder folder;
+    CScratchFolder folder;
     const GeneratedArchive archive = Generate(folder, "shrinking", kEdgeArchive);
     struct Truncator : RecordingTarget {
         std::string path;
@@ -533,7 +534,7 @@ TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
     COlmZipReader reader;
     reader.m_Entries.push_back(OlmArchiveEntry{u"kept", 1, 2, 3});
     reader.m_hNotifyWnd = &target;
-    BoxRecorder boxes;
+    CMessageBoxRecorder boxes;
     EXPECT_EQ(reader.ScanArchive(std::u16string(archive.path.begin(), archive.path.end())),
               OlmScanOutcome::ReadFailed);
     EXPECT_FALSE(reader.IsOpen());
@@ -547,7 +548,7 @@ TEST(ZipReaderScanTest, FileFailingDuringTheScanEndsItWithNothingAppended) {
 // scan lists what it finds, as always, and marks the archive cut short. Archives whose members all
 // end inside the file are not marked, whatever their end records say or lack.
 TEST(ZipReaderScanTest, OnlyAMemberRunningPastTheEndOfTheFileMarksTheArchiveCutShort) {
-    TempFolder folder;
+    CScratchFolder folder;
     const GeneratedArchive edge = Generate(folder, "edge", kEdgeArchive);
     std::string edgeWithoutDirectory = kEdgeArchive;
     edgeWithoutDirectory.insert(1, R"("central_directory": false, )");
@@ -586,7 +587,7 @@ TEST(ZipReaderScanTest, OnlyAMemberRunningPastTheEndOfTheFileMarksTheArchiveCutS
 // The observer hears of each entry as it joins the list, with its position there; one that throws
 // ends the scan as a failing file does, and its exception leaves the scan.
 TEST(ZipReaderScanTest, EntryObserverIsToldOfEachEntryAsItIsListed) {
-    TempFolder folder;
+    CScratchFolder folder;
     const GeneratedArchive archive = Generate(folder, "edge", kEdgeArchive);
     struct Told {
         std::size_t index;
@@ -631,7 +632,7 @@ TEST(ZipReaderScanTest, EntryObserverIsToldOfEachEntryAsItIsListed) {
 }
 
 TEST(ZipReaderScanTest, GarbageAndTruncatedArchivesScanWithoutHarm) {
-    TempFolder folder;
+    CScratchFolder folder;
     const GeneratedArchive archive = Generate(folder, "whole", kEdgeArchive);
     const std::string bytes = FileBytes(archive.path);
     // Cut inside the member that spans several blocks: the members before it still list and

@@ -40,7 +40,7 @@ std::string Noise(std::size_t size, std::uint32_t state) {
 // An export-like tree of 49 members: folders, item XML files of many sizes (one of several
 // 16 KB chunks, one of several output windows), an empty file, one that does not compress, and a
 // name with a non-ASCII character.
-void WriteTree(const TempFolder& folder) {
+void WriteTree(const CScratchFolder& folder) {
     const fs::path root = fs::path(folder.File("tree")) / "Local";
     const char* folders[] = {"com.microsoft.__Messages/Inbox", "com.microsoft.__Messages/Sent",
                              "com.microsoft.__Contacts/Contacts"};
@@ -60,7 +60,7 @@ void WriteTree(const TempFolder& folder) {
 }
 
 TEST(ZipReaderToolArchiveTest, EveryMemberOfEveryWriterIsListedAndReadsBack) {
-    TempFolder folder;
+    CScratchFolder folder;
     WriteTree(folder);
     const struct {
         const char* writer;

@@ -1,5 +1,6 @@
 #include "platform/File.h"
 #include "tests/platform/FifoTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,13 @@ namespace fs = std::filesystem;
 class FileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qolm-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_scratch.Path();
+        ASSERT_FALSE(m_dir.empty());
     }
-    void TearDown() override { fs::remove_all(m_dir); }
     std::string Write(const std::string& name, const std::string& content) {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return m_scratch.Write(name, content);
     }
+    CScratchFolder m_scratch{"qolm-file"};
     fs::path m_dir;
 };
 

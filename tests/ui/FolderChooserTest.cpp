@@ -56,7 +56,7 @@ void CancelChooser(wxDialog& chooser) {
 }
 
 TEST(FolderChooserTest, StartsInAFolderNamedInLatin1) {
-    const TempFolder temp;
+    const CScratchFolder temp;
     const std::string folder = temp.Path() + "/caf\xE9-dossier";
     ASSERT_TRUE(fs::create_directory(folder));
     const ToolkitMessageBoxes boxes;

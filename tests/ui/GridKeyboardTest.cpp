@@ -93,7 +93,7 @@ class GridKeyboardTest : public ShownFrameTest {
     // Some 300 e-mails, generated into `archives` (apart from the working folder, which Open
     // empties), listed with the pointer, and row 10 previewed: many pages of rows, and still
     // listed in time under valgrind.
-    void ListThreeHundredEMailsAndClickRowTen(const TempFolder& archives) {
+    void ListThreeHundredEMailsAndClickRowTen(const CScratchFolder& archives) {
         const std::string archive = archives.Path() + "/long.olm";
         const std::string command = "python3 '" QOLM_TOOLS_DIR "/olmxml.py' records-bench '" +
                                     archive + "' --count 300 --size 700 --folders 1";
@@ -199,7 +199,7 @@ class GridHomeEndTest : public GridKeyboardTest {
 };
 
 TEST_F(GridHomeEndTest, HomeAndEndSelectAndShowTheFirstAndTheLastRowOfALongFolder) {
-    TempFolder archives;
+    CScratchFolder archives;
     ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
     PressSteps(kHomeEndSteps, std::size(kHomeEndSteps));
 }
@@ -262,7 +262,7 @@ class GridFilterBoxTest : public GridKeyboardTest {
 };
 
 TEST_F(GridFilterBoxTest, KeysInAFilterBoxBeingEditedLeaveTheRowsAndTheTextAlone) {
-    TempFolder archives;
+    CScratchFolder archives;
     ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
     CTessarinGridCtrl* grid = frame->GetGrid();
 
@@ -321,7 +321,7 @@ TEST_F(GridFilterBoxTest, KeysInAFilterBoxBeingEditedLeaveTheRowsAndTheTextAlone
 // A new archive starts with a clean grid: Open empties the filter boxes, what they show too, and
 // the sort, so that the first folder clicked afterwards shows all its rows in their order.
 TEST_F(GridFilterBoxTest, OpenEmptiesTheFilterBoxesAndTheSort) {
-    TempFolder archives;
+    CScratchFolder archives;
     ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
     CTessarinGridCtrl* grid = frame->GetGrid();
 
@@ -411,7 +411,7 @@ class HiddenAllocationCount {
 // Editing a filter box, then scrolling the rows both ways, and editing again: the toolkit does
 // not complain once.
 TEST_F(GridFilterBoxTest, EditingAFilterBoxAndScrollingMakeTheToolkitComplainOfNothing) {
-    TempFolder archives;
+    CScratchFolder archives;
     ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
     CTessarinGridCtrl* grid = frame->GetGrid();
     HiddenAllocationCount complaints;

@@ -65,7 +65,7 @@ class LongTextsTest : public ShownFrameTest {
         return wxString::FromUTF8(Utf16ToUtf8(text));
     }
 
-    TempFolder m_Archives; // apart from the working folder, which Open empties
+    CScratchFolder m_Archives; // apart from the working folder, which Open empties
     std::string m_strArchive;
     std::atomic<int> m_Started{0};
 };

@@ -11,7 +11,8 @@
 #include "app/WorkingFolder.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/CaptionBar.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
@@ -268,7 +269,7 @@ TEST_F(MainRoadTest, OpenWithAPathThatIsGoneChangesNothing) {
     // The dialog stored a path that disappears before Open looks at it again.
     CScratchFolder scratch;
     const std::string gone = scratch.File("gone.olm");
-    ASSERT_TRUE(WriteStoredZip(gone, {{"A/", ""}}));
+    ASSERT_TRUE(WriteArchive(gone, {{"A/", ""}}));
     WhenShown<CTessarinFileSettingDlg>([this, gone](CTessarinFileSettingDlg& dialog) {
         dialog.m_editOlmPath->ChangeValue(wxString::FromUTF8(gone));
         dialog.m_editTempPath->ChangeValue(wxString::FromUTF8(temp.Path()));
@@ -287,7 +288,7 @@ TEST_F(MainRoadTest, OpenWithAPathThatIsGoneChangesNothing) {
 TEST_F(MainRoadTest, DamagedMembersAreSkippedAndAFailedPreviewReportsIt) {
     CScratchFolder scratch;
     const std::string archive = scratch.File("generated.olm");
-    ASSERT_TRUE(WriteStoredZip(
+    ASSERT_TRUE(WriteArchive(
         archive, {{"Local/", ""},
                   {"Local/Inbox/", ""},
                   {"Local/Inbox/message_1.xml",
@@ -336,10 +337,10 @@ TEST_F(MainRoadTest, ACraftedAddressBookListsToTheLimitAndItsGroupShowsItsFirstM
     contacts += "</contacts>";
     CScratchFolder scratch;
     const std::string archive = scratch.File("crafted.olm");
-    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""},
-                                         {"Local/Address Book/", ""},
-                                         {"Local/Address Book/Groups.xml", group},
-                                         {"Local/Address Book/Contacts.xml", contacts}}));
+    ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""},
+                                       {"Local/Address Book/", ""},
+                                       {"Local/Address Book/Groups.xml", group},
+                                       {"Local/Address Book/Contacts.xml", contacts}}));
     Open(archive);
     ClickFolderWithPointer({"Local", "Address Book"});
     CTessarinGridCtrl* grid = frame->GetGrid();
@@ -368,12 +369,12 @@ TEST_F(MainRoadTest, ACraftedAddressBookListsToTheLimitAndItsGroupShowsItsFirstM
 TEST_F(MainRoadTest, StopDuringAListingEndsItAndRefusesClicksMeanwhile) {
     CScratchFolder scratch;
     const std::string archive = scratch.File("big.olm");
-    std::vector<ZipMember> members{{"Local/", ""}, {"Local/Inbox/", ""}};
+    std::vector<ArchiveMember> members{{"Local/", ""}, {"Local/Inbox/", ""}};
     const std::string mail =
         "<emails><email><OPFMessageCopySubject>s</OPFMessageCopySubject></email></emails>";
     for (int i = 0; i < 20000; ++i)
         members.push_back({"Local/Inbox/message_" + std::to_string(i) + ".xml", mail});
-    ASSERT_TRUE(WriteStoredZip(archive, members));
+    ASSERT_TRUE(WriteArchive(archive, members));
     Open(archive);
 
     const wxTreeItemId inbox = FindFolder({"Local", "Inbox"});
@@ -413,10 +414,10 @@ TEST_F(MainRoadTest, StopDuringAListingEndsItAndRefusesClicksMeanwhile) {
 TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
     CScratchFolder scratch;
     const std::string archive = scratch.File("folders.olm");
-    std::vector<ZipMember> members;
+    std::vector<ArchiveMember> members;
     for (int i = 0; i < 30000; ++i)
         members.push_back({"Local/F" + std::to_string(i) + "/", ""});
-    ASSERT_TRUE(WriteStoredZip(archive, members));
+    ASSERT_TRUE(WriteArchive(archive, members));
     FileDialogAnswer answer(Utf8ToUtf16(archive));
     WhenShown<CTessarinFileSettingDlg>([this](CTessarinFileSettingDlg& dialog) {
         dialog.OnBrowseOlmFile();
@@ -500,7 +501,7 @@ TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheO
 TEST_F(MainRoadTest, ARefusedFolderClickLeavesOneFolderHighlightedOnScreen) {
     CScratchFolder scratch;
     const std::string archive = scratch.File("folders.olm");
-    ASSERT_TRUE(WriteStoredZip(
+    ASSERT_TRUE(WriteArchive(
         archive,
         {{"Local/", ""}, {"Local/Inbox/", ""}, {"Local/Drafts/", ""}, {"Local/Sent Items/", ""}}));
     Open(archive);
@@ -544,12 +545,12 @@ TEST_F(MainRoadTest, ARefusedFolderClickLeavesOneFolderHighlightedOnScreen) {
 TEST_F(MainRoadTest, AListingThatRunsOutOfMemoryEndsAndTheNextOneWorks) {
     CScratchFolder scratch;
     const std::string archive = scratch.File("inbox.olm");
-    std::vector<ZipMember> members{{"Local/", ""}, {"Local/Inbox/", ""}};
+    std::vector<ArchiveMember> members{{"Local/", ""}, {"Local/Inbox/", ""}};
     const std::string mail =
         "<emails><email><OPFMessageCopySubject>s</OPFMessageCopySubject></email></emails>";
     for (int i = 0; i < 600; ++i)
         members.push_back({"Local/Inbox/message_" + std::to_string(i) + ".xml", mail});
-    ASSERT_TRUE(WriteStoredZip(archive, members));
+    ASSERT_TRUE(WriteArchive(archive, members));
     Open(archive);
     const std::size_t boxes = platform.boxes.size();
 

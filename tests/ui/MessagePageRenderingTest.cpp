@@ -5,11 +5,11 @@
 #include "ui/QuillmornWebBrowser.h"
 
 #include "ControlsTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/base64.h>
-#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
@@ -45,9 +45,8 @@ class MessagePageRenderingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(EnsureApp());
-        char pattern[] = "/tmp/qolm-render-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_strFolder = pattern;
+        m_strFolder = m_scratch.Path();
+        ASSERT_FALSE(m_strFolder.empty());
         m_pFrame = new wxFrame(nullptr, wxID_ANY, "pages", wxPoint(0, 0), wxSize(800, 400));
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
         for (wxWebView** view : {&m_pAlone, &m_pBuilt}) {
@@ -68,8 +67,6 @@ class MessagePageRenderingTest : public ::testing::Test {
         if (m_pFrame != nullptr)
             m_pFrame->Destroy();
         Pump(20);
-        if (!m_strFolder.empty())
-            wxFileName::Rmdir(m_strFolder, wxPATH_RMDIR_RECURSIVE);
     }
 
     // Shows the message's HTML as a page of its own, as an HTML document: a file would be
@@ -105,6 +102,7 @@ class MessagePageRenderingTest : public ::testing::Test {
         return loads > before ? view->GetCurrentTitle().utf8_string() : std::string();
     }
 
+    CScratchFolder m_scratch{"qolm-render"};
     std::string m_strFolder;
     wxFrame* m_pFrame = nullptr;
     wxWebView* m_pAlone = nullptr;
@@ -274,9 +272,9 @@ TEST(MessagePageParts, ATypeThatIsNotPlainIsServedAsOctetStream) {
 // A part that the page refers to a thousand times is held once, and the page is about as long as
 // the message.
 TEST(PreparedMessagePage, APartReferredToOftenIsHeldOnce) {
-    char pattern[] = "/tmp/qolm-parts-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/often.mht";
+    const CScratchFolder folder("qolm-parts");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.File("often.mht");
     const std::string picture(100 * 1024, '\x7F');
     std::string html = "<p>often</p>";
     for (int i = 0; i < 1000; ++i)
@@ -291,7 +289,6 @@ TEST(PreparedMessagePage, APartReferredToOftenIsHeldOnce) {
     std::ofstream(path, std::ios::binary) << message;
     const CQuillmornWebBrowser::PreparedPage page =
         CQuillmornWebBrowser::PrepareMessagePage(wxString::FromUTF8(path));
-    wxFileName::Rmdir(pattern, wxPATH_RMDIR_RECURSIVE);
     ASSERT_TRUE(page.shown);
     ASSERT_EQ(page.parts.size(), 1u);
     EXPECT_EQ(page.parts[0].data, picture);

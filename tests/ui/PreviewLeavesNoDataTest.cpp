@@ -94,7 +94,7 @@ std::vector<std::string> FilesUnder(const fs::path& folder) {
 }
 
 TEST(PreviewLeavesNoData, UnderAFreshHome) {
-    TempFolder home;
+    CScratchFolder home;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const pid_t child = fork();
     ASSERT_GE(child, 0);

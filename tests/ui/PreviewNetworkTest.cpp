@@ -4,11 +4,11 @@
 #include "ui/TessarinStaticViewer.h"
 
 #include "ControlsTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 #include "ViewerFrameTest.h"
 
 #include <gtest/gtest.h>
 
-#include <wx/filename.h>
 #include <wx/webview.h>
 
 #include <arpa/inet.h>
@@ -182,14 +182,8 @@ class PreviewNetworkTest : public ViewerFrameTest {
             m_Navigations.push_back(event.GetURL());
             event.Skip();
         });
-        char pattern[] = "/tmp/qolm-net-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_strFolder = pattern;
-    }
-    void TearDown() override {
-        ViewerFrameTest::TearDown();
-        if (!m_strFolder.empty())
-            wxFileName::Rmdir(m_strFolder, wxPATH_RMDIR_RECURSIVE);
+        m_strFolder = m_scratch.Path();
+        ASSERT_FALSE(m_strFolder.empty());
     }
     std::string WriteMessage(const std::string& name, const std::string& html) {
         const std::string path = m_strFolder + "/" + name + ".mht";
@@ -207,6 +201,7 @@ class PreviewNetworkTest : public ViewerFrameTest {
         return false;
     }
 
+    CScratchFolder m_scratch{"qolm-net"};
     std::string m_strFolder;
     std::vector<wxString> m_Loaded;
     std::vector<wxString> m_Navigations;

@@ -65,7 +65,7 @@ std::u16string U(const fs::path& path) {
 
 class SelectionDialogsTest : public ::testing::Test {
   protected:
-    TempFolder temp;
+    CScratchFolder temp;
     RecordingPlatform platform;
     DialogAnswers dialogs;
     CJobRunner runner;

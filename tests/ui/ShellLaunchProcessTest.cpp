@@ -188,7 +188,7 @@ TEST(ShellLaunchProcessTest, CloseEndsAtOnceWithOrWithoutABrowser) {
     } cases[] = {{"no browser at all", false}, {"a browser", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        uitest::TempFolder temp;
+        CScratchFolder temp;
         const fs::path root = temp.Path();
         const fs::path bin = root / "bin", empty = root / "empty", home = root / "home";
         const fs::path opened = root / "opened", output = root / "output";

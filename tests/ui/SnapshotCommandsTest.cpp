@@ -11,7 +11,8 @@
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
 #include "tests/app/FileSizeLimit.h"
-#include "tests/app/StoredZip.h"
+#include "tests/support/ArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/OutputWnd.h"
@@ -160,7 +161,7 @@ class SnapshotCommandsTest : public ::testing::Test {
     }
     std::vector<OlmArchiveEntry>& Entries() { return frame->m_OlmReader.m_ZipReader.m_Entries; }
 
-    TempFolder temp;
+    CScratchFolder temp;
     CScratchFolder scratch;
     RecordingPlatform platform;
     DialogScript dialogs;
@@ -507,7 +508,7 @@ TEST_F(SnapshotCommandsTest, SaveChecksThatAFolderIsCheckedThenSaysItWritesNoPst
 
 TEST_F(SnapshotCommandsTest, DamagedSnapshotsEndTheLoadWithAnEmptyWorkspace) {
     const std::string archive = scratch.File("a.olm");
-    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}, {"Local/Inbox/", ""}}));
+    ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""}, {"Local/Inbox/", ""}}));
     std::string good;
     qolm::WriteSnapshot(
         Utf8ToUtf16(archive),
@@ -553,7 +554,7 @@ TEST_F(SnapshotCommandsTest, DamagedSnapshotsEndTheLoadWithAnEmptyWorkspace) {
 // name loads.
 TEST_F(SnapshotCommandsTest, ASnapshotNamingFoldersDeeperThanAnArchiveCanIsDamaged) {
     const std::string archive = scratch.File("a.olm");
-    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}}));
+    ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""}}));
     const auto Repeated = [](const std::u16string& part, std::size_t times) {
         std::u16string text;
         for (std::size_t i = 0; i < times; ++i)
@@ -590,7 +591,7 @@ TEST_F(SnapshotCommandsTest, ASnapshotNamingFoldersDeeperThanAnArchiveCanIsDamag
 
 TEST_F(SnapshotCommandsTest, MissingOrEmptyArchivePathEndsSilentlyAndReadOnlyArchivesLoad) {
     const std::string archive = scratch.File("moved.olm");
-    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}}));
+    ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""}}));
     const auto snapshotOf = [&](const std::u16string& path, const std::string& file) {
         std::string bytes;
         qolm::WriteSnapshot(
@@ -626,7 +627,7 @@ TEST_F(SnapshotCommandsTest, MissingOrEmptyArchivePathEndsSilentlyAndReadOnlyArc
 
 TEST_F(SnapshotCommandsTest, StopDuringTheTreeRebuildKeepsAllEntries) {
     const std::string archive = scratch.File("a.olm");
-    ASSERT_TRUE(WriteStoredZip(archive, {{"Local/", ""}}));
+    ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""}}));
     COlmNamePool names;
     std::vector<OlmArchiveEntry> entries;
     for (int i = 0; i < 30000; ++i)

@@ -330,7 +330,7 @@ wxPoint CentreOf(const wxWindow& window) {
 }
 
 TEST(SearchStopQuestionTest, TheQuestionClosesWithTheSearchAndTheDialogTakesClicks) {
-    const TempFolder temp;
+    const CScratchFolder temp;
     for (const char* name : {"a.olm", "sub/b.olm", "sub/deeper/c.olm"}) {
         const std::filesystem::path file = std::filesystem::path(temp.Path()) / name;
         std::filesystem::create_directories(file.parent_path());

@@ -3,6 +3,7 @@
 #include "ui/UseShGetFileInfo.h"
 
 #include "ControlsTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 #include "ViewerFrameTest.h"
 
 #include <gtest/gtest.h>
@@ -285,9 +286,9 @@ TEST(ViewerText, PlainTextIsEscapedAndThePolicyGoesIntoTheHead) {
 }
 
 TEST(ViewerText, LocalPagesAreReadByTheirByteOrderMark) {
-    char pattern[] = "/tmp/qolm-page-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const CScratchFolder scratch("qolm-page");
+    const std::string folder = scratch.Path();
+    ASSERT_FALSE(folder.empty());
     struct Case {
         std::string bytes;
         const char* expectedUtf8;
@@ -312,7 +313,6 @@ TEST(ViewerText, LocalPagesAreReadByTheirByteOrderMark) {
     EXPECT_FALSE(CQuillmornWebBrowser::ReadLocalPage(folder, html));
     ASSERT_EQ(mkfifo((folder + "/fifo.html").c_str(), 0600), 0);
     EXPECT_FALSE(CQuillmornWebBrowser::ReadLocalPage(folder + "/fifo.html", html)); // at once
-    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 TEST(AttachmentIcons, FollowTheExtensionOnly) {

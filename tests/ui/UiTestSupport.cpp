@@ -45,13 +45,6 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 RecordingPlatform::RecordingPlatform() {
-    m_previousBox = SetMessageBoxHandler([this](void* owner, const std::u16string& text,
-                                                const std::u16string& caption, unsigned type) {
-        boxes.push_back({text, caption, type, owner});
-        return answer;
-    });
-    // A box about a passing state is recorded as an ordinary one.
-    m_previousBoxWhile = SetMessageBoxWhileHandler(nullptr);
     m_previousShell = qolm::SetShellOpenHandler([this](void*, const std::u16string& target) {
         opened.push_back(target);
         return true;
@@ -59,8 +52,6 @@ RecordingPlatform::RecordingPlatform() {
 }
 
 RecordingPlatform::~RecordingPlatform() {
-    SetMessageBoxHandler(m_previousBox);
-    SetMessageBoxWhileHandler(m_previousBoxWhile);
     qolm::SetShellOpenHandler(m_previousShell);
 }
 
@@ -77,18 +68,6 @@ ToolkitMessageBoxes::ToolkitMessageBoxes()
 ToolkitMessageBoxes::~ToolkitMessageBoxes() {
     SetMessageBoxHandler(m_previousBox);
     SetMessageBoxWhileHandler(m_previousBoxWhile);
-}
-
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/qolm-ui-XXXXXX";
-    if (mkdtemp(pattern) != nullptr)
-        m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    if (!m_path.empty())
-        std::filesystem::remove_all(m_path, ec);
 }
 
 CMainFrame* CreateShownFrame(CAppShared& app) {

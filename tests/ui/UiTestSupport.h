@@ -6,6 +6,8 @@
 #include "app/FileDialogs.h"
 #include "app/ShellOpen.h"
 #include "platform/MessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +33,15 @@ void Pump(int ms = 50);
 // Handles events until `done` answers true or `timeoutMs` passes; returns the last answer.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
-struct RecordedBox {
-    std::u16string text;
-    std::u16string caption;
-    unsigned type;
-    void* owner;
-};
-
-// Replaces the message-box and shell handlers for the life of the object.
-class RecordingPlatform {
+// Records the message boxes (see CMessageBoxRecorder) and the shell requests instead of showing
+// or starting them, for the life of the object.
+class RecordingPlatform : public CMessageBoxRecorder {
   public:
     RecordingPlatform();
     ~RecordingPlatform();
-    std::vector<RecordedBox> boxes;
     std::vector<std::u16string> opened;
-    int answer = IDOK; // what every box answers
 
   private:
-    MessageBoxHandler m_previousBox;
-    MessageBoxWhileHandler m_previousBoxWhile;
     qolm::ShellOpenHandler m_previousShell;
 };
 
@@ -63,17 +55,6 @@ class ToolkitMessageBoxes {
   private:
     MessageBoxHandler m_previousBox;
     MessageBoxWhileHandler m_previousBoxWhile;
-};
-
-// A fresh temporary folder, removed with its contents at the end.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& Path() const { return m_path; }
-
-  private:
-    std::string m_path;
 };
 
 // Answers every file or folder dialog with one path for the life of the object.
@@ -106,7 +87,7 @@ class ShownFrameTest : public ::testing::Test {
     // with at least one row.
     void ClickFolderWithPointer(const std::vector<wxString>& path);
 
-    TempFolder temp;
+    CScratchFolder temp{"qolm-ui"};
     RecordingPlatform platform;
     CAppShared app;
     CMainFrame* frame = nullptr;

@@ -1,41 +1,26 @@
-// Small OLM-like archives written by the tests themselves: stored (uncompressed) members with
-// plain ZIP local headers and a central directory, enough for the archive scan to list them.
-#pragma once
+#include "tests/support/ArchiveWriter.h"
+
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
-struct ZipMember {
-    std::string name;
-    std::string data;
-};
+namespace {
 
-namespace zipdetail {
-
-inline void Put16(std::string& out, unsigned value) {
+void Put16(std::string& out, unsigned value) {
     out.push_back(char(value & 0xFF));
     out.push_back(char((value >> 8) & 0xFF));
 }
 
-inline void Put32(std::string& out, std::uint32_t value) {
+void Put32(std::string& out, std::uint32_t value) {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
 
-} // namespace zipdetail
-
-// Writes the archive; returns false when the file cannot be written. CRCs are left 0: the reader
-// never verifies them.
-inline bool WriteStoredZip(const std::string& path, const std::vector<ZipMember>& members) {
-    using zipdetail::Put16;
-    using zipdetail::Put32;
+std::string ArchiveBytes(const std::vector<ArchiveMember>& members) {
     std::string out;
     std::string central;
-    for (const ZipMember& member : members) {
+    for (const ArchiveMember& member : members) {
         const auto offset = static_cast<std::uint32_t>(out.size());
         Put32(out, 0x04034B50);
         Put16(out, 20);   // version needed
@@ -80,29 +65,31 @@ inline bool WriteStoredZip(const std::string& path, const std::vector<ZipMember>
     Put32(out, std::uint32_t(central.size()));
     Put32(out, centralOffset);
     Put16(out, 0);
+    return out;
+}
 
+} // namespace
+
+std::string RawDeflate(const std::string& data, bool finish, int level) {
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::string();
+    std::string out(deflateBound(&stream, data.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, finish ? Z_FINISH : Z_FULL_FLUSH);
+    out.resize(result == (finish ? Z_STREAM_END : Z_OK) ? stream.total_out : 0);
+    deflateEnd(&stream);
+    return out;
+}
+
+bool WriteArchive(const std::string& path, const std::vector<ArchiveMember>& members) {
+    const std::string out = ArchiveBytes(members);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
     const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
     return std::fclose(file) == 0 && written;
 }
-
-// A folder of its own below the system's temporary folder, removed with its files at the end.
-class CScratchFolder {
-  public:
-    CScratchFolder() {
-        char pattern[] = "/tmp/qolm-app-test-XXXXXX";
-        if (char* made = mkdtemp(pattern))
-            m_path = made;
-    }
-    ~CScratchFolder() {
-        if (!m_path.empty())
-            std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
