@@ -86,7 +86,20 @@ class FrameJobsTest : public ::testing::Test {
         const auto start = static_cast<std::ptrdiff_t>(m_frame.effects.size());
         command();
         RunUntilIdle();
-        return Effects(m_frame.effects.begin() + start, m_frame.effects.end());
+        return OneTreeBuilding(Effects(m_frame.effects.begin() + start, m_frame.effects.end()));
+    }
+
+    // The tree feed hands folders over in batches that each hold the interface thread briefly;
+    // how many batches a tree takes depends on the machine's load. A thaw followed at once by
+    // the next batch's freeze is therefore one building of the tree.
+    static Effects OneTreeBuilding(Effects effects) {
+        for (auto it = effects.begin(); it != effects.end() && it + 1 != effects.end();) {
+            if (it->rfind("tree thawed, ", 0) == 0 && *(it + 1) == "tree frozen")
+                it = effects.erase(it, it + 2);
+            else
+                ++it;
+        }
+        return effects;
     }
 
     Effects Open() {
