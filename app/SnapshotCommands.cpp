@@ -5,7 +5,6 @@
 #include "app/FrameTexts.h"
 #include "app/MainFrameBase.h"
 #include "app/OpenCommand.h"
-#include "app/SaveFilePrompt.h"
 #include "app/ScanThread.h"
 #include "app/SnapshotFile.h"
 #include "app/UiDispatch.h"
