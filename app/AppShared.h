@@ -8,7 +8,6 @@
 
 struct CAppShared {
     int m_nAppLook = 0;          // identifier of the look (210 to 215); the frame stores 215
-    int m_bHiColorIcons = 1;     // the output pane's high-colour icon; nothing changes it
     CJobRunner m_Jobs;           // holds m_bRunning and the workers of the long jobs
     std::u16string m_strOlmPath; // OLM file chosen in the file-setting or search dialog
     std::u16string

@@ -179,10 +179,6 @@ CCheckTreeModel::Handle CCheckTreeModel::GetParent(Handle item) const {
     return record ? record->parent : kNoItem;
 }
 
-const std::vector<CCheckTreeModel::Handle>& CCheckTreeModel::Siblings(Handle parent) const {
-    return parent == kNoItem ? m_Roots : Record(parent)->children;
-}
-
 void CCheckTreeModel::SetImage(Handle item, int image) {
     if (m_OnImageChanged) {
         m_OnImageChanged(item, image);
@@ -284,7 +280,7 @@ int CCheckTreeModel::CountCheckedItems() const {
     if (!m_bShowChecks) {
         return 0;
     }
-    // The same visit as NextItemInOrder from the first root item, without its sibling searches.
+    // Every item, depth-first, each one's children taken from its record: no sibling searches.
     int count = 0;
     std::vector<Handle> pending(m_Roots.rbegin(), m_Roots.rend());
     while (!pending.empty()) {
@@ -297,24 +293,6 @@ int CCheckTreeModel::CountCheckedItems() const {
         pending.insert(pending.end(), record->children.rbegin(), record->children.rend());
     }
     return count;
-}
-
-CCheckTreeModel::Handle CCheckTreeModel::NextItemInOrder(Handle item) const {
-    const XHTMLTREEDATA* record = Record(item);
-    if (record == nullptr) {
-        return kNoItem;
-    }
-    if (!record->children.empty()) {
-        return record->children.front();
-    }
-    for (Handle current = item; current != kNoItem; current = GetParent(current)) {
-        const std::vector<Handle>& siblings = Siblings(GetParent(current));
-        auto it = std::find(siblings.begin(), siblings.end(), current);
-        if (it != siblings.end() && it + 1 != siblings.end()) {
-            return *(it + 1);
-        }
-    }
-    return kNoItem;
 }
 
 void CCheckTreeModel::SetOpen(Handle item, bool open) {

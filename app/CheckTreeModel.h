@@ -56,7 +56,6 @@ class CCheckTreeModel {
     void SetTriState(bool triState) { m_bTriState = triState; }
     void SetLocked(bool locked) { m_bLocked = locked; }
     bool GetShowChecks() const { return m_bShowChecks; }
-    bool GetTriState() const { return m_bTriState; }
     bool IsLocked() const { return m_bLocked; }
 
     // Records a new unchecked item below parent (kNoItem: a top-level item), placed after the
@@ -86,14 +85,8 @@ class CCheckTreeModel {
     // What a click on the check box or the space key does: the opposite of the item's check mark.
     // Refused (false) while locked, without check boxes or for an unknown item.
     bool ToggleItem(Handle item);
-    void CheckSubtree(Handle item, bool check);
-    void CheckOneItem(Handle item, bool check);
-    int AdjustAncestorCount(Handle item, int delta);
     // Fully checked items at every level, the root included.
     int CountCheckedItems() const;
-    // Depth-first order: first child, else next sibling, else the next sibling of the nearest
-    // ancestor that has one.
-    Handle NextItemInOrder(Handle item) const;
 
     void SetOpen(Handle item, bool open);
 
@@ -101,8 +94,14 @@ class CCheckTreeModel {
     // The record as it is, counts and all.
     const XHTMLTREEDATA* Record(Handle item) const;
     XHTMLTREEDATA* FindMutable(Handle item);
-    const std::vector<Handle>& Siblings(Handle parent) const;
     void SetImage(Handle item, int image);
+    // The steps of SetItemChecked and DeleteItem. Alone, each leaves the counts of the levels
+    // above wrong: CheckSubtree and CheckOneItem mark items without telling their ancestors, and
+    // AdjustAncestorCount changes one ancestor by what changed below it and returns what the
+    // next level up must take (the change below, and the item's own mark if it changed).
+    void CheckSubtree(Handle item, bool check);
+    void CheckOneItem(Handle item, bool check);
+    int AdjustAncestorCount(Handle item, int delta);
     // Counts every item's descendants and checked descendants again, when insertions left them
     // behind: children before parents, without recursion.
     void UpdateCounts() const;

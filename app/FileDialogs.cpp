@@ -1,6 +1,6 @@
 #include "app/FileDialogs.h"
 
-#include "app/ReplaceableHandler.h"
+#include "platform/ReplaceableHandler.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeName.h"
 

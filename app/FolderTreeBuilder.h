@@ -1,6 +1,7 @@
 // Building the folder tree from an archive's entry list: which member names are folders, how a
 // folder path becomes tree items, and which image each folder gets. The tree itself is reached
-// through IFolderTreeSink, so the window's tree and the bench harness both take the same items.
+// through IFolderTreeSink, so the window's tree, the tests and the bench harness all take the
+// same items.
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
@@ -33,30 +34,6 @@ int FolderImageForName(const std::u16string& name);
 // Whether the archive member of this name stands for a folder: no ".rels", and neither ".xml" nor
 // "com.microsoft.__Attachments" anywhere in the name (case-sensitive tests).
 bool IsFolderEntryName(std::u16string_view name);
-
-// A tree kept as a flat list in insertion order, for consumers without a window (the bench harness,
-// tests). Item handles are 1-based positions in the list.
-class CFolderTreeList : public IFolderTreeSink {
-  public:
-    struct Folder {
-        std::u16string text;
-        int image = 0;
-        std::uint32_t data = 0;
-        std::size_t parent = 0; // 1-based position of the parent, 0 for a root item
-        int depth = 0;          // 0 for a root item
-    };
-    Item InsertRoot(const std::u16string& text) override;
-    Item InsertFolder(Item parent, const std::u16string& text, int image,
-                      std::uint32_t data) override;
-    void Expand(Item parent) override;
-
-    // The texts from below the root down to the folder at this 1-based position, joined by "/";
-    // made when asked for, as a tree of deep folders would hold every path prefix over again.
-    std::u16string PathOf(std::size_t position) const;
-
-    std::vector<Folder> m_Folders;
-    std::vector<std::size_t> m_Expanded; // 1-based positions, one per Expand call
-};
 
 class CFolderTreeBuilder {
   public:

@@ -74,16 +74,6 @@ class CFrameController {
     // Returns the exit code to end the program with, or 0 to stay open.
     int OnClose();
 
-    // The handlers of the private messages; each returns 1 when it has done its work.
-    std::intptr_t OnProgressRange(std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t OnProgressPos(std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t OnSelectOutputTab(std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t OnSetCaption(std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t OnShowViewerPage(std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t OnAppendLog(std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t OnFolderSelected(std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t OnPreviewItem(std::uintptr_t wParam, std::intptr_t lParam);
-
     // Where the help file is looked for (the executable's folder, ending with "/").
     void SetProgramFolder(const std::u16string& folder) { m_strProgramFolder = folder; }
 
@@ -99,6 +89,17 @@ class CFrameController {
     int m_nPreviewRow = 0;             // row id of the row to preview
 
   private:
+    // The handlers of the private messages, reached through OnMessage; each returns 1 when it has
+    // done its work.
+    std::intptr_t OnProgressRange(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnProgressPos(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnSelectOutputTab(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnSetCaption(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnShowViewerPage(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnAppendLog(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnFolderSelected(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnPreviewItem(std::uintptr_t wParam, std::intptr_t lParam);
+
     bool Busy() const;
     int Ask(const std::u16string& text, unsigned type);
 

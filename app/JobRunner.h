@@ -38,8 +38,8 @@ class CJobRunner {
     // after its count drops touch only the count's shared state, which it keeps alive itself.
     bool StartWorker(std::function<void()> work);
 
-    // For tests and shutdown checks off the interface thread: waits until no worker is alive or
-    // the timeout passes; true when none is alive.
+    // For tests and benches, off the interface thread (the program itself never waits for a
+    // worker): waits until no worker is alive or the timeout passes; true when none is alive.
     bool WaitUntilIdle(std::chrono::milliseconds timeout);
 
   private:

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-namespace qolm {
+namespace {
 
+// A filter list of "description\0pattern\0...\0" in the dialog interface's "a|b|c|d" form.
 std::u16string FilterListToDialogFilter(const char16_t* filter) {
     std::u16string out;
     if (filter == nullptr)
@@ -20,7 +21,7 @@ std::u16string FilterListToDialogFilter(const char16_t* filter) {
     return out;
 }
 
-} // namespace qolm
+} // namespace
 
 CSaveFilePrompt::CSaveFilePrompt() {
     std::fill(std::begin(m_szFileName), std::end(m_szFileName), u'\0');
@@ -36,7 +37,7 @@ int CSaveFilePrompt::ChooseSaveFile(const char16_t* filter, const char16_t* defa
     request.kind = qolm::FileDialogRequest::Kind::SaveFile;
     request.owner = nullptr;
     request.title = title ? title : u"";
-    request.filter = qolm::FilterListToDialogFilter(filter);
+    request.filter = FilterListToDialogFilter(filter);
     request.overwritePrompt = true;
     request.defaultExtension = defaultExtension ? defaultExtension : u"";
     std::u16string chosen;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 class CSaveFilePrompt {
   public:
@@ -27,11 +26,3 @@ class CSaveFilePrompt {
     char16_t m_szFileName[kMaxPath];
     char16_t m_szFileTitle[kMaxPath];
 };
-
-// Helpers shared by the save dialogs of the program.
-namespace qolm {
-
-// A filter list of "description\0pattern\0...\0" in the dialog interface's "a|b|c|d" form.
-std::u16string FilterListToDialogFilter(const char16_t* filter);
-
-} // namespace qolm

@@ -1,6 +1,6 @@
 #include "app/ShellOpen.h"
 
-#include "app/ReplaceableHandler.h"
+#include "platform/ReplaceableHandler.h"
 #include "platform/TextConv.h"
 
 #include <cstdio>

@@ -5,7 +5,6 @@
 #include "app/FrameTexts.h"
 #include "app/MainFrameBase.h"
 #include "app/OpenCommand.h"
-#include "app/SaveFilePrompt.h"
 #include "app/ScanThread.h"
 #include "app/SnapshotFile.h"
 #include "app/UiDispatch.h"
@@ -41,6 +40,10 @@ constexpr char16_t kMsgReadFailed[] =
 
 } // namespace
 
+// The workers; 1 after success, 0 otherwise.
+static int SaveSnapshotThreadProc(CMainFrameBase* frame);
+static int LoadSnapshotThreadProc(CMainFrameBase* frame);
+
 void OnSaveSnapshot(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
@@ -59,7 +62,7 @@ void OnLoadSnapshot(CMainFrameBase& frame) {
     frame.Controller().StartJobWorker([window] { LoadSnapshotThreadProc(window); });
 }
 
-int SaveSnapshotThreadProc(CMainFrameBase* frame) {
+static int SaveSnapshotThreadProc(CMainFrameBase* frame) {
     CAppShared& app = frame->App();
     app.SetRunning(1);
 
@@ -210,7 +213,7 @@ int LoadSnapshot(CMainFrameBase* frame, bool& reset) {
 
 } // namespace
 
-int LoadSnapshotThreadProc(CMainFrameBase* frame) {
+static int LoadSnapshotThreadProc(CMainFrameBase* frame) {
     // The scratch entry's name points into the names pool, which the next Open or load empties:
     // it is left empty however the load ends, so that it never points into a pool emptied later.
     struct ScratchEntryReset {

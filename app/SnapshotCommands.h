@@ -8,7 +8,3 @@ class CMainFrameBase;
 // Snapshot "Save" (command 319) and "Load" (command 318), on the interface thread.
 void OnSaveSnapshot(CMainFrameBase& frame);
 void OnLoadSnapshot(CMainFrameBase& frame);
-
-// The workers; 1 after success, 0 otherwise.
-int SaveSnapshotThreadProc(CMainFrameBase* frame);
-int LoadSnapshotThreadProc(CMainFrameBase* frame);

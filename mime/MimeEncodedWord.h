@@ -18,7 +18,6 @@ class CMimeEncodedWord : public CMimeCodeBase {
         m_strCharset = charset ? charset : "";
     }
     const char* GetCharset() const { return m_strCharset.c_str(); }
-    int GetEncoding() const { return m_nEncoding; }
 
   protected:
     int m_nEncoding = 0;

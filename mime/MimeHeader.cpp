@@ -50,12 +50,6 @@ int Clamp(long long v) {
 
 } // namespace
 
-const char* MimeMediaTypeName(int mediaType) {
-    if (mediaType < 0 || mediaType >= MEDIA_UNKNOWN)
-        return "";
-    return kMediaTypeNames[mediaType];
-}
-
 std::string MimeContentTypeForName(const char* name) {
     const char* dot = name ? std::strrchr(name, '.') : nullptr;
     if (dot) {

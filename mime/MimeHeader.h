@@ -21,9 +21,6 @@ enum MimeMediaType {
     MEDIA_UNKNOWN // none of the names above
 };
 
-// The media-type name of an index, "" for MEDIA_UNKNOWN.
-const char* MimeMediaTypeName(int mediaType);
-
 // The content type for a file name by its extension ("application/octet-stream" when none fits).
 std::string MimeContentTypeForName(const char* name);
 

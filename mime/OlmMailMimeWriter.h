@@ -1,4 +1,6 @@
-// The message writer's limits, and the writer with its attachment budget given.
+// The message writer's limits, its entry points besides COlmItemReader::WriteMailAsMime (with an
+// attachment budget of the caller's, into a file already open) and the finder of the members
+// that attachments name.
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"

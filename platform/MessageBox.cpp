@@ -1,15 +1,15 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ReplaceableHandler.h"
+
 #include <cstdio>
-#include <mutex>
 
 const char16_t kApplicationTitle[] = u"Quillmorn OLM to PST(Demo)";
 
 namespace {
 
-std::mutex g_handlerMutex;
-MessageBoxHandler g_handler;
-MessageBoxWhileHandler g_whileHandler;
+qolm::CReplaceableHandler<MessageBoxHandler> g_handler;
+qolm::CReplaceableHandler<MessageBoxWhileHandler> g_whileHandler;
 
 std::string Narrow(const std::u16string& text) {
     // Diagnostic output only: replace what is not ASCII.
@@ -29,45 +29,27 @@ int DefaultHandler(void*, const std::u16string& text, const std::u16string& capt
 } // namespace
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    MessageBoxHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
-    return previous;
+    return g_handler.Set(std::move(handler));
 }
 
 int ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
                    unsigned type) {
-    MessageBoxHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(g_handlerMutex);
-        handler = g_handler;
-    }
+    const MessageBoxHandler handler = g_handler.Get();
     return handler ? handler(owner, text, caption, type)
                    : DefaultHandler(owner, text, caption, type);
 }
 
 MessageBoxWhileHandler SetMessageBoxWhileHandler(MessageBoxWhileHandler handler) {
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    MessageBoxWhileHandler previous = std::move(g_whileHandler);
-    g_whileHandler = std::move(handler);
-    return previous;
+    return g_whileHandler.Set(std::move(handler));
 }
 
 int ShowMessageBoxWhile(void* owner, const std::u16string& text, const std::u16string& caption,
                         unsigned type, const std::function<bool()>& holds) {
-    MessageBoxWhileHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(g_handlerMutex);
-        handler = g_whileHandler;
-    }
+    const MessageBoxWhileHandler handler = g_whileHandler.Get();
     if (handler)
         return handler(owner, text, caption, type, holds);
     if (!holds())
         return IDCANCEL;
     const int answer = ShowMessageBox(owner, text, caption, type);
     return holds() ? answer : IDCANCEL;
-}
-
-int AppMessageBox(const std::u16string& text, unsigned type) {
-    return ShowMessageBox(nullptr, text, kApplicationTitle, type);
 }

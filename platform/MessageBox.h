@@ -1,6 +1,7 @@
-// Modal message boxes without a window toolkit. Code below the window layer (the archive reader,
-// workers) reports through here; the program installs a handler that shows a real box on the
-// interface thread, and tests install one that records and answers.
+// Modal message boxes without a window toolkit. The jobs and commands of app/ and the windows of
+// ui/ ask through here (the archive reader and the MIME library show none); the program installs
+// a handler that shows a real box on the interface thread, and tests install one that records
+// and answers.
 #pragma once
 
 #include <functional>
@@ -45,6 +46,3 @@ MessageBoxWhileHandler SetMessageBoxWhileHandler(MessageBoxWhileHandler handler)
 
 int ShowMessageBoxWhile(void* owner, const std::u16string& text, const std::u16string& caption,
                         unsigned type, const std::function<bool()>& holds);
-
-// The application's own box: no owner, the application title as caption.
-int AppMessageBox(const std::u16string& text, unsigned type = MB_OK | MB_ICONWARNING);

@@ -280,12 +280,6 @@ void CXHtmlTree::ToggleCheck(const wxTreeItemId& item, bool hot) {
     }
 }
 
-void CXHtmlTree::SetEntryIndex(const wxTreeItemId& item, std::uint32_t index) {
-    if (item.IsOk()) {
-        SetItemData(item, new CEntryIndexData(index)); // the control deletes the old data
-    }
-}
-
 std::uint32_t CXHtmlTree::GetEntryIndex(const wxTreeItemId& item) const {
     if (!item.IsOk()) {
         return 0;

@@ -1,6 +1,7 @@
 // The folder tree: a tree control with tri-state check boxes drawn from a state image list. The
-// check counts live in CCheckTreeModel (app/), keyed by the item ids of this window; the item data
-// of the base control stays free for its user, who stores the archive entry index there.
+// check counts live in CCheckTreeModel (app/), keyed by the item ids of this window, so the item
+// data of the base control is free to hold each folder's archive entry index, which the folder
+// tree builder gives it through IFolderTreeSink.
 //
 // Clicks leave the control as blocking messages to INotifyTarget receivers:
 // - UM_FOLDER_SELECTED (wParam 4: on the label, lParam the item id) to the owner window when the
@@ -81,7 +82,6 @@ class CXHtmlTree : public wxTreeCtrl, public IFolderTreeSink {
     void ToggleCheck(const wxTreeItemId& item, bool hot);
 
     // The archive entry index kept in the item's data (0 when none was stored).
-    void SetEntryIndex(const wxTreeItemId& item, std::uint32_t index);
     std::uint32_t GetEntryIndex(const wxTreeItemId& item) const;
 
     // Hit test in the common control's terms (TVHT_* flags).

@@ -9,6 +9,12 @@
 
 namespace {
 
+// Appends an entry name's code units narrowed back to the bytes the archive stores.
+void AppendEntryName(std::string& out, std::u16string_view name) {
+    for (char16_t unit : name)
+        out.push_back(static_cast<char>(unit));
+}
+
 // The listing of a large archive is most of this command's own work: each line is formatted
 // straight into one output buffer, written out in large pieces.
 class ListingWriter {
@@ -99,11 +105,6 @@ bool OpenBenchArchive(COlmZipReader& reader, const char* path) {
     if (why != nullptr)
         std::fprintf(stderr, "olm-bench: %s: %s\n", path, why);
     return ScanListed(outcome);
-}
-
-void AppendEntryName(std::string& out, std::u16string_view name) {
-    for (char16_t unit : name)
-        out.push_back(static_cast<char>(unit));
 }
 
 std::string NarrowEntryName(std::u16string_view name) {

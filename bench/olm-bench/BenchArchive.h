@@ -7,14 +7,12 @@
 #include <string_view>
 #include <vector>
 
-// Scans path into reader with the scan's message boxes sent to stderr as one line. False (after
-// that line) when the archive cannot be scanned.
+// Scans path into reader. A scan that does not complete says why on stderr, in one line. False
+// when the scan failed; a copy cut short is listed up to the cut and answers true.
 bool OpenBenchArchive(COlmZipReader& reader, const char* path);
 
 // An entry name's code units narrowed back to the bytes the archive stores.
 std::string NarrowEntryName(std::u16string_view name);
-// Appends an entry name's code units narrowed back to the bytes the archive stores.
-void AppendEntryName(std::string& out, std::u16string_view name);
 
 // Writes entries to stdout, one per line: index, name (its code units narrowed back to the stored
 // bytes), data offset, compressed size, uncompressed size, tab-separated.

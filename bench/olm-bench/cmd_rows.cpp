@@ -11,6 +11,7 @@
 #include "app/FolderTreeBuilder.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
+#include "tests/app/FolderTreeList.h"
 
 #include <cstdio>
 #include <string>

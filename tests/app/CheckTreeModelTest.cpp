@@ -151,10 +151,31 @@ TEST_F(CheckTreeModelTest, DeletingASubtreeRecountsTheAncestors) {
     EXPECT_FALSE(m_Model.IsItemChecked(R));
 }
 
+// The item after this one in depth-first order below the root: its first child, else the next
+// sibling of itself or of its nearest ancestor that has one.
+Handle NextItemInOrder(const CCheckTreeModel& model, Handle item) {
+    const CCheckTreeModel::XHTMLTREEDATA* record = model.Find(item);
+    if (record == nullptr)
+        return CCheckTreeModel::kNoItem;
+    if (!record->children.empty())
+        return record->children.front();
+    for (Handle current = item;;) {
+        const Handle parent = model.Find(current)->parent;
+        if (parent == CCheckTreeModel::kNoItem)
+            break; // the trees here have one root
+        const std::vector<Handle>& siblings = model.Find(parent)->children;
+        auto it = std::find(siblings.begin(), siblings.end(), current);
+        if (it + 1 != siblings.end())
+            return *(it + 1);
+        current = parent;
+    }
+    return CCheckTreeModel::kNoItem;
+}
+
 TEST_F(CheckTreeModelTest, NextItemInOrderWalksDepthFirst) {
     std::vector<Handle> order;
     for (Handle item = m_Model.GetRootItem(); item != CCheckTreeModel::kNoItem;
-         item = m_Model.NextItemInOrder(item)) {
+         item = NextItemInOrder(m_Model, item)) {
         order.push_back(item);
     }
     EXPECT_EQ(order, (std::vector<Handle>{R, A, A1, A2, B}));

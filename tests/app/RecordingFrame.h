@@ -8,6 +8,7 @@
 #include "app/UiDispatch.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
+#include "tests/app/FolderTreeList.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/FolderTreeBuilder.h"
+#include "tests/app/FolderTreeList.h"
 
 #include <string>
 #include <vector>

@@ -12,7 +12,8 @@ TEST(MessageBox, InstalledHandlerSeesTextCaptionAndTypeAndAnswers) {
             seenType = type;
             return IDYES;
         });
-    EXPECT_EQ(IDYES, AppMessageBox(u"question", MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(IDYES,
+              ShowMessageBox(nullptr, u"question", kApplicationTitle, MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(u"question", seenText);
     EXPECT_EQ(u"Quillmorn OLM to PST(Demo)", seenCaption);
     EXPECT_EQ(unsigned(MB_YESNO | MB_ICONQUESTION), seenType);
@@ -21,8 +22,9 @@ TEST(MessageBox, InstalledHandlerSeesTextCaptionAndTypeAndAnswers) {
 
 TEST(MessageBox, DefaultHandlerDeclinesQuestionsSoUnattendedRunsNeverProceed) {
     auto previous = SetMessageBoxHandler(nullptr);
-    EXPECT_EQ(IDNO, AppMessageBox(u"Do you want to close the application?", MB_YESNO));
-    EXPECT_EQ(IDOK, AppMessageBox(u"note", MB_OK));
+    EXPECT_EQ(IDNO, ShowMessageBox(nullptr, u"Do you want to close the application?",
+                                   kApplicationTitle, MB_YESNO));
+    EXPECT_EQ(IDOK, ShowMessageBox(nullptr, u"note", kApplicationTitle, MB_OK));
     SetMessageBoxHandler(previous);
 }
 

@@ -1,6 +1,6 @@
-// One process-wide function that the program installs and tests replace: the desktop's dialogs
-// and shell are stood in for through it. Reading takes a copy under the lock, so a handler may
-// be replaced while another thread is inside the previous one.
+// One process-wide function that the program installs and tests replace: the message boxes and
+// the desktop's file dialogs and shell are stood in for through it. Reading takes a copy under the
+// lock, so a handler may be replaced while another thread is inside the previous one.
 #pragma once
 
 #include <mutex>
