@@ -1,7 +1,8 @@
 // Files and folders reached through open descriptors instead of through the text of their paths:
 // a folder held open stays the folder that was looked at, whatever another user renames or swaps
 // on its path afterwards, and names made, looked at or removed in it are relative to it. Names are
-// file-system bytes (see NativeName.h). Nothing here follows a link unless it says so.
+// file-system bytes (see NativeName.h). Where a function takes an open folder and a name, a link
+// of that name is never followed; links on a path are followed unless a function says otherwise.
 #pragma once
 
 #include <cstdint>
