@@ -7,12 +7,10 @@
 #include "app/ScanThread.h"
 #include "app/WorkingFolder.h"
 #include "platform/DateTime.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
-#include "platform/NativeName.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
-
-#include <sys/stat.h>
 
 std::u16string JobTimeStamp() {
     SYSTEMTIME now{};
@@ -41,8 +39,7 @@ void OnOpenOlm(CMainFrameBase& frame) {
     if (!frame.AskOpenSettings())
         return;
     const std::u16string path = app.m_strOlmPath;
-    struct stat st;
-    if (path.empty() || stat(Utf16ToNativeName(path).c_str(), &st) != 0) {
+    if (path.empty() || !PathExists(path)) {
         ShowMessageBox(frame.OwnerWindow(), u"Please select valid file path to start process.",
                        kApplicationTitle, MB_OK | MB_ICONINFORMATION);
         return;

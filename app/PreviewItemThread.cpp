@@ -8,11 +8,11 @@
 #include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
 #include "platform/File.h"
+#include "platform/Memory.h"
 #include "platform/NativeName.h"
 #include "platform/TextConv.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -242,7 +242,7 @@ std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
     m_Reader.ClearDocument();
     // The document's millions of small blocks go back to the allocator, which keeps them in this
     // thread's heap; given back to the system, they make room for the page.
-    malloc_trim(0);
+    ReturnFreedMemoryToSystem();
     std::u16string failure;
     if (written) {
         m_strMessagePath = file.Path();

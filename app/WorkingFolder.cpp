@@ -2,17 +2,10 @@
 
 #include "platform/NativeName.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +31,10 @@ constexpr int kMaxAncestors = 256;
 constexpr unsigned kTempNameCount = 0x10000;
 // Working folders a run keeps in hand for its cleans (each holds a descriptor open).
 constexpr std::size_t kMaxUsedFolders = 64;
+// Previews are private mail: the working folder and the viewer's files in it are for their owner
+// alone.
+constexpr unsigned kOwnerOnly = 0700;
+constexpr unsigned kOwnerReadWrite = 0600;
 
 std::u16string WithoutTrailingSlash(std::u16string path) {
     while (path.size() > 1 && path.back() == u'/')
@@ -53,64 +50,28 @@ std::string LeafOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-// A folder opened to be looked at and to have names made or removed in it, never listed: its
-// mode need not let us read it. Links on the way are followed; the folder found is what counts.
-CFd OpenFolderPath(const std::string& path) {
-    return CFd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-// Removes everything below the open folder `dirFd`; `dirFd` is closed here.
-void DeleteContentsAt(int dirFd, int depth) {
-    DIR* dir = fdopendir(dirFd);
-    if (dir == nullptr) {
-        close(dirFd);
-        return;
-    }
-    while (dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        struct stat st;
-        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (depth >= kMaxCleanDepth)
-                continue;
-            const int child =
-                openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0)
-                continue;
-            DeleteContentsAt(child, depth + 1);
-            unlinkat(dirfd(dir), name, AT_REMOVEDIR);
-        } else {
-            // Files and links alike: a link is removed, never followed.
-            unlinkat(dirfd(dir), name, 0);
-        }
-    }
-    closedir(dir);
-}
-
 // Nobody but us (or root) can rename or replace what is in a folder like this: it is ours or
 // root's, and not writable by others, or it has the sticky bit, as /tmp has.
-bool IsSafeParent(const struct stat& st) {
-    const bool ownerTrusted = st.st_uid == geteuid() || st.st_uid == 0;
-    const bool othersCanWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return S_ISDIR(st.st_mode) && ownerTrusted && (!othersCanWrite || (st.st_mode & S_ISVTX));
+bool IsSafeParent(const FileStatus& st) {
+    const bool ownerTrusted = st.owner == EffectiveUserId() || st.owner == 0;
+    const bool othersCanWrite = (st.mode & (kModeGroupWrite | kModeOthersWrite)) != 0;
+    return st.kind == FileStatus::kFolder && ownerTrusted &&
+           (!othersCanWrite || (st.mode & kModeSticky));
 }
 
 // The open folder, and every folder above it up to the root, is a safe parent: nobody else can
 // move it, or anything on the way to it, and put something of theirs in its place.
 bool IsSafeChain(int dirFd) {
-    struct stat st;
-    if (fstat(dirFd, &st) != 0 || !IsSafeParent(st))
+    FileStatus st;
+    if (!StatusOf(dirFd, st) || !IsSafeParent(st))
         return false;
-    CFd current(fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    CFd current = DuplicateFd(dirFd);
     for (int depth = 0; current && depth < kMaxAncestors; ++depth) {
-        CFd parent(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat up;
-        if (!parent || fstat(parent.Get(), &up) != 0)
+        CFd parent = OpenParentFolder(current.Get());
+        FileStatus up;
+        if (!parent || !StatusOf(parent.Get(), up))
             return false;
-        if (up.st_dev == st.st_dev && up.st_ino == st.st_ino)
+        if (up.device == st.device && up.inode == st.inode)
             return true; // the root is its own parent
         if (!IsSafeParent(up))
             return false;
@@ -121,8 +82,9 @@ bool IsSafeChain(int dirFd) {
 }
 
 // A working folder is ours alone: a real folder that we own and only we can write to.
-bool IsPrivateFolder(const struct stat& st) {
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+bool IsPrivateFolder(const FileStatus& st) {
+    return st.kind == FileStatus::kFolder && st.owner == EffectiveUserId() &&
+           (st.mode & (kModeGroupWrite | kModeOthersWrite)) == 0;
 }
 
 enum class FolderState {
@@ -136,27 +98,31 @@ enum class FolderState {
 // answer is Ready, `folder` holds the working folder, opened.
 FolderState PrepareOwnFolder(const std::string& base, const std::string& name, CFd& folder,
                              CFd* baseHeld = nullptr) {
-    CFd baseFd = OpenFolderPath(base);
+    CFd baseFd = OpenFolderToLookAt(base);
     if (!baseFd)
         return FolderState::CannotCreate;
     if (!IsSafeChain(baseFd.Get()))
         return FolderState::NotOurs;
-    struct stat st;
-    if (fstatat(baseFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    FileStatus st;
+    switch (StatusAt(baseFd.Get(), name, st)) {
+    case LookUp::kFound:
         // A link planted in place of the folder would send our files elsewhere: replace it
         // when we may (the link itself goes, never what it points to).
-        if (S_ISLNK(st.st_mode) && unlinkat(baseFd.Get(), name.c_str(), 0) != 0)
+        if (st.kind == FileStatus::kLink && !RemoveAt(baseFd.Get(), name))
             return FolderState::NotOurs;
-    } else if (errno != ENOENT) {
+        break;
+    case LookUp::kMissing:
+        break;
+    case LookUp::kFailed:
         return FolderState::NotOurs; // something may be there, and it cannot be looked at
     }
-    if (mkdirat(baseFd.Get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+    if (MakeFolderAt(baseFd.Get(), name, kOwnerOnly) == MakeFolder::kFailed)
         return FolderState::CannotCreate;
-    CFd fd(openat(baseFd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd || fstat(fd.Get(), &st) != 0 || !IsPrivateFolder(st))
+    CFd fd = OpenFolderAt(baseFd.Get(), name);
+    if (!fd || !StatusOf(fd.Get(), st) || !IsPrivateFolder(st))
         return FolderState::NotOurs; // a file of that name, or a folder not ours alone
     // Previews are private mail: a folder of ours that others may read is closed to them.
-    if ((st.st_mode & 077) != 0 && fchmod(fd.Get(), 0700) != 0)
+    if ((st.mode & kModeGroupAndOthers) != 0 && !SetModeOf(fd.Get(), kOwnerOnly))
         return FolderState::NotOurs;
     folder = std::move(fd);
     if (baseHeld != nullptr)
@@ -175,12 +141,12 @@ std::map<std::string, std::string> g_alternatives;
 
 // Which folder was made and checked under a path: what a clean may remove there.
 struct FolderId {
-    dev_t dev;
-    ino_t ino;
+    std::uint64_t dev;
+    std::uint64_t ino;
 };
 
-bool IsFolder(const struct stat& st, const FolderId& id) {
-    return S_ISDIR(st.st_mode) && st.st_dev == id.dev && st.st_ino == id.ino;
+bool IsFolder(const FileStatus& st, const FolderId& id) {
+    return st.kind == FileStatus::kFolder && st.device == id.dev && st.inode == id.ino;
 }
 
 // Every working folder handed out during the run, each held by the folder it was made and
@@ -199,10 +165,10 @@ std::vector<UsedFolder> g_used;
 unsigned g_usedSerial = 0;
 
 void RememberUsed(CFd base, const std::string& name, int folderFd) {
-    struct stat st;
-    if (!base || fstat(folderFd, &st) != 0)
+    FileStatus st;
+    if (!base || !StatusOf(folderFd, st))
         return;
-    const FolderId id{st.st_dev, st.st_ino};
+    const FolderId id{st.device, st.inode};
     const std::lock_guard<std::mutex> lock(g_usedLock);
     for (UsedFolder& used : g_used) {
         if (used.id.dev == id.dev && used.id.ino == id.ino) {
@@ -238,11 +204,11 @@ std::string PrivateAlternative(const std::string& baseBytes, const std::string& 
     for (const std::string& parent : parents) {
         if (parent.empty())
             continue;
-        const CFd parentFd = OpenFolderPath(parent);
+        const CFd parentFd = OpenFolderToLookAt(parent);
         if (!parentFd || !IsSafeChain(parentFd.Get()))
             continue;
         std::string pattern = parent + kWorkingFolderBytes + "-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr &&
+        if (MakeUniqueFolder(pattern) &&
             PrepareOwnFolder(parent, LeafOf(pattern), folder, &base) == FolderState::Ready) {
             alternative = pattern;
             return alternative;
@@ -275,27 +241,27 @@ std::string OpenWorkingFolder(const std::u16string& chosenTempPath, CFd& folder)
     return path;
 }
 
-// Creates `name` in the open folder as a new file of ours alone, open for reading and writing;
-// the descriptor, or -1.
-int CreateNewAt(int dirFd, const std::string& name) {
-    return openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
-
 // Removes the used folder with its contents when what bears its name in the folder it was made
 // in is still that folder, ours alone. Anything else found there (a link, a file, another
 // folder, also one of ours) is left alone. True when that folder is no longer there.
 bool RemoveOwnFolder(const UsedFolder& used) {
     const int base = used.base->Get();
-    struct stat st;
-    if (fstatat(base, used.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
+    FileStatus st;
+    switch (StatusAt(base, used.name, st)) {
+    case LookUp::kFound:
+        break;
+    case LookUp::kMissing:
+        return true;
+    case LookUp::kFailed:
+        return false;
+    }
     if (!IsFolder(st, used.id))
         return true; // not the folder made there: left alone
-    CFd fd(openat(base, used.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd || fstat(fd.Get(), &st) != 0 || !IsFolder(st, used.id) || !IsPrivateFolder(st))
+    CFd fd = OpenFolderAt(base, used.name);
+    if (!fd || !StatusOf(fd.Get(), st) || !IsFolder(st, used.id) || !IsPrivateFolder(st))
         return false;
-    DeleteContentsAt(fd.Release(), 0);
-    return unlinkat(base, used.name.c_str(), AT_REMOVEDIR) == 0;
+    RemoveFolderContents(std::move(fd), kMaxCleanDepth);
+    return RemoveFolderAt(base, used.name);
 }
 
 } // namespace
@@ -313,12 +279,6 @@ std::u16string GetTempFolderPath(const std::u16string& chosenTempPath) {
     return NativeNameToUtf16(OpenWorkingFolder(chosenTempPath, folder)) + u"/";
 }
 
-void CFd::Reset() {
-    if (m_fd >= 0)
-        close(m_fd);
-    m_fd = -1;
-}
-
 CWorkingFile::CWorkingFile(CFd folder, std::string name, CFd file, std::u16string path)
     : m_folder(std::move(folder)), m_name(std::move(name)), m_file(std::move(file)),
       m_path(std::move(path)) {}
@@ -326,20 +286,18 @@ CWorkingFile::CWorkingFile(CFd folder, std::string name, CFd file, std::u16strin
 std::u16string CWorkingFile::PinnedPath() const {
     if (!m_file)
         return std::u16string();
-    // The process's number rather than "self": the viewer may hand the path to a helper process.
-    return NativeNameToUtf16("/proc/" + std::to_string(getpid()) + "/fd/" +
-                             std::to_string(m_folder.Get()) + "/" + m_name);
+    return NativeNameToUtf16(PathThroughFolder(m_folder.Get(), m_name));
 }
 
 bool CWorkingFile::HasContent() const {
-    struct stat st;
-    return m_file && fstat(m_file.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    FileStatus st;
+    return m_file && StatusOf(m_file.Get(), st) && st.kind == FileStatus::kRegular && st.size > 0;
 }
 
 void CWorkingFile::Remove() const {
     // The folder is ours alone: nobody else can have put something else under the name.
     if (m_folder)
-        unlinkat(m_folder.Get(), m_name.c_str(), 0);
+        RemoveAt(m_folder.Get(), m_name);
 }
 
 CWorkingFile CreateWorkingFile(const std::u16string& chosenTempPath, const char16_t* extension) {
@@ -356,18 +314,18 @@ CWorkingFile CreateWorkingFile(const std::u16string& chosenTempPath, const char1
         char stem[16];
         std::snprintf(stem, sizeof stem, "Tmp%X", (start + i) % kTempNameCount);
         const std::string placeholder = std::string(stem) + ".tmp";
-        const CFd reserved(CreateNewAt(folder.Get(), placeholder));
+        bool taken = false;
+        const CFd reserved = CreateNewFileAt(folder.Get(), placeholder, kOwnerReadWrite, taken);
         if (!reserved) {
-            if (errno == EEXIST)
+            if (taken)
                 continue;
             return CWorkingFile();
         }
         const std::string name = stem + suffix;
-        CFd file(CreateNewAt(folder.Get(), name));
-        const int error = errno;
-        unlinkat(folder.Get(), placeholder.c_str(), 0);
+        CFd file = CreateNewFileAt(folder.Get(), name, kOwnerReadWrite, taken);
+        RemoveAt(folder.Get(), placeholder);
         if (!file) {
-            if (error == EEXIST)
+            if (taken)
                 continue;
             return CWorkingFile();
         }
@@ -379,10 +337,7 @@ CWorkingFile CreateWorkingFile(const std::u16string& chosenTempPath, const char1
 
 void DeleteFolderContents(const std::u16string& folder) {
     const std::string bytes = Utf16ToNativeName(WithoutTrailingSlash(folder));
-    const int fd = open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    DeleteContentsAt(fd, 0);
+    RemoveFolderContents(OpenFolderToList(bytes), kMaxCleanDepth);
 }
 
 void CleanTempFolder(const std::u16string& chosenTempPath) {

@@ -8,8 +8,9 @@
 // the deletion of someone's files, nor a preview into the writing of them.
 #pragma once
 
+#include "platform/FolderHandle.h"
+
 #include <string>
-#include <utility>
 
 namespace qolm {
 
@@ -31,31 +32,6 @@ std::u16string SystemTempPath();
 // private folder of ours made with mkdtemp ("TessarinOLMTOPSTTmpv2-XXXXXX", beside it, else in
 // $XDG_RUNTIME_DIR or /tmp) answers in its place, the same one for the rest of the run.
 std::u16string GetTempFolderPath(const std::u16string& chosenTempPath);
-
-// An open file descriptor, closed with its owner.
-class CFd {
-  public:
-    explicit CFd(int fd = -1) : m_fd(fd) {}
-    ~CFd() { Reset(); }
-    CFd(CFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    CFd& operator=(CFd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-
-    int Get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-    int Release() { return std::exchange(m_fd, -1); }
-    void Reset();
-
-  private:
-    int m_fd;
-};
 
 // A file of the viewer's in the working folder, held open with the folder it was made in. The
 // folder was checked to be ours alone when the file was made; from then on the file is written,

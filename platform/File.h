@@ -88,3 +88,7 @@ class CFile {
     std::uint64_t m_lengthAtOpen = 0;
     std::uint64_t m_openSerial = 0;
 };
+
+// Something is found under `path` (UTF-16), a link followed to what it names: a file, a folder or
+// anything else the system lists.
+bool PathExists(const std::u16string& path);

@@ -5,10 +5,24 @@ The layers, lowest first: platform, olm, mime, app, ui. A file may include heade
 folder and of the folders below it, never of one above; only ui/ may include the window toolkit
 (wx/). Prints each offending include and exits 1 when there is one.
 
+The operating system is reached through platform/ alone: a header of the system's own calls
+(<unistd.h>, <fcntl.h>, <dlfcn.h>, <malloc.h>, <sys/...>, and the others of SYSTEM_HEADERS) is
+included only by platform/ files. The C and C++ standard headers (<cstdio>, <ctime>, <thread>...)
+and the libraries the program is built on (<zlib.h>, <tinyxml.h>, <unicode/...>) are no such
+headers and may be included anywhere. The toolkit below wx (GTK, GDK, GLib, WebKitGTK, X11) is
+called by ui/ only through TOOLKIT_LOOKUP_FILE, which looks its entry points up at run time: that
+file alone may include <dlfcn.h> outside platform/, and the toolkit's own headers.
+
+A few files still make system calls of their own, from before the rule: NOT_YET_MOVED names each
+with the headers it has, and only those; any other system header in them is flagged like
+anywhere else.
+
     check_layers.py SOURCE_DIR        check the tree
     check_layers.py --self-test       check the checker on small trees of its own
 """
 
+import contextlib
+import io
 import os
 import re
 import sys
@@ -19,6 +33,32 @@ LAYERS = ["platform", "olm", "mime", "app", "ui"]
 TOOLKIT_LAYERS = {"ui"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+# Headers of the operating system's calls (POSIX, Linux, glibc): for platform/ only.
+SYSTEM_HEADERS = {
+    "dirent.h", "dlfcn.h", "execinfo.h", "fcntl.h", "fnmatch.h", "ftw.h", "glob.h", "grp.h",
+    "ifaddrs.h", "libgen.h", "link.h", "malloc.h", "mntent.h", "netdb.h", "poll.h", "pthread.h",
+    "pwd.h", "sched.h", "semaphore.h", "signal.h", "spawn.h", "syslog.h", "termios.h", "unistd.h",
+    "utime.h", "wordexp.h",
+}
+SYSTEM_HEADER_FOLDERS = ("sys/", "arpa/", "asm/", "linux/", "net/", "netinet/")
+# Headers of the toolkit below wx (GTK and the libraries it stands on, WebKitGTK, X11).
+TOOLKIT_HEADERS = {"glib.h", "glib-object.h", "cairo.h", "gtk/gtk.h", "gdk/gdk.h"}
+TOOLKIT_HEADER_FOLDERS = (
+    "gtk/", "gdk/", "gdk-pixbuf/", "glib/", "gio/", "gobject/", "webkit2/", "webkit/", "jsc/",
+    "JavaScriptCore/", "libsoup/", "pango/", "cairo/", "atk/", "X11/",
+)
+# The one ui/ file that reaches the toolkit below wx: it looks the entry points up by name.
+TOOLKIT_LOOKUP_FILE = "ui/GtkCalls.cpp"
+# Files outside platform/ that still include system headers of their own, with those headers.
+NOT_YET_MOVED = {
+    "app/FileDialogs.cpp": {"sys/stat.h"},
+    "app/FrameController.cpp": {"sys/stat.h", "unistd.h"},
+    "app/PreviewItemThread.cpp": {"fcntl.h", "unistd.h"},
+    "app/SingleInstanceGuard.cpp": {"sys/socket.h", "sys/un.h", "unistd.h"},
+    "app/SnapshotCommands.cpp": {"unistd.h"},
+    "app/ViewerMessagePage.cpp": {"fcntl.h", "sys/mman.h", "sys/stat.h", "unistd.h"},
+}
 
 
 def resolve(root, path, quoted, target):
@@ -34,11 +74,28 @@ def resolve(root, path, quoted, target):
     return target
 
 
-def include_violation(layer, target):
-    """The reason `target`, included from a file of `layer`, breaks the direction, or None."""
+def is_system_header(target):
+    return target in SYSTEM_HEADERS or target.startswith(SYSTEM_HEADER_FOLDERS)
+
+
+def is_toolkit_header(target):
+    return target in TOOLKIT_HEADERS or target.startswith(TOOLKIT_HEADER_FOLDERS)
+
+
+def include_violation(layer, target, relative=None):
+    """The reason `target`, included from a file of `layer` (at `relative` from the root), breaks
+    the direction, or None."""
     first = target.split("/", 1)[0]
     if first == "wx" and layer not in TOOLKIT_LAYERS:
         return "the window toolkit is for ui/ only"
+    if is_toolkit_header(target) and relative != TOOLKIT_LOOKUP_FILE:
+        return "the toolkit below wx is reached through %s only" % TOOLKIT_LOOKUP_FILE
+    if is_system_header(target) and layer != "platform":
+        if target == "dlfcn.h" and relative == TOOLKIT_LOOKUP_FILE:
+            return None
+        if target in NOT_YET_MOVED.get(relative, ()):
+            return None
+        return "system calls are made through platform/ only"
     if first in LAYERS and "/" in target and LAYERS.index(first) > LAYERS.index(layer):
         return "%s/ lies above %s/" % (first, layer)
     return None
@@ -59,10 +116,12 @@ def violations(root):
                         if not match:
                             continue
                         quoted, target = match.group(1) == '"', match.group(2)
-                        reason = include_violation(layer, resolve(root, path, quoted, target))
+                        relative = os.path.relpath(path, root).replace(os.sep, "/")
+                        reason = include_violation(layer, resolve(root, path, quoted, target),
+                                                   relative)
                         if reason:
                             found.append("%s:%d: #include %s: %s" % (
-                                os.path.relpath(path, root), number, target, reason))
+                                relative, number, target, reason))
     return found
 
 
@@ -99,6 +158,41 @@ class CheckerTest(unittest.TestCase):
         ("ui/Frame.cpp", '#include "../app/Model.h"', False),
         ("app/Job.cpp", '#include "Model.h"', False),
         ("app/Job.cpp", "#include <../ui/MainFrame.h>", False),
+        # The operating system's calls: platform/ only.
+        ("platform/File.cpp", "#include <unistd.h>", False),
+        ("platform/File.cpp", "#include <sys/stat.h>", False),
+        ("platform/sub/Deep.cpp", "#include <dlfcn.h>", False),
+        ("app/Job.cpp", "#include <unistd.h>", True),
+        ("app/Job.cpp", "#include <sys/stat.h>", True),
+        ("app/Job.h", "#include <fcntl.h>", True),
+        ("olm/Reader.cpp", "#include <malloc.h>", True),
+        ("mime/Writer.cpp", "#include <dirent.h>", True),
+        ("ui/Frame.cpp", "#include <dlfcn.h>", True),
+        ("ui/Frame.cpp", "#include <pwd.h>", True),
+        ("ui/Frame.cpp", "#include <poll.h>", True),
+        ("ui/Frame.cpp", "#include <signal.h>", True),
+        ("app/Job.cpp", " # include <netinet/in.h>", True),
+        ("app/Job.cpp", '#include "unistd.h"', True),
+        # Standard headers and the libraries the program is built on are no system calls.
+        ("app/Job.cpp", "#include <cstdio>", False),
+        ("app/Job.cpp", "#include <ctime>", False),
+        ("app/Job.cpp", "#include <thread>", False),
+        ("mime/Writer.cpp", "#include <unicode/utf16.h>", False),
+        ("app/Job.cpp", "#include <sysinfo.h>", False),
+        # The toolkit below wx: through the look-up file only, which alone may look names up.
+        ("ui/GtkCalls.cpp", "#include <dlfcn.h>", False),
+        ("ui/GtkCalls.cpp", "#include <gtk/gtk.h>", False),
+        ("ui/GtkCalls.cpp", "#include <unistd.h>", True),
+        ("ui/Frame.cpp", "#include <gtk/gtk.h>", True),
+        ("ui/Frame.cpp", "#include <glib.h>", True),
+        ("ui/Frame.cpp", "#include <webkit2/webkit2.h>", True),
+        ("ui/Frame.cpp", "#include <X11/Xlib.h>", True),
+        ("app/Job.cpp", "#include <gdk/gdk.h>", True),
+        ("app/GtkCalls.cpp", "#include <dlfcn.h>", True),
+        # A file from before the rule keeps the headers it has, and no other.
+        ("app/ViewerMessagePage.cpp", "#include <sys/mman.h>", False),
+        ("app/ViewerMessagePage.cpp", "#include <dlfcn.h>", True),
+        ("app/SnapshotCommands.cpp", "#include <fcntl.h>", True),
     ]
 
     def test_same_name_beside_wins(self):
@@ -125,6 +219,21 @@ class CheckerTest(unittest.TestCase):
                     self.assertTrue(found[0].startswith("%s:2:" % relative), found)
 
 
+    def test_planted_include_fails_the_run(self):
+        # What ctest sees: a tree with one offending include makes the check exit 1 and name it.
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "app"))
+            with open(os.path.join(root, "app", "Job.cpp"), "w", encoding="utf-8") as source:
+                source.write("#include <string>\n#include <unistd.h>\n")
+            output = io.StringIO()
+            with contextlib.redirect_stdout(output):
+                self.assertEqual(main(["check_layers.py", root]), 1)
+            self.assertIn("app/Job.cpp:2: #include unistd.h", output.getvalue())
+            os.remove(os.path.join(root, "app", "Job.cpp"))
+            with contextlib.redirect_stdout(io.StringIO()):
+                self.assertEqual(main(["check_layers.py", root]), 0)
+
+
 def main(argv):
     if len(argv) == 2 and argv[1] == "--self-test":
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(CheckerTest)
@@ -136,7 +245,8 @@ def main(argv):
     for line in found:
         print(line)
     if not found:
-        print("layers: every include runs downwards (%s)" % " <- ".join(LAYERS))
+        print("layers: every include runs downwards (%s); system calls only in platform/"
+              % " <- ".join(LAYERS))
     return 1 if found else 0
 
 

@@ -1,5 +1,6 @@
 #include "ui/ModalDialogHook.h"
 
+#include "ui/GtkCalls.h"
 #include "ui/MainRibbon.h"
 
 #include <wx/app.h>
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <vector>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -43,21 +42,15 @@ template <typename F> void ForEachRibbon(wxWindow& window, const F& call) {
 }
 
 // The toolkit's own message box runs a loop of its own, not wx's, and wx cannot end it: its
-// answer is given and the box hidden through the toolkit, looked up in the library that wx has
-// loaded (the development headers of GTK are not needed for anything else). False when it could
-// not be ended.
+// answer is given and the box hidden through the toolkit (ui/GtkCalls.h). False when it could not
+// be ended.
 bool EndNativeDialog(void* widget) {
-    using ResponseFn = void (*)(void*, int);
-    using HideFn = void (*)(void*);
-    static const auto respond =
-        reinterpret_cast<ResponseFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-    static const auto hide = reinterpret_cast<HideFn>(dlsym(RTLD_DEFAULT, "gtk_widget_hide"));
-    constexpr int kResponseCancel = -6; // GTK_RESPONSE_CANCEL
-    if (widget == nullptr || respond == nullptr || hide == nullptr)
+    const qolm::GtkDialogCalls& gtk = qolm::GtkDialog();
+    if (widget == nullptr || gtk.response == nullptr || gtk.hide == nullptr)
         return false;
-    respond(widget, kResponseCancel);
+    gtk.response(widget, qolm::kGtkResponseCancel);
     // Its loop ends only once a box opened above it has closed: until then it would stay drawn.
-    hide(widget);
+    gtk.hide(widget);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/QuillmornWebBrowser.h"
 
 #include "platform/File.h"
+#include "ui/GtkCalls.h"
 #include "ui/WxText.h"
 
 #include <wx/filename.h>
@@ -12,86 +13,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace {
 
-// WebKitGTK and GLib are reached through their C entry points, looked up at run time: the build
-// needs neither's headers, and the web view's library is the one wx loads.
-template <typename Fn> Fn Entry(void* handle, const char* name) {
-    return reinterpret_cast<Fn>(dlsym(handle, name));
-}
-
-struct WebKitCalls {
-    // WebKit's own web view and default context entry points (the program defines its own, below).
-    void* (*viewNewWithContext)(void*) =
-        Entry<void* (*)(void*)>(RTLD_NEXT, "webkit_web_view_new_with_context");
-    void* (*defaultContext)() = Entry<void* (*)()>(RTLD_NEXT, "webkit_web_context_get_default");
-    void* (*newEphemeralContext)() = Entry<void* (*)()>(RTLD_DEFAULT,
-                                                        "webkit_web_context_new_ephemeral");
-    void (*setCacheModel)(void*,
-                          int) = Entry<void (*)(void*, int)>(RTLD_DEFAULT,
-                                                             "webkit_web_context_set_cache_model");
-    void (*registerScheme)(void*, const char*, void (*)(void*, void*), void*, void (*)(void*)) =
-        Entry<void (*)(void*, const char*, void (*)(void*, void*), void*, void (*)(void*))>(
-            RTLD_DEFAULT, "webkit_web_context_register_uri_scheme");
-    void* (*securityManager)(void*) =
-        Entry<void* (*)(void*)>(RTLD_DEFAULT, "webkit_web_context_get_security_manager");
-    void (*displayIsolated)(void*, const char*) = Entry<void (*)(void*, const char*)>(
-        RTLD_DEFAULT, "webkit_security_manager_register_uri_scheme_as_display_isolated");
-    void* (*viewContext)(void*) = Entry<void* (*)(void*)>(RTLD_DEFAULT,
-                                                          "webkit_web_view_get_context");
-    void* (*dataManager)(void*) =
-        Entry<void* (*)(void*)>(RTLD_DEFAULT, "webkit_web_context_get_website_data_manager");
-    int (*isEphemeral)(void*) = Entry<int (*)(void*)>(RTLD_DEFAULT,
-                                                      "webkit_website_data_manager_is_ephemeral");
-    void* (*settings)(void*) = Entry<void* (*)(void*)>(RTLD_DEFAULT,
-                                                       "webkit_web_view_get_settings");
-    void (*setScripts)(void*,
-                       int) = Entry<void (*)(void*, int)>(RTLD_DEFAULT,
-                                                          "webkit_settings_set_enable_javascript");
-    void (*loadUri)(void*,
-                    const char*) = Entry<void (*)(void*, const char*)>(RTLD_DEFAULT,
-                                                                       "webkit_web_view_load_uri");
-    const char* (*requestUri)(void*) =
-        Entry<const char* (*)(void*)>(RTLD_DEFAULT, "webkit_uri_scheme_request_get_uri");
-    void* (*requestView)(void*) = Entry<void* (*)(void*)>(RTLD_DEFAULT,
-                                                          "webkit_uri_scheme_request_get_web_view");
-    void (*finish)(void*, void*, std::int64_t, const char*) =
-        Entry<void (*)(void*, void*, std::int64_t, const char*)>(
-            RTLD_DEFAULT, "webkit_uri_scheme_request_finish");
-    void (*finishError)(void*, void*) =
-        Entry<void (*)(void*, void*)>(RTLD_DEFAULT, "webkit_uri_scheme_request_finish_error");
-    // GLib
-    void* (*bytesNew)(const void*, std::size_t, void (*)(void*), void*) =
-        Entry<void* (*)(const void*, std::size_t, void (*)(void*), void*)>(
-            RTLD_DEFAULT, "g_bytes_new_with_free_func");
-    void (*bytesUnref)(void*) = Entry<void (*)(void*)>(RTLD_DEFAULT, "g_bytes_unref");
-    std::size_t (*bytesSize)(void*) = Entry<std::size_t (*)(void*)>(RTLD_DEFAULT,
-                                                                    "g_bytes_get_size");
-    void* (*streamFromBytes)(void*) =
-        Entry<void* (*)(void*)>(RTLD_DEFAULT, "g_memory_input_stream_new_from_bytes");
-    void (*objectUnref)(void*) = Entry<void (*)(void*)>(RTLD_DEFAULT, "g_object_unref");
-    void (*weakRef)(void*, void (*)(void*, void*), void*) =
-        Entry<void (*)(void*, void (*)(void*, void*), void*)>(RTLD_DEFAULT, "g_object_weak_ref");
-    std::uint32_t (*ioErrorQuark)() = Entry<std::uint32_t (*)()>(RTLD_DEFAULT, "g_io_error_quark");
-    void* (*errorNew)(std::uint32_t, int, const char*) =
-        Entry<void* (*)(std::uint32_t, int, const char*)>(RTLD_DEFAULT, "g_error_new_literal");
-    void (*errorFree)(void*) = Entry<void (*)(void*)>(RTLD_DEFAULT, "g_error_free");
-
-    bool Ok() const {
-        return viewNewWithContext && defaultContext && newEphemeralContext && setCacheModel &&
-               registerScheme && securityManager && displayIsolated && viewContext && dataManager &&
-               isEphemeral && loadUri && requestUri && requestView && finish && finishError &&
-               bytesNew && bytesUnref && bytesSize && streamFromBytes && objectUnref && weakRef &&
-               ioErrorQuark && errorNew && errorFree;
-    }
-};
-
-const WebKitCalls& WebKit() {
-    static const WebKitCalls calls;
-    return calls;
-}
+using qolm::WebKit;
+using qolm::WebKitCalls;
 
 // The program's scheme: "quillmorn:page/SERIAL" is a message page, "quillmorn:part/SERIAL/INDEX"
 // one of its parts.

@@ -1,4 +1,5 @@
 #include "platform/File.h"
+#include "platform/TextConv.h"
 #include "tests/platform/FifoTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -157,6 +158,27 @@ TEST_F(FileTest, CreateTruncatesUnlessNoTruncate) {
     EXPECT_EQ(file.GetLength(), 6u);
     ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
     EXPECT_EQ(file.GetLength(), 0u);
+}
+
+// What the Open command takes for an archive that is there: anything found under the name, a link
+// followed to what it names.
+TEST_F(FileTest, PathExistsFollowsLinksToWhatTheyName) {
+    Write("mail.olm", "x");
+    fs::create_directory(m_dir / "folder");
+    fs::create_symlink(m_dir / "mail.olm", m_dir / "link.olm");
+    fs::create_symlink(m_dir / "gone.olm", m_dir / "dangling.olm");
+    Write("Post f\xc3\xbcr m\xc3\xa4rz.olm", "x");
+    const struct {
+        std::u16string name;
+        bool exists;
+    } cases[] = {
+        {u"mail.olm", true},          {u"folder", true},        {u"link.olm", true},
+        {u"Post für märz.olm", true}, {u"dangling.olm", false}, {u"gone.olm", false},
+        {u"mail.olm/inner", false},
+    };
+    const std::u16string dir = Utf8ToUtf16(m_dir.string() + "/");
+    for (const auto& c : cases)
+        EXPECT_EQ(PathExists(dir + c.name), c.exists) << Utf16ToUtf8(c.name);
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "platform/FolderHandle.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void Fill(const struct stat& st, FileStatus& status) {
+    if (S_ISREG(st.st_mode))
+        status.kind = FileStatus::kRegular;
+    else if (S_ISDIR(st.st_mode))
+        status.kind = FileStatus::kFolder;
+    else if (S_ISLNK(st.st_mode))
+        status.kind = FileStatus::kLink;
+    else
+        status.kind = FileStatus::kOther;
+    status.device = st.st_dev;
+    status.inode = st.st_ino;
+    status.owner = st.st_uid;
+    status.mode = st.st_mode & 07777;
+    status.size = st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
+}
+
+// Removes everything below the open folder `dirFd`; `dirFd` is closed here.
+void RemoveContentsAt(int dirFd, int depth, int maxDepth) {
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr) {
+        close(dirFd);
+        return;
+    }
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth >= maxDepth)
+                continue;
+            const int child =
+                openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0)
+                continue;
+            RemoveContentsAt(child, depth + 1, maxDepth);
+            unlinkat(dirfd(dir), name, AT_REMOVEDIR);
+        } else {
+            // Files and links alike: a link is removed, never followed.
+            unlinkat(dirfd(dir), name, 0);
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+void CFd::Reset() {
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
+unsigned EffectiveUserId() {
+    return geteuid();
+}
+
+CFd OpenFolderToLookAt(const std::string& path) {
+    return CFd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+CFd OpenParentFolder(int folderFd) {
+    return CFd(openat(folderFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+CFd OpenFolderToList(const std::string& path) {
+    return CFd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+CFd OpenFolderAt(int folderFd, const std::string& name) {
+    return CFd(openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+CFd DuplicateFd(int fd) {
+    return CFd(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+LookUp StatusAt(int folderFd, const std::string& name, FileStatus& status) {
+    struct stat st;
+    if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? LookUp::kMissing : LookUp::kFailed;
+    Fill(st, status);
+    return LookUp::kFound;
+}
+
+bool StatusOf(int fd, FileStatus& status) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    Fill(st, status);
+    return true;
+}
+
+MakeFolder MakeFolderAt(int folderFd, const std::string& name, unsigned mode) {
+    if (mkdirat(folderFd, name.c_str(), mode) == 0)
+        return MakeFolder::kMade;
+    return errno == EEXIST ? MakeFolder::kNameTaken : MakeFolder::kFailed;
+}
+
+bool MakeUniqueFolder(std::string& pattern) {
+    return mkdtemp(pattern.data()) != nullptr;
+}
+
+CFd CreateNewFileAt(int folderFd, const std::string& name, unsigned mode, bool& nameTaken) {
+    CFd file(
+        openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    nameTaken = !file && errno == EEXIST;
+    return file;
+}
+
+bool SetModeOf(int fd, unsigned mode) {
+    return fchmod(fd, mode) == 0;
+}
+
+bool RemoveAt(int folderFd, const std::string& name) {
+    return unlinkat(folderFd, name.c_str(), 0) == 0;
+}
+
+bool RemoveFolderAt(int folderFd, const std::string& name) {
+    return unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+void RemoveFolderContents(CFd folder, int maxDepth) {
+    if (folder)
+        RemoveContentsAt(folder.Release(), 0, maxDepth);
+}
+
+std::string PathThroughFolder(int folderFd, const std::string& name) {
+    return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(folderFd) + "/" + name;
+}
