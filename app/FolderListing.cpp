@@ -28,10 +28,6 @@ constexpr int kImageAttachment = 56;
 
 constexpr std::uint64_t kProgressEvery = 10;
 
-bool Contains(std::u16string_view text, const char16_t* part) {
-    return text.find(part) != std::u16string_view::npos;
-}
-
 // The first occurrence lies after the name's first character.
 bool OccursAfterFirst(std::u16string_view text, const char16_t* part) {
     const auto position = text.find(part);
