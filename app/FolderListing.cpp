@@ -28,12 +28,6 @@ constexpr int kImageAttachment = 56;
 
 constexpr std::uint64_t kProgressEvery = 10;
 
-// The first occurrence lies after the name's first character.
-bool OccursAfterFirst(std::u16string_view text, const char16_t* part) {
-    const auto position = text.find(part);
-    return position != std::u16string_view::npos && position > 0;
-}
-
 void SetCell(CItemGridModel::Row& row, int column, std::u16string text,
              int image = CItemGridModel::kNoImage) {
     row.cells[column].text = std::move(text);
@@ -41,25 +35,6 @@ void SetCell(CItemGridModel::Row& row, int column, std::u16string text,
 }
 
 } // namespace
-
-ListingEntryClass ClassifyListingEntry(std::u16string_view name) {
-    if (Contains(name, u"com.microsoft.__Attachments"))
-        return ListingEntryClass::PassedOver;
-    const bool xml = Contains(name, u".xml");
-    if (!xml && (Contains(name, u"Address Book") || Contains(name, u"Notes")))
-        return ListingEntryClass::PassedOver;
-    return xml ? ListingEntryClass::ItemFile : ListingEntryClass::End;
-}
-
-ItemFileKind ItemFileKindOfName(std::u16string_view name) {
-    if (OccursAfterFirst(name, u"Contacts.xml"))
-        return ItemFileKind::Contacts;
-    if (OccursAfterFirst(name, u"Groups.xml"))
-        return ItemFileKind::Groups;
-    if (Contains(name, u"Notes.xml"))
-        return ItemFileKind::Notes;
-    return ItemFileKind::Mail;
-}
 
 std::u16string ElementsLeftOutLine(const std::u16string& folderName, std::uint64_t elements,
                                    std::uint64_t files) {

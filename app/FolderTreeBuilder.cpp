@@ -1,6 +1,7 @@
 #include "app/FolderTreeBuilder.h"
 
 #include "app/Token.h"
+#include "olm/OlmMemberNameRules.h"
 #include "platform/TextConv.h"
 
 #include <string_view>
@@ -35,18 +36,6 @@ int FolderImageForName(const std::u16string& name) {
             return entry.image;
     }
     return kOtherFolderImage;
-}
-
-bool IsFolderEntryName(std::u16string_view name) {
-    // Item files are by far the most names of an archive, and nearly all of them end in ".xml":
-    // that costs one comparison instead of a search through the name (an archive of 200,000
-    // members is walked before its last folder reaches the tree).
-    static constexpr std::u16string_view kItemSuffix = u".xml";
-    if (name.size() >= kItemSuffix.size() &&
-        name.substr(name.size() - kItemSuffix.size()) == kItemSuffix)
-        return false;
-    return !Contains(name, u".xml") && !Contains(name, u"com.microsoft.__Attachments") &&
-           !Contains(name, u".rels");
 }
 
 CFolderTreeBuilder::CFolderTreeBuilder(IFolderTreeSink& sink) : m_sink(sink) {}
