@@ -1,5 +1,6 @@
 #include "app/FolderListing.h"
 
+#include "app/GridCellImages.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 
@@ -15,16 +16,6 @@
 #include <utility>
 
 namespace {
-
-// Cell images of the grid's image list.
-constexpr int kImagePriorityLow = 58;  // priority 4
-constexpr int kImagePriorityHigh = 53; // priority 2
-constexpr int kImagePriorityNormal = 54;
-constexpr int kImageRead = 52;
-constexpr int kImageUnread = 51;
-constexpr int kImageContact = 10;
-constexpr int kImageGroup = 9;
-constexpr int kImageAttachment = 56;
 
 constexpr std::uint64_t kProgressEvery = 10;
 
@@ -291,14 +282,14 @@ void CFolderListing::ListItemFile(std::uint64_t entryIndex, ItemFileKind kind) {
 void CFolderListing::AddMailRow(std::uint64_t entryIndex, RowKind kind, std::int32_t ordinal) {
     const OlmMailRecord& mail = m_Reader.m_MailRecord;
     CItemGridModel::Row row;
-    const int priorityImage = mail.Priority == 4   ? kImagePriorityLow
-                              : mail.Priority == 2 ? kImagePriorityHigh
-                                                   : kImagePriorityNormal;
+    const int priorityImage = mail.Priority == 4   ? GridCellImages::kImageLowPriority
+                              : mail.Priority == 2 ? GridCellImages::kImageHighPriority
+                                                   : GridCellImages::kImageNormalPriority;
     SetCell(row, CItemGridModel::kColNumber, DecimalText(m_nRows + 1), priorityImage);
     SetCell(row, CItemGridModel::kColItemType, u"Email",
-            mail.IsRead != 0 ? kImageRead : kImageUnread);
+            mail.IsRead != 0 ? GridCellImages::kImageRead : GridCellImages::kImageUnread);
     if (mail.Attachments != nullptr)
-        SetCell(row, CItemGridModel::kColAttachment, u"Yes", kImageAttachment);
+        SetCell(row, CItemGridModel::kColAttachment, u"Yes", GridCellImages::kImageAttachment);
     SetRowTexts(row, mail.ToAddresses, mail.FromAddresses, mail.Subject);
     SetCell(row, CItemGridModel::kColDateTime, FormatGridDateTime(mail.ModDate));
     AddRow(std::move(row), entryIndex, kind, ordinal);
@@ -310,17 +301,17 @@ void CFolderListing::AddContactRow(std::uint64_t entryIndex, RowKind kind, std::
     SetCell(row, CItemGridModel::kColNumber, DecimalText(m_nRows + 1));
     if (kind == RowKindGroup) {
         // A group's type reads "Email", as it always has in this list.
-        SetCell(row, CItemGridModel::kColItemType, u"Email", kImageGroup);
+        SetCell(row, CItemGridModel::kColItemType, u"Email", GridCellImages::kImageGroup);
         SetRowTexts(row, nullptr, nullptr, contact.GroupDisplayName);
     } else {
-        SetCell(row, CItemGridModel::kColItemType, u"Contact", kImageContact);
+        SetCell(row, CItemGridModel::kColItemType, u"Contact", GridCellImages::kImageContact);
         const char* name = contact.CommonName  ? contact.CommonName
                            : contact.FirstName ? contact.FirstName
                                                : contact.DisplayName;
         SetRowTexts(row, nullptr, nullptr, name);
     }
     if (contact.AddPicture != nullptr)
-        SetCell(row, CItemGridModel::kColAttachment, u"Yes", kImageAttachment);
+        SetCell(row, CItemGridModel::kColAttachment, u"Yes", GridCellImages::kImageAttachment);
     SetCell(row, CItemGridModel::kColDateTime, FormatGridDateTime(contact.ModDate));
     AddRow(std::move(row), entryIndex, kind, ordinal);
 }
