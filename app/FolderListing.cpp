@@ -1,5 +1,6 @@
 #include "app/FolderListing.h"
 
+#include "app/GridCellImages.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 
@@ -16,27 +17,7 @@
 
 namespace {
 
-// Cell images of the grid's image list.
-constexpr int kImagePriorityLow = 58;  // priority 4
-constexpr int kImagePriorityHigh = 53; // priority 2
-constexpr int kImagePriorityNormal = 54;
-constexpr int kImageRead = 52;
-constexpr int kImageUnread = 51;
-constexpr int kImageContact = 10;
-constexpr int kImageGroup = 9;
-constexpr int kImageAttachment = 56;
-
 constexpr std::uint64_t kProgressEvery = 10;
-
-bool Contains(std::u16string_view text, const char16_t* part) {
-    return text.find(part) != std::u16string_view::npos;
-}
-
-// The first occurrence lies after the name's first character.
-bool OccursAfterFirst(std::u16string_view text, const char16_t* part) {
-    const auto position = text.find(part);
-    return position != std::u16string_view::npos && position > 0;
-}
 
 void SetCell(CItemGridModel::Row& row, int column, std::u16string text,
              int image = CItemGridModel::kNoImage) {
@@ -45,25 +26,6 @@ void SetCell(CItemGridModel::Row& row, int column, std::u16string text,
 }
 
 } // namespace
-
-ListingEntryClass ClassifyListingEntry(std::u16string_view name) {
-    if (Contains(name, u"com.microsoft.__Attachments"))
-        return ListingEntryClass::PassedOver;
-    const bool xml = Contains(name, u".xml");
-    if (!xml && (Contains(name, u"Address Book") || Contains(name, u"Notes")))
-        return ListingEntryClass::PassedOver;
-    return xml ? ListingEntryClass::ItemFile : ListingEntryClass::End;
-}
-
-ItemFileKind ItemFileKindOfName(std::u16string_view name) {
-    if (OccursAfterFirst(name, u"Contacts.xml"))
-        return ItemFileKind::Contacts;
-    if (OccursAfterFirst(name, u"Groups.xml"))
-        return ItemFileKind::Groups;
-    if (Contains(name, u"Notes.xml"))
-        return ItemFileKind::Notes;
-    return ItemFileKind::Mail;
-}
 
 std::u16string ElementsLeftOutLine(const std::u16string& folderName, std::uint64_t elements,
                                    std::uint64_t files) {
@@ -320,14 +282,14 @@ void CFolderListing::ListItemFile(std::uint64_t entryIndex, ItemFileKind kind) {
 void CFolderListing::AddMailRow(std::uint64_t entryIndex, RowKind kind, std::int32_t ordinal) {
     const OlmMailRecord& mail = m_Reader.m_MailRecord;
     CItemGridModel::Row row;
-    const int priorityImage = mail.Priority == 4   ? kImagePriorityLow
-                              : mail.Priority == 2 ? kImagePriorityHigh
-                                                   : kImagePriorityNormal;
+    const int priorityImage = mail.Priority == 4   ? GridCellImages::kImageLowPriority
+                              : mail.Priority == 2 ? GridCellImages::kImageHighPriority
+                                                   : GridCellImages::kImageNormalPriority;
     SetCell(row, CItemGridModel::kColNumber, DecimalText(m_nRows + 1), priorityImage);
     SetCell(row, CItemGridModel::kColItemType, u"Email",
-            mail.IsRead != 0 ? kImageRead : kImageUnread);
+            mail.IsRead != 0 ? GridCellImages::kImageRead : GridCellImages::kImageUnread);
     if (mail.Attachments != nullptr)
-        SetCell(row, CItemGridModel::kColAttachment, u"Yes", kImageAttachment);
+        SetCell(row, CItemGridModel::kColAttachment, u"Yes", GridCellImages::kImageAttachment);
     SetRowTexts(row, mail.ToAddresses, mail.FromAddresses, mail.Subject);
     SetCell(row, CItemGridModel::kColDateTime, FormatGridDateTime(mail.ModDate));
     AddRow(std::move(row), entryIndex, kind, ordinal);
@@ -339,17 +301,17 @@ void CFolderListing::AddContactRow(std::uint64_t entryIndex, RowKind kind, std::
     SetCell(row, CItemGridModel::kColNumber, DecimalText(m_nRows + 1));
     if (kind == RowKindGroup) {
         // A group's type reads "Email", as it always has in this list.
-        SetCell(row, CItemGridModel::kColItemType, u"Email", kImageGroup);
+        SetCell(row, CItemGridModel::kColItemType, u"Email", GridCellImages::kImageGroup);
         SetRowTexts(row, nullptr, nullptr, contact.GroupDisplayName);
     } else {
-        SetCell(row, CItemGridModel::kColItemType, u"Contact", kImageContact);
+        SetCell(row, CItemGridModel::kColItemType, u"Contact", GridCellImages::kImageContact);
         const char* name = contact.CommonName  ? contact.CommonName
                            : contact.FirstName ? contact.FirstName
                                                : contact.DisplayName;
         SetRowTexts(row, nullptr, nullptr, name);
     }
     if (contact.AddPicture != nullptr)
-        SetCell(row, CItemGridModel::kColAttachment, u"Yes", kImageAttachment);
+        SetCell(row, CItemGridModel::kColAttachment, u"Yes", GridCellImages::kImageAttachment);
     SetCell(row, CItemGridModel::kColDateTime, FormatGridDateTime(contact.ModDate));
     AddRow(std::move(row), entryIndex, kind, ordinal);
 }

@@ -7,6 +7,7 @@
 #include "app/ItemGridModel.h"
 #include "app/ListingRowRecord.h"
 #include "app/ShownText.h"
+#include "olm/OlmMemberNameRules.h"
 #include "platform/DateTime.h"
 
 #include <array>
@@ -34,19 +35,6 @@ class IListingSink {
     virtual void SetCaption(const std::u16string& text) = 0;
     virtual void AppendLog(const std::u16string& line) = 0;
 };
-
-// What an entry after a folder's entry is to that folder's listing (case-sensitive tests).
-enum class ListingEntryClass {
-    PassedOver, // attachments, and "Address Book" or "Notes" entries without ".xml"
-    ItemFile,   // ".xml" anywhere in the name
-    End,        // any other name: the entry of another folder
-};
-ListingEntryClass ClassifyListingEntry(std::u16string_view name);
-
-// What an item file holds, decided by its name alone (case-sensitive tests). "Contacts.xml" or
-// "Groups.xml" count only after the name's first character.
-enum class ItemFileKind { Contacts, Groups, Notes, Mail };
-ItemFileKind ItemFileKindOfName(std::u16string_view name);
 
 // The most rows one listing makes from the elements of contacts, groups and notes files. A real
 // address book holds up to some tens of thousands of contacts (one of 50,000, with its groups,

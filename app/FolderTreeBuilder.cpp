@@ -1,6 +1,8 @@
 #include "app/FolderTreeBuilder.h"
 
 #include "app/Token.h"
+#include "olm/OlmMemberNameRules.h"
+#include "platform/TextConv.h"
 
 #include <string_view>
 #include <utility>
@@ -26,43 +28,14 @@ const FolderImage kFolderImages[] = {
 };
 constexpr int kOtherFolderImage = 10;
 
-char16_t FoldCase(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
-}
-
-bool EqualsIgnoringCase(const std::u16string& text, const char16_t* name) {
-    std::size_t i = 0;
-    for (; name[i] != 0; ++i) {
-        if (i >= text.size() || FoldCase(text[i]) != FoldCase(name[i]))
-            return false;
-    }
-    return i == text.size();
-}
-
-bool Contains(std::u16string_view text, const char16_t* part) {
-    return text.find(part) != std::u16string_view::npos;
-}
-
 } // namespace
 
 int FolderImageForName(const std::u16string& name) {
     for (const FolderImage& entry : kFolderImages) {
-        if (EqualsIgnoringCase(name, entry.name))
+        if (EqualsIgnoringAsciiCase(name, entry.name))
             return entry.image;
     }
     return kOtherFolderImage;
-}
-
-bool IsFolderEntryName(std::u16string_view name) {
-    // Item files are by far the most names of an archive, and nearly all of them end in ".xml":
-    // that costs one comparison instead of a search through the name (an archive of 200,000
-    // members is walked before its last folder reaches the tree).
-    static constexpr std::u16string_view kItemSuffix = u".xml";
-    if (name.size() >= kItemSuffix.size() &&
-        name.substr(name.size() - kItemSuffix.size()) == kItemSuffix)
-        return false;
-    return !Contains(name, u".xml") && !Contains(name, u"com.microsoft.__Attachments") &&
-           !Contains(name, u".rels");
 }
 
 CFolderTreeBuilder::CFolderTreeBuilder(IFolderTreeSink& sink) : m_sink(sink) {}

@@ -1,10 +1,11 @@
-// Building the folder tree from an archive's entry list: which member names are folders, how a
-// folder path becomes tree items, and which image each folder gets. The tree itself is reached
-// through IFolderTreeSink, so the window's tree, the tests and the bench harness all take the
-// same items.
+// Building the folder tree from an archive's entry list: the members whose names stand for folders
+// (IsFolderEntryName), how a folder path becomes tree items, and which image each folder gets. The
+// tree itself is reached through IFolderTreeSink, so the window's tree, the tests and the bench
+// harness all take the same items.
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
+#include "olm/OlmMemberNameRules.h"
 #include "olm/OlmNamePool.h"
 
 #include <cstdint>
@@ -30,10 +31,6 @@ class IFolderTreeSink {
 
 // The image of a folder item, chosen by the folder's name without regard to letter case.
 int FolderImageForName(const std::u16string& name);
-
-// Whether the archive member of this name stands for a folder: no ".rels", and neither ".xml" nor
-// "com.microsoft.__Attachments" anywhere in the name (case-sensitive tests).
-bool IsFolderEntryName(std::u16string_view name);
 
 class CFolderTreeBuilder {
   public:

@@ -5,6 +5,7 @@
 #include "app/MainFrameBase.h"
 #include "app/ShownText.h"
 #include "app/UiDispatch.h"
+#include "olm/OlmMemberNameRules.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -7,6 +7,7 @@
 #include "app/WorkingFolder.h"
 #include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
+#include "olm/OlmMemberNameRules.h"
 #include "platform/File.h"
 #include "platform/Memory.h"
 #include "platform/NativeName.h"
@@ -112,7 +113,7 @@ int CItemPreview::Run(const PreviewRequest& request) {
 
     const auto& entries = m_Reader.m_ZipReader.m_Entries;
     const std::uint64_t index = request.Record.EntryIndex;
-    if (index >= entries.size() || entries[index].Name.find(u".xml") == std::u16string::npos)
+    if (index >= entries.size() || !IsItemFileName(entries[index].Name))
         return 1;
     const OlmArchiveEntry entry = entries[index];
     const ItemFileKind kind = ItemFileKindOfName(entry.Name);

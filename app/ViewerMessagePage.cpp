@@ -2,6 +2,7 @@
 
 #include "mime/MimeBody.h"
 #include "mime/OlmMailMimeWriter.h"
+#include "platform/TextConv.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -17,12 +17,6 @@
 static_assert(kMimeMaxMessageFileSize == kViewerMaxMessageFileSize);
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string Trim(const std::string& text) {
     const char* blanks = " \t\r\n";
@@ -40,7 +34,7 @@ std::string MediaType(const CMimeHeader& part) {
         return "text/plain"; // the default of RFC 2045
     }
     std::string type = value;
-    return Lower(Trim(type.substr(0, type.find(';'))));
+    return FoldAsciiCase(Trim(type.substr(0, type.find(';'))));
 }
 
 std::string ContentId(const CMimeHeader& part) {
@@ -57,7 +51,8 @@ std::string ContentId(const CMimeHeader& part) {
 
 bool IsAttachment(const CMimeHeader& part) {
     const char* disposition = part.GetFieldValue("Content-Disposition");
-    return disposition != nullptr && Lower(disposition).rfind("attachment", 0) == 0;
+    return disposition != nullptr &&
+           FoldAsciiCase(std::string(disposition)).rfind("attachment", 0) == 0;
 }
 
 // Position just past the next CR LF at or after from; npos when there is none.
@@ -162,7 +157,7 @@ class CPagePartPicker {
             shown->found = true;
             if (part.GetContent() != nullptr)
                 shown->body.assign(part.GetContent(), part.GetContentLength());
-            shown->charset = Lower(Trim(header.GetParameter("Content-Type", "charset")));
+            shown->charset = FoldAsciiCase(Trim(header.GetParameter("Content-Type", "charset")));
         }
         return true;
     }
@@ -184,9 +179,7 @@ bool StartsWithNoCase(std::wstring_view text, std::size_t pos, std::string_view 
     if (text.size() - pos < ascii.size())
         return false;
     for (std::size_t i = 0; i < ascii.size(); ++i) {
-        const wchar_t c = text[pos + i];
-        const wchar_t lower = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-        if (lower != static_cast<wchar_t>(ascii[i]))
+        if (FoldAsciiCase(text[pos + i]) != static_cast<wchar_t>(ascii[i]))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "mime/MimeCodingRegistry.h"
 
 #include "mime/MimeRegistrar.h"
+#include "platform/TextConv.h"
 
 namespace {
 
@@ -9,17 +10,13 @@ CMimeNameRegistry<MimeCoderFactory>& Codings() {
     return codings;
 }
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 bool MimeNameEquals(const char* a, const char* b) {
     if (!a || !b)
         return a == b;
     for (; *a && *b; ++a, ++b) {
-        if (LowerAscii(*a) != LowerAscii(*b))
+        if (FoldAsciiCase(*a) != FoldAsciiCase(*b))
             return false;
     }
     return *a == *b;

@@ -2,6 +2,7 @@
 
 #include "mime/MimeCharClass.h"
 #include "mime/MimeFieldCoderRegistry.h"
+#include "platform/TextConv.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,13 +19,7 @@ bool StartsWithNoCase(const std::string& s, size_t pos, const char* word) {
     if (pos + n > s.size())
         return false;
     for (size_t i = 0; i < n; ++i) {
-        char a = s[pos + i];
-        char b = word[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
+        if (FoldAsciiCase(s[pos + i]) != FoldAsciiCase(word[i]))
             return false;
     }
     return true;

@@ -24,7 +24,7 @@ constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 // Whether a reference's number names a character that a text can hold: not zero (it would end
 // the text where the program copies it), not a surrogate, not past U+10FFFF.
 bool NamesCharacter(std::uint32_t value) {
-    return value != 0 && value < kNoCharacter && !(value >= 0xD800 && value <= 0xDFFF);
+    return value != 0 && value < kNoCharacter && !IsSurrogate(value);
 }
 
 bool IsWhite(unsigned char c) {
@@ -103,9 +103,7 @@ class NestingScanner {
         return *tag == 0;
     }
     static bool StartsWithNoCase(const char* p, const char* tag) {
-        while (*p && *tag &&
-               std::tolower(static_cast<unsigned char>(*p)) ==
-                   std::tolower(static_cast<unsigned char>(*tag)))
+        while (*p && *tag && FoldAsciiCase(*p) == FoldAsciiCase(*tag))
             ++p, ++tag;
         return *tag == 0;
     }
@@ -171,7 +169,8 @@ class NestingScanner {
                 return nullptr;
         std::uint32_t named = 0;
         for (++q; q < end; ++q) {
-            const std::uint32_t digit = std::isdigit(*q) ? *q - '0' : (std::tolower(*q) - 'a' + 10);
+            const std::uint32_t digit =
+                std::isdigit(*q) ? *q - '0' : (FoldAsciiCase(char(*q)) - 'a' + 10);
             named = std::min<std::uint32_t>(named * (hex ? 16 : 10) + digit, kNoCharacter);
         }
         *value = named;
@@ -195,11 +194,11 @@ class NestingScanner {
     unsigned char* StoreReference(unsigned char* p, unsigned char* end, std::uint32_t value) {
         if (Storable(value))
             return end;
-        if (value >= 0xD800 && value <= 0xDBFF && end[0] == '&' && end[1] == '#' && end[2]) {
+        if (IsLeadSurrogate(value) && end[0] == '&' && end[1] == '#' && end[2]) {
             std::uint32_t low = 0;
             unsigned char* lowEnd = ReadReference(end, &low);
-            if (lowEnd && low >= 0xDC00 && low <= 0xDFFF) {
-                value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+            if (lowEnd && IsTrailSurrogate(low)) {
+                value = SurrogatePairCodePoint(value, low);
                 end = lowEnd;
             }
         }

@@ -66,7 +66,7 @@ std::string Utf16ToNativeName(std::u16string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char16_t unit = name[i];
         const bool kept = unit >= kKeptByteBase + 0x80 && unit <= kKeptByteBase + 0xFF &&
-                          (i == 0 || name[i - 1] < 0xD800 || name[i - 1] > 0xDBFF);
+                          (i == 0 || !IsLeadSurrogate(name[i - 1]));
         if (!kept)
             continue;
         bytes += Utf16ToUtf8(name.substr(start, i - start));

@@ -64,8 +64,8 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
         out.push_back(static_cast<char16_t>(cp));
     } else {
         cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        out.push_back(static_cast<char16_t>(kFirstLeadSurrogate + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(kFirstTrailSurrogate + (cp & 0x3FF)));
     }
 }
 
@@ -91,15 +91,24 @@ int To1252(char32_t cp) {
 template <typename Emit> void DecodeUtf16(std::u16string_view s, Emit emit) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-            s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        if (IsLeadSurrogate(c) && i + 1 < s.size() && IsTrailSurrogate(s[i + 1])) {
+            c = SurrogatePairCodePoint(c, s[i + 1]);
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+        } else if (IsSurrogate(c)) {
             c = kReplacement;
         }
         emit(c);
     }
+}
+
+template <typename View> bool EqualsFolded(View a, View b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -148,6 +157,14 @@ std::size_t EncodeUtf8(char32_t cp, char* out) {
 std::u16string DecimalText(std::uint64_t value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return EqualsFolded(a, b);
+}
+
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+    return EqualsFolded(a, b);
 }
 
 std::u16string AnsiToUtf16(std::string_view ansi) {

@@ -29,6 +29,56 @@ std::size_t EncodeUtf8(char32_t cp, char* out);
 // value in decimal digits, without grouping: the program writes every number of its texts so.
 std::u16string DecimalText(std::uint64_t value);
 
+// UTF-16 surrogates: a lead unit (U+D800 ... U+DBFF) followed by a trail unit (U+DC00 ... U+DFFF)
+// stand together for one code point past U+FFFF; either alone stands for no character. The tests
+// take 32 bits, so a character reference's number is tested as it was read, not cut to a unit.
+inline constexpr char32_t kFirstLeadSurrogate = 0xD800;
+inline constexpr char32_t kFirstTrailSurrogate = 0xDC00;
+inline constexpr char32_t kLastTrailSurrogate = 0xDFFF;
+constexpr bool IsLeadSurrogate(char32_t unit) {
+    return unit >= kFirstLeadSurrogate && unit < kFirstTrailSurrogate;
+}
+constexpr bool IsTrailSurrogate(char32_t unit) {
+    return unit >= kFirstTrailSurrogate && unit <= kLastTrailSurrogate;
+}
+constexpr bool IsSurrogate(char32_t unit) {
+    return unit >= kFirstLeadSurrogate && unit <= kLastTrailSurrogate;
+}
+// The code point of a lead and a trail surrogate.
+constexpr char32_t SurrogatePairCodePoint(char32_t lead, char32_t trail) {
+    return 0x10000 + ((lead - kFirstLeadSurrogate) << 10) + (trail - kFirstTrailSurrogate);
+}
+
+// Letter case of the ASCII letters A-Z alone: the names the program compares without regard to
+// case (file extensions, folder names, MIME names, tag names) are ASCII by nature, and a byte or
+// unit past ASCII stays as it is whatever the locale.
+constexpr char FoldAsciiCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char16_t FoldAsciiCase(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+constexpr wchar_t FoldAsciiCase(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+inline std::string FoldAsciiCase(std::string text) {
+    for (char& c : text)
+        c = FoldAsciiCase(c);
+    return text;
+}
+inline std::u16string FoldAsciiCase(std::u16string text) {
+    for (char16_t& c : text)
+        c = FoldAsciiCase(c);
+    return text;
+}
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
+// Whether part occurs in text (case-sensitive).
+inline bool Contains(std::u16string_view text, std::u16string_view part) {
+    return text.find(part) != std::u16string_view::npos;
+}
+
 // Windows-1252 to UTF-16 and back. Every byte has a code unit: the five bytes 1252 leaves
 // undefined (81, 8D, 8F, 90, 9D) become U+0081 ... U+009D, so any byte string survives the round
 // trip. A code point that has no byte becomes '?' (one per code point).

@@ -1,6 +1,7 @@
 #include "ui/QuillmornWebBrowser.h"
 
 #include "platform/File.h"
+#include "platform/TextConv.h"
 #include "ui/GtkCalls.h"
 #include "ui/WxText.h"
 
@@ -459,14 +460,11 @@ bool CQuillmornWebBrowser::IsEphemeral(wxWebView* view) {
 }
 
 wxString CQuillmornWebBrowser::PageUrl(std::uint64_t serial) {
-    return wxString(kPagePrefix) +
-           wxString::Format("%llu", static_cast<unsigned long long>(serial));
+    return wxString(kPagePrefix) + ToWxText(DecimalText(serial));
 }
 
 wxString CQuillmornWebBrowser::PartUrl(std::uint64_t serial, std::size_t index) {
-    return wxString(kPartPrefix) + wxString::Format("%llu/%llu",
-                                                    static_cast<unsigned long long>(serial),
-                                                    static_cast<unsigned long long>(index));
+    return wxString(kPartPrefix) + ToWxText(DecimalText(serial) + u"/" + DecimalText(index));
 }
 
 void CQuillmornWebBrowser::ShowPage(wxWebView* view, PreparedPage page) {

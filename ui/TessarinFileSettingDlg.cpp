@@ -3,24 +3,13 @@
 #include "app/FileDialogs.h"
 #include "app/WorkingFolder.h"
 #include "platform/MessageBox.h"
+#include "platform/TextConv.h"
 #include "ui/WxText.h"
 
 #include <wx/button.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
-
-namespace {
-
-std::u16string UpperAscii(std::u16string text) {
-    for (char16_t& c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - u'a' + u'A');
-    }
-    return text;
-}
-
-} // namespace
 
 CTessarinFileSettingDlg::CTessarinFileSettingDlg(wxWindow* parent, std::u16string& olmPath,
                                                  std::u16string& tempPath, CJobRunner& runner)
@@ -117,7 +106,7 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
 void CTessarinFileSettingDlg::OnBnClickedOk() {
     const std::u16string olmPath = PathOfField(m_editOlmPath, m_strOlmField);
     // ".olm" anywhere in the path, in any letter case, as the open dialog's filter allows.
-    if (UpperAscii(olmPath).find(u".OLM") == std::u16string::npos || !qolm::PathExists(olmPath)) {
+    if (!Contains(FoldAsciiCase(olmPath), u".olm") || !qolm::PathExists(olmPath)) {
         Message(u"Please select valid OLM file path to continue the process.");
         return;
     }

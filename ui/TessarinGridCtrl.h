@@ -6,6 +6,7 @@
 // being edited the keys are the box's: none of them moves or scrolls the rows.
 #pragma once
 
+#include "app/GridCellImages.h"
 #include "app/ItemGridModel.h"
 
 #include <wx/grid.h>
@@ -18,20 +19,9 @@
 class INotifyTarget;
 class CTessarinGridTable;
 
-class CTessarinGridCtrl : public wxGrid {
+// The cell images (kImage...) are the listing's, from GridCellImages.
+class CTessarinGridCtrl : public wxGrid, public GridCellImages {
   public:
-    // Cell images (res/grid/cells.png, 59 images of 16 x 16) that the listing uses.
-    enum CellImage : int {
-        kImageGroup = 9,           // two people: Item Type of a contact group
-        kImageContact = 10,        // a contact card
-        kImageUnread = 51,         // a closed envelope: unread e-mail or note
-        kImageRead = 52,           // an open envelope
-        kImageHighPriority = 53,   // a thin red bent arrow down
-        kImageNormalPriority = 54, // a broad blue arrow down
-        kImageAttachment = 56,     // a paper clip
-        kImageLowPriority = 58,    // a thin blue bent arrow down
-        kCellImageCount = 59,
-    };
     // Header images (res/grid/header.png, 4 images of 12 x 13).
     enum HeaderImage : int {
         kHeaderPage = 0,

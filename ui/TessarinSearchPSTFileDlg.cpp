@@ -5,6 +5,7 @@
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeName.h"
+#include "platform/TextConv.h"
 #include "ui/WxText.h"
 
 #include <wx/artprov.h>
@@ -21,20 +22,6 @@ namespace {
 
 int Inform(wxWindow* owner, const char16_t* text, unsigned type = MB_OK | MB_ICONINFORMATION) {
     return ShowMessageBox(static_cast<void*>(owner), text, kApplicationTitle, type);
-}
-
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i]))
-            return false;
-    }
-    return true;
 }
 
 const char16_t kSearchHint[] = u"Click Browse button to select path for OLM file. After selecting "
@@ -337,7 +324,7 @@ void CTessarinSearchPSTFileDlg::SearchThreadProc(std::u16string folder) {
         const int count = m_listFiles->GetItemCount();
         if (count > 0)
             m_staticStatus->SetLabelText(
-                wxString::Format("%s%d", "Number of files found: ", count));
+                ToWxText(u"Number of files found: " + DecimalText(std::uint64_t(count))));
         else
             m_staticStatus->SetLabelText(
                 "No olm file found. Please select another path to search olm files.");
@@ -380,7 +367,7 @@ void CTessarinSearchPSTFileDlg::SearchFolderRecursive(const std::u16string& fold
         const auto dot = name.rfind('.');
         if (dot == std::string::npos)
             continue;
-        if (EqualsIgnoringCase(std::string_view(name).substr(dot + 1), extensionBytes))
+        if (EqualsIgnoringAsciiCase(std::string_view(name).substr(dot + 1), extensionBytes))
             OfferFoundFile(path);
     }
 }

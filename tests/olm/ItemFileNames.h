@@ -1,29 +1,35 @@
-// The folder listing's tests on a member name (case-sensitive substrings), for the tests and the
-// bench, which run without the application's library: which member is an item file, and which
-// kind of items it holds. "Contacts.xml" and "Groups.xml" count only after the name's first byte.
+// The listing's decision on a member name, in one answer for the tests and the bench: whether the
+// member is an item file the listing reads, and which kind of items it holds. The rules are the
+// program's own (olm/OlmMemberNameRules.h).
 #pragma once
+
+#include "olm/OlmMemberNameRules.h"
 
 #include <string>
 #include <string_view>
 
 enum class ItemFile { Email, Notes, Contacts, Groups, Skip };
 
-inline ItemFile ClassifyItemFile(std::string_view name) {
-    constexpr auto npos = std::string_view::npos;
-    if (name.find(".xml") == npos || name.find("com.microsoft.__Attachments") != npos)
+inline ItemFile ClassifyItemFile(std::u16string_view name) {
+    if (ClassifyListingEntry(name) != ListingEntryClass::ItemFile)
         return ItemFile::Skip;
-    const std::size_t contacts = name.find("Contacts.xml");
-    if (contacts != npos && contacts > 0)
+    switch (ItemFileKindOfName(name)) {
+    case ItemFileKind::Contacts:
         return ItemFile::Contacts;
-    const std::size_t groups = name.find("Groups.xml");
-    if (groups != npos && groups > 0)
+    case ItemFileKind::Groups:
         return ItemFile::Groups;
-    if (name.find("Notes.xml") != npos)
+    case ItemFileKind::Notes:
         return ItemFile::Notes;
+    case ItemFileKind::Mail:
+        break;
+    }
     return ItemFile::Email;
 }
 
 // An entry name holds one stored byte per code unit.
-inline ItemFile ClassifyItemFile(std::u16string_view name) {
-    return ClassifyItemFile(std::string(name.begin(), name.end()));
+inline ItemFile ClassifyItemFile(std::string_view name) {
+    std::u16string units(name.size(), u'\0');
+    for (std::size_t i = 0; i < name.size(); ++i)
+        units[i] = static_cast<unsigned char>(name[i]);
+    return ClassifyItemFile(units);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -105,6 +106,51 @@ TEST(TextConvTest, EveryByteSurvivesTheAnsiRoundTrip) {
     EXPECT_EQ(Utf16ToAnsi(wide), all);
     EXPECT_EQ(Utf16ToMultiByte(CP_ACP, MultiByteToUtf16(CP_ACP, all)), all);
     EXPECT_EQ(Utf16ToMultiByte(CP_WINDOWS_1252, MultiByteToUtf16(CP_WINDOWS_1252, all)), all);
+}
+
+TEST(TextConvTest, SurrogateTestsAtTheEdgesOfTheirRanges) {
+    struct Case {
+        char32_t unit;
+        bool lead;
+        bool trail;
+    };
+    const Case cases[] = {
+        {0xD7FF, false, false}, {0xD800, true, false},   {0xDBFF, true, false},
+        {0xDC00, false, true},  {0xDFFF, false, true},   {0xE000, false, false},
+        {0x0000, false, false}, {0x1D800, false, false}, {0x10DC00, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.unit));
+        EXPECT_EQ(IsLeadSurrogate(c.unit), c.lead);
+        EXPECT_EQ(IsTrailSurrogate(c.unit), c.trail);
+        EXPECT_EQ(IsSurrogate(c.unit), c.lead || c.trail);
+    }
+    EXPECT_EQ(SurrogatePairCodePoint(0xD800, 0xDC00), U'\U00010000');
+    EXPECT_EQ(SurrogatePairCodePoint(0xD83D, 0xDE00), U'\U0001F600');
+    EXPECT_EQ(SurrogatePairCodePoint(0xDBFF, 0xDFFF), U'\U0010FFFF');
+}
+
+TEST(TextConvTest, AsciiCaseFoldLeavesEverythingButAsciiLetters) {
+    // The units next to the letters, and letters past ASCII whose case Latin-1 would fold.
+    EXPECT_EQ(FoldAsciiCase(std::u16string(u"@AZ[`az{\u00C0\u00C9\u0130\u0410")),
+              u"@az[`az{\u00C0\u00C9\u0130\u0410");
+    EXPECT_EQ(FoldAsciiCase(std::string("@AZ[`az{\xC0\xC9\xDE")), "@az[`az{\xC0\xC9\xDE");
+
+    struct Case {
+        std::u16string_view a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {u"OLM", u"olm", true},   {u"Sent Items", u"sENT iTEMS", true},
+        {u"", u"", true},         {u"olm", u"olm ", false},
+        {u"olm ", u"olm", false}, {u"\u00C9T\u00C9", u"\u00E9t\u00E9", false},
+        {u"@", u"`", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.a) + " / " + Utf16ToUtf8(c.b));
+        EXPECT_EQ(EqualsIgnoringAsciiCase(c.a, c.b), c.equal);
+        EXPECT_EQ(EqualsIgnoringAsciiCase(Utf16ToAnsi(c.a), Utf16ToAnsi(c.b)), c.equal);
+    }
 }
 
 TEST(TextConvTest, CodePageDispatch) {
