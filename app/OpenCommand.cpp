@@ -1,5 +1,6 @@
 #include "app/OpenCommand.h"
 
+#include "app/FrameTexts.h"
 #include "app/ListingThread.h"
 #include "app/MainFrameBase.h"
 #include "app/PreviewItemThread.h"
@@ -43,8 +44,8 @@ void OnOpenOlm(CMainFrameBase& frame) {
     const std::u16string path = app.m_strOlmPath;
     struct stat st;
     if (path.empty() || stat(Utf16ToNativeName(path).c_str(), &st) != 0) {
-        ShowMessageBox(frame.OwnerWindow(), u"Please select valid file path to start process.",
-                       kApplicationTitle, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(frame.OwnerWindow(), qolm::kMsgSelectValidPathToStart, kApplicationTitle,
+                       MB_OK | MB_ICONINFORMATION);
         return;
     }
     frame.m_strOpenedPath = path;
@@ -57,8 +58,8 @@ void OnOpenOlm(CMainFrameBase& frame) {
     qolm::CleanTempFolder(app.m_strTempPath);
 
     frame.SendCaption(path);
-    frame.SendLogLine(path + u" File is selected for scanning....");
-    frame.SendLogLine(u"Quillmorn OLM to PST process starts.  " + JobTimeStamp());
+    frame.SendLogLine(path + qolm::kLogFileSelectedForScan);
+    frame.SendLogLine(qolm::kLogProcessStarts + JobTimeStamp());
 
     FreeRowRecords(frame.m_RowRecords);
     frame.m_OlmReader.m_ZipReader.ClearEntries();

@@ -108,15 +108,13 @@ void TellScanOutcome(CMainFrameBase* frame, OlmScanOutcome outcome, std::size_t 
     std::u16string cutShort;
     if (outcome == OlmScanOutcome::CutShort)
         cutShort = qolm::kMsgCutShortBefore + DecimalText(members) + qolm::kMsgCutShortAfter;
-    frame->SendCaption(u"Click on folder to see emails.");
+    frame->SendCaption(qolm::kCaptionScanCompleted);
     if (!cutShort.empty())
         frame->SendLogLine(cutShort);
-    frame->SendLogLine(
-        u"Scanning process completed for selected file, click on folder to see email items.");
+    frame->SendLogLine(qolm::kLogScanCompleted);
     if (!cutShort.empty())
         box(cutShort, MB_ICONWARNING);
-    box(u"Scanning process completed for selected olm file, click on folder to see email items.",
-        MB_ICONINFORMATION);
+    box(qolm::kMsgScanCompleted, MB_ICONINFORMATION);
 }
 
 // The scan's listeners, the progress target and the entry observer, set on the reader for one

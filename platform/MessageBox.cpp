@@ -1,9 +1,11 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ProductName.h"
+
 #include <cstdio>
 #include <mutex>
 
-const char16_t kApplicationTitle[] = u"Quillmorn OLM to PST(Demo)";
+const char16_t kApplicationTitle[] = u"" QOLM_PRODUCT_NAME u"(Demo)";
 
 namespace {
 
