@@ -1,6 +1,8 @@
 #include "app/ContactDetails.h"
 
 #include "app/FolderListing.h"
+#include "app/FrameTextLines.h"
+#include "app/FrameTexts.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 
@@ -12,8 +14,6 @@ namespace {
 std::u16string Ascii(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
-
-const char16_t kInvalidDate[] = u"Invalid DateTime";
 
 // The years the calendar type behind these rows accepts.
 constexpr int kFirstDateYear = 1970;
@@ -31,16 +31,16 @@ std::u16string FormatContactDate(const FILETIME* date) {
         return std::u16string();
     SYSTEMTIME fields{};
     if (!LocalFields(*date, &fields))
-        return kInvalidDate;
+        return qolm::kInvalidDateTime;
     if (fields.wYear < 1900) {
         const FILETIME epoch = FILETIME(kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
         if (!LocalFields(epoch, &fields))
-            return kInvalidDate;
+            return qolm::kInvalidDateTime;
     } else if (fields.wYear < kFirstDateYear || fields.wYear > kLastDateYear) {
-        return kInvalidDate;
+        return qolm::kInvalidDateTime;
     }
     const std::string text = FormatSystemTime(fields, "%Y,%m,%d");
-    return text.empty() ? std::u16string(kInvalidDate) : Ascii(text);
+    return text.empty() ? std::u16string(qolm::kInvalidDateTime) : Ascii(text);
 }
 
 int FillContactDetails(const OlmContactRecord& c, std::vector<ContactDetailRow>& list) {
@@ -123,9 +123,7 @@ int FillContactDetails(const OlmContactRecord& c, std::vector<ContactDetailRow>&
 }
 
 std::u16string MembersLeftOutLine(const std::u16string& groupName, std::uint64_t leftOut) {
-    return groupName + u": " + DecimalText(leftOut) +
-           u" members not shown: a group shows at most " + DecimalText(kMaxGroupMembers) +
-           u" members.";
+    return qolm::GroupMembersLeftOutLine(groupName, leftOut, kMaxGroupMembers);
 }
 
 int FillGroupMembers(const OlmContactRecord& group, std::vector<ContactDetailRow>& list) {

@@ -1,5 +1,6 @@
 #include "app/FileDialogs.h"
 
+#include "app/FrameTexts.h"
 #include "platform/ReplaceableHandler.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeName.h"
@@ -8,7 +9,6 @@
 
 namespace qolm {
 
-const char16_t kReplaceQuestion[] = u" already exists.\nDo you want to replace it?";
 const char16_t kOpenDialogTitle[] = u"Open";
 const char16_t kSaveDialogTitle[] = u"Save As";
 

@@ -37,9 +37,6 @@ bool AskFilePath(const FileDialogRequest& request, std::u16string& chosen);
 // path with "." + extension appended when its last component has no extension of its own.
 std::u16string WithDefaultExtension(const std::u16string& path, const std::u16string& extension);
 
-// The replace question: the file's name, then this text.
-extern const char16_t kReplaceQuestion[];
-
 // The titles of an open-file and a save-file dialog asked for without one.
 extern const char16_t kOpenDialogTitle[];
 extern const char16_t kSaveDialogTitle[];

@@ -1,5 +1,7 @@
 #include "app/FolderListing.h"
 
+#include "app/FrameTextLines.h"
+#include "app/FrameTexts.h"
 #include "app/GridCellImages.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
@@ -29,23 +31,13 @@ void SetCell(CItemGridModel::Row& row, int column, std::u16string text,
 
 std::u16string ElementsLeftOutLine(const std::u16string& folderName, std::uint64_t elements,
                                    std::uint64_t files) {
-    std::u16string what;
-    if (elements > 0)
-        what = DecimalText(elements) + u" items";
-    if (files > 0)
-        what += (what.empty() ? u"" : u" and ") + DecimalText(files) + u" item files";
-    return folderName + u": " + what + u" not listed: a folder lists at most " +
-           DecimalText(kMaxElementRowsPerFolder) + u" contacts, groups and notes.";
+    return qolm::FolderElementsLeftOutLine(folderName, elements, files, kMaxElementRowsPerFolder);
 }
 
 std::u16string RowTextsCutLine(const std::u16string& folderName, std::uint64_t rows,
                                const RowTextBounds& bounds) {
-    return folderName + u": " + DecimalText(rows) +
-           u" items keep only part of their To, From and Subject: a row keeps at most " +
-           DecimalText(bounds.perRow) + u" characters of them, and " +
-           DecimalText(bounds.perRowPastFolder) + u" once the folder's rows hold " +
-           DecimalText(bounds.perFolder) +
-           u". The sort, the filter and the report use what is kept.";
+    return qolm::FolderRowTextsCutLine(folderName, rows, bounds.perRow, bounds.perRowPastFolder,
+                                       bounds.perFolder);
 }
 
 namespace {
@@ -124,7 +116,7 @@ std::u16string FormatGridDateTime(const FILETIME* date) {
     // The calendar type the cell is shown through ends at the year 9999.
     if (!FileTimeToLocalFileTime(*date, &local) || !FileTimeToSystemTime(local, &fields) ||
         fields.wYear > 9999)
-        return u"Invalid DateTime";
+        return qolm::kInvalidDateTime;
     const std::string text = FormatSystemTime(fields, "%d/%m/%Y %H:%M:%S");
     return std::u16string(text.begin(), text.end());
 }
@@ -215,14 +207,14 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
     if (!whole || m_bStopped) {
         // Stop cut the listing short: the rows are not all the folder holds.
         const std::u16string stopped =
-            folderName + u" [" + DecimalText(m_nRows) + u"] Listing stopped";
-        m_Sink.AppendLog(stopped + u": the folder's other items are not listed.");
+            folderName + u" [" + DecimalText(m_nRows) + u"]" + qolm::kCaptionListingStopped;
+        m_Sink.AppendLog(stopped + qolm::kLogListingStoppedRest);
         caption = stopped + u".";
     } else if (m_nRows > 0) {
-        caption = folderName + u" [" + DecimalText(m_nRows) + u"] Items found. ";
-        m_Sink.AppendLog(caption + u"Click on emails items to see preview.");
+        caption = folderName + u" [" + DecimalText(m_nRows) + u"]" + qolm::kCaptionItemsFound;
+        m_Sink.AppendLog(caption + qolm::kLogClickForPreview);
     } else {
-        m_Sink.AppendLog(u"Select another folder to recover items.");
+        m_Sink.AppendLog(qolm::kLogNoItemsListed);
     }
     m_Sink.SetProgressPos(counted);
     m_Sink.ShowProgress(false);

@@ -127,7 +127,7 @@ std::intptr_t CFrameController::OnFolderSelected(std::uintptr_t, std::intptr_t l
     const std::u16string folder = m_View.GetFolderText(m_hListedFolder);
     m_strCaptionText = folder;
     OnMessage(UM_SET_CAPTION, 0, 0);
-    m_strLogLine = u"Please wait while " + folder + u" folder is scanning....";
+    m_strLogLine = kLogListingWaitBefore + folder + kLogListingWaitAfter;
     OnMessage(UM_APPEND_LOG, 0, 0);
 
     StartJobWorker(m_Jobs.listFolderItems);

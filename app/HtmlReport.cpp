@@ -1,11 +1,12 @@
 #include "app/HtmlReport.h"
 
 #include "app/Utf16LeBytes.h"
+#include "platform/ProductName.h"
 
 namespace qolm {
 
 const char16_t kHtmlReportPrefix[] =
-    u"<html><head><title>Quillmorn OLM to PST Report</title></head><body>";
+    u"<html><head><title>" QOLM_PRODUCT_NAME u" Report</title></head><body>";
 const char16_t kHtmlReportSuffix[] = u"</body></html>";
 
 std::u16string EscapeHtmlText(std::u16string_view text) {

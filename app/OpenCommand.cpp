@@ -1,5 +1,6 @@
 #include "app/OpenCommand.h"
 
+#include "app/FrameTexts.h"
 #include "app/ListingThread.h"
 #include "app/MainFrameBase.h"
 #include "app/PreviewItemThread.h"
@@ -40,8 +41,8 @@ void OnOpenOlm(CMainFrameBase& frame) {
         return;
     const std::u16string path = app.m_strOlmPath;
     if (path.empty() || !PathExists(path)) {
-        ShowMessageBox(frame.OwnerWindow(), u"Please select valid file path to start process.",
-                       kApplicationTitle, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(frame.OwnerWindow(), qolm::kMsgSelectValidPathToStart, kApplicationTitle,
+                       MB_OK | MB_ICONINFORMATION);
         return;
     }
     frame.m_strOpenedPath = path;
@@ -54,8 +55,8 @@ void OnOpenOlm(CMainFrameBase& frame) {
     qolm::CleanTempFolder(app.m_strTempPath);
 
     frame.SendCaption(path);
-    frame.SendLogLine(path + u" File is selected for scanning....");
-    frame.SendLogLine(u"Quillmorn OLM to PST process starts.  " + JobTimeStamp());
+    frame.SendLogLine(path + qolm::kLogFileSelectedForScan);
+    frame.SendLogLine(qolm::kLogProcessStarts + JobTimeStamp());
 
     FreeRowRecords(frame.m_RowRecords);
     frame.m_OlmReader.m_ZipReader.ClearEntries();

@@ -2,6 +2,7 @@
 
 #include "app/ContactDetails.h"
 #include "app/FolderListing.h"
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/ShownText.h"
 #include "app/WorkingFolder.h"
@@ -28,7 +29,6 @@ static_assert(kMaxXmlElementPlaces >= kMaxElementRowsPerFolder);
 
 namespace {
 
-const char16_t kExceptionThrown[] = u"Exception Thrown";
 const char16_t kBlankPage[] = u"<html><head><title></title></head><body></body></html>";
 const char16_t kContactPictureName[] = u"ContactPicture.jpg";
 
@@ -64,14 +64,10 @@ std::vector<std::u16string> UnreadAttachmentLog(const std::vector<OlmAttachmentR
     for (std::size_t i = 0; i < unread.size() && i < kLoggedUnreadAttachments; ++i) {
         const OlmAttachmentRecord& attachment = attachments[unread[i]];
         const std::u16string name = attachment.Name ? Utf8ToText(attachment.Name) : u"";
-        lines.push_back(u"Attachment \"" + name + u"\" not read: its member " +
-                        Utf8ToText(attachment.URL) +
-                        u" is cut short or damaged; the preview lists it without its content.");
+        lines.push_back(qolm::UnreadAttachmentLine(name, Utf8ToText(attachment.URL)));
     }
     if (unread.size() > kLoggedUnreadAttachments)
-        lines.push_back(DecimalText(unread.size() - kLoggedUnreadAttachments) +
-                        u" more attachments not read: their members are cut short or damaged; the "
-                        u"preview lists them without their content.");
+        lines.push_back(qolm::UnreadAttachmentsMoreLine(unread.size() - kLoggedUnreadAttachments));
     return lines;
 }
 
@@ -136,7 +132,7 @@ int CItemPreview::Run(const PreviewRequest& request) {
             parsed = m_Reader.ParseBuffer(buffer, std::int32_t(entry.UncompressedSize));
     }
     if (!parsed) {
-        m_Sink.ShowMessage(kExceptionThrown);
+        m_Sink.ShowMessage(qolm::kMsgPreviewFailed);
         m_Reader.ClearDocument();
         return 0;
     }
@@ -145,7 +141,7 @@ int CItemPreview::Run(const PreviewRequest& request) {
     if (kind == ItemFileKind::Mail)
         failure = ShowMail(index);
     else if (!ShowElement(alone ? 1 : request.Record.Ordinal, int(kind)))
-        failure = kExceptionThrown;
+        failure = qolm::kMsgPreviewFailed;
     m_Reader.ClearDocument();
     if (!failure.empty()) {
         m_Sink.ShowMessage(failure);
@@ -250,7 +246,7 @@ std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
         m_Sink.ShowMessageView();
         m_Sink.ShowViewerPage(file);
     } else {
-        failure = composed ? qolm::kMsgMessageTooLong : kExceptionThrown;
+        failure = composed ? qolm::kMsgMessageTooLong : qolm::kMsgPreviewFailed;
         file.Remove();
     }
     return failure;

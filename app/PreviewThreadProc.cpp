@@ -1,5 +1,6 @@
 #include "app/PreviewThreadProc.h"
 
+#include "app/FrameTexts.h"
 #include "app/MainFrameBase.h"
 #include "app/PreviewItemThread.h"
 #include "app/ShownText.h"
@@ -32,7 +33,7 @@ int PreviewItemThreadProc(CMainFrameBase* frame) {
     } catch (...) {
         // Out of memory while the item was read or shown: told as a member that cannot be read.
         frame->m_OlmReader.ClearDocument();
-        sink->ShowMessage(u"Exception Thrown");
+        sink->ShowMessage(qolm::kMsgPreviewFailed);
     }
     if (!preview.LeftOutLine().empty())
         frame->SendLogLine(preview.LeftOutLine());

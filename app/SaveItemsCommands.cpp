@@ -17,21 +17,10 @@
 
 namespace {
 
-constexpr char16_t kMsgNoRows[] = u"No item is present in the list to save the data as HTML.";
-constexpr char16_t kMsgSelectHtmlPath[] = u"Please select valid HTML path to save the data.";
-constexpr char16_t kMsgHtmlCreateFailed[] = u"Failed to create HTML file for recovered list data.";
-constexpr char16_t kMsgHtmlWriteFailed[] =
-    u"Failed to write HTML file for recovered list data, the file is incomplete.";
-constexpr char16_t kMsgHtmlSaved[] = u"Saving completed, list data is saved in HTML file.";
 constexpr char16_t kHtmlFilter[] = u".HTML Files (*.html)|*html";
 constexpr char16_t kHtmlExtension[] = u"HTML";
 
-constexpr char16_t kMsgSelectFile[] = u"Please select file.";
 constexpr char16_t kLogFilter[] = u"Text Files (*.TXT)\0*.txt\0";
-constexpr char16_t kMsgLogSaved[] = u"Log for OLM to PST process has been saved.";
-constexpr char16_t kMsgLogWriteFailed[] = u"Failed to write the log file, the file is incomplete.";
-
-constexpr char16_t kMsgSelectFolders[] = u"Please select folder(s) to save.";
 
 } // namespace
 
@@ -50,7 +39,7 @@ void OnExportHtml(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
     if (frame.GridModel().GetRowCount() == 0) {
-        qolm::InformUser(frame, kMsgNoRows);
+        qolm::InformUser(frame, qolm::kMsgReportNoRows);
         return;
     }
     CBusyCursorScope wait(frame);
@@ -58,7 +47,7 @@ void OnExportHtml(CMainFrameBase& frame) {
     std::u16string path;
     if (!qolm::AskSavePath(frame, kHtmlFilter, kHtmlExtension, path)) {
         app.SetRunning(0);
-        qolm::InformUser(frame, kMsgSelectHtmlPath);
+        qolm::InformUser(frame, qolm::kMsgReportSelectPath);
         return;
     }
 
@@ -68,7 +57,7 @@ void OnExportHtml(CMainFrameBase& frame) {
     CFile file;
     if (!qolm::CreateTargetFile(file, path)) {
         app.SetRunning(0);
-        qolm::InformUser(frame, kMsgHtmlCreateFailed);
+        qolm::InformUser(frame, qolm::kMsgReportCreateFailed);
         return;
     }
     try {
@@ -78,12 +67,12 @@ void OnExportHtml(CMainFrameBase& frame) {
     } catch (const CFileException&) {
         file.Close();
         app.SetRunning(0);
-        qolm::InformUser(frame, kMsgHtmlWriteFailed);
+        qolm::InformUser(frame, qolm::kMsgReportWriteFailed);
         return;
     }
 
     app.SetRunning(0);
-    qolm::InformUser(frame, kMsgHtmlSaved);
+    qolm::InformUser(frame, qolm::kMsgReportSaved);
     // The report opens in whatever the desktop uses for HTML; a failure there is not ours.
     qolm::ShellOpen(frame.OwnerWindow(), path);
 }
@@ -93,7 +82,7 @@ void OnSaveLog(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
     if (frame.FolderTreeIsEmpty()) {
-        qolm::InformUser(frame, kMsgSelectFile);
+        qolm::InformUser(frame, qolm::kMsgLogSelectFile);
         return;
     }
     app.SetRunning(1);
@@ -117,13 +106,13 @@ void OnSaveLog(CMainFrameBase& frame) {
     } catch (const CFileException&) {
         file.Close();
         app.SetRunning(0);
-        qolm::InformUser(frame, kMsgLogWriteFailed);
+        qolm::InformUser(frame, qolm::kMsgLogWriteFailed);
         return;
     }
 
-    frame.SendLogLine(kMsgLogSaved);
+    frame.SendLogLine(qolm::kMsgLogSaved);
     app.SetRunning(0);
-    qolm::InformUser(frame, kMsgLogSaved);
+    qolm::InformUser(frame, qolm::kMsgLogSaved);
     file.Close();
 }
 
@@ -131,12 +120,12 @@ void OnSaveItems(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
     if (frame.FolderTreeIsEmpty()) {
-        qolm::InformUser(frame, kMsgSelectFile);
+        qolm::InformUser(frame, qolm::kMsgLogSelectFile);
         return;
     }
     const int checked = frame.CountCheckedFolders();
     if (checked == 0) {
-        qolm::InformUser(frame, kMsgSelectFolders);
+        qolm::InformUser(frame, qolm::kMsgSelectFoldersToSave);
         return;
     }
     // The checked folders would go to a PST writer here; this program has none, and says so

@@ -108,24 +108,44 @@ void TellScanOutcome(CMainFrameBase* frame, OlmScanOutcome outcome, std::size_t 
     std::u16string cutShort;
     if (outcome == OlmScanOutcome::CutShort)
         cutShort = qolm::kMsgCutShortBefore + DecimalText(members) + qolm::kMsgCutShortAfter;
-    frame->SendCaption(u"Click on folder to see emails.");
+    frame->SendCaption(qolm::kCaptionScanCompleted);
     if (!cutShort.empty())
         frame->SendLogLine(cutShort);
-    frame->SendLogLine(
-        u"Scanning process completed for selected file, click on folder to see email items.");
+    frame->SendLogLine(qolm::kLogScanCompleted);
     if (!cutShort.empty())
         box(cutShort, MB_ICONWARNING);
-    box(u"Scanning process completed for selected olm file, click on folder to see email items.",
-        MB_ICONINFORMATION);
+    box(qolm::kMsgScanCompleted, MB_ICONINFORMATION);
 }
 
-int ScanAndBuildTree(CMainFrameBase* frame) {
+// The scan's listeners, the progress target and the entry observer, set on the reader for one
+// scan and put back as they were when it ends, however it ends: the throttle and the tree feed
+// live on this thread's stack, and the reader must not keep them past it.
+class CScanListeners {
+  public:
+    CScanListeners(COlmZipReader& zip, INotifyTarget& progress, IScanEntryObserver& observer)
+        : m_Zip(zip), m_pProgressBefore(zip.m_hNotifyWnd), m_pObserverBefore(zip.m_pEntryObserver) {
+        zip.m_hNotifyWnd = &progress;
+        zip.m_pEntryObserver = &observer;
+    }
+    ~CScanListeners() {
+        m_Zip.m_hNotifyWnd = m_pProgressBefore;
+        m_Zip.m_pEntryObserver = m_pObserverBefore;
+    }
+    CScanListeners(const CScanListeners&) = delete;
+    CScanListeners& operator=(const CScanListeners&) = delete;
+
+  private:
+    COlmZipReader& m_Zip;
+    INotifyTarget* m_pProgressBefore;
+    IScanEntryObserver* m_pObserverBefore;
+};
+
+void ScanAndBuildTree(CMainFrameBase* frame) {
     CAppShared& app = frame->App();
     const std::u16string path = app.m_strOlmPath;
     COlmItemReader& reader = frame->m_OlmReader;
     COlmZipReader& zip = reader.m_ZipReader;
     CProgressThrottle progress(*frame);
-    zip.m_hNotifyWnd = &progress;
     reader.SetEncodeHeaders(1);
     // The interface thread waits for the scan: it can prepare the tree's drawing meanwhile.
     qolm::PostToUiThread([frame] { frame->WarmUpFolderTree(); });
@@ -134,17 +154,13 @@ int ScanAndBuildTree(CMainFrameBase* frame) {
     {
         // The window takes the folders while the rest of the archive is read, not after it.
         CFolderTreeFeed tree(frame, path);
-        zip.m_pEntryObserver = &tree;
         try {
+            const CScanListeners listening(zip, progress, tree);
             outcome = zip.ScanArchive(path);
         } catch (...) {
-            zip.m_pEntryObserver = nullptr;
             tree.Withdraw();
             throw;
         }
-        zip.m_pEntryObserver = nullptr;
-        // The throttle lives on this thread only; the frame itself receives what comes later.
-        zip.m_hNotifyWnd = frame;
         if (ScanListed(outcome))
             tree.Finish();
         else
@@ -153,25 +169,22 @@ int ScanAndBuildTree(CMainFrameBase* frame) {
     app.SetRunning(0);
     frame->ShowProgressBar(false);
     TellScanOutcome(frame, outcome, zip.m_Entries.size());
-    return ScanListed(outcome) ? 1 : 0;
 }
 
 } // namespace
 
-int ScanThreadProc(CMainFrameBase* frame) {
+void ScanThreadProc(CMainFrameBase* frame) {
     const auto endJob = [frame] {
-        frame->m_OlmReader.m_ZipReader.m_hNotifyWnd = frame;
         frame->App().SetRunning(0);
         frame->ShowProgressBar(false);
     };
     try {
-        return ScanAndBuildTree(frame);
+        ScanAndBuildTree(frame);
     } catch (const std::bad_alloc&) {
         // The tree ran out of memory after the scan: the entries stay, with the folders that
         // made it into the tree, and the user hears why the rest is missing.
         endJob();
         TellScanOutcome(frame, OlmScanOutcome::OutOfMemory, 0);
-        return 0;
     } catch (...) {
         endJob();
         throw;

@@ -13,5 +13,6 @@ class CMainFrameBase;
 void BuildFolderTree(CMainFrameBase* frame, const std::u16string& rootText,
                      const std::function<void()>& afterRoot = {});
 
-// Returns 1 after the tree was built (also when stopped), 0 when the scan failed.
-int ScanThreadProc(CMainFrameBase* frame);
+// The Open job: scans the archive at the frame's path into the reader's entry list, shows its
+// folders as they are found, and tells the user in the log and in boxes how the scan went.
+void ScanThreadProc(CMainFrameBase* frame);

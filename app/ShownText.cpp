@@ -219,15 +219,3 @@ std::u16string ShownText(std::string_view text, std::size_t maxChars, std::size_
 std::u16string ShownText(const char* text) {
     return text == nullptr ? std::u16string() : ShownText(std::string_view(text));
 }
-
-std::u16string ShownTextLeftOutLine(std::size_t leftOut) {
-    return u"[" + DecimalText(leftOut) +
-           (leftOut == 1 ? u" character of this text is not shown]"
-                         : u" characters of this text are not shown]");
-}
-
-std::u16string AttachmentsLeftOutLine(std::size_t leftOut) {
-    return u"[" + DecimalText(leftOut) +
-           (leftOut == 1 ? u" more attachment is not listed]"
-                         : u" more attachments are not listed]");
-}

@@ -7,6 +7,8 @@
 // message file) is not cut.
 #pragma once
 
+#include "app/FrameTextLines.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -50,9 +52,6 @@ std::u16string ShownText(std::string_view text, std::size_t maxChars = kShownTex
 // The null record text shows as an empty text.
 std::u16string ShownText(const char* text);
 
-// The line under a cut text: "[59738112 characters of this text are not shown]".
-std::u16string ShownTextLeftOutLine(std::size_t leftOut);
-
 // An attachment's name as a list shows it: ShownLine's line of at most kShownFileNameLength
 // characters, without any direction control (a file name needs none, and an override would let
 // "gnp.exe" read as a picture).
@@ -62,6 +61,3 @@ std::u16string ShownFileName(std::u16string_view name);
 // list, one row high, shows a few at a time; the list lays every name it holds out before it
 // draws (10,000 names took the interface thread seconds).
 constexpr std::size_t kShownAttachmentNames = 300;
-
-// The line after the attachment names a list shows: "[9700 more attachments are not listed]".
-std::u16string AttachmentsLeftOutLine(std::size_t leftOut);

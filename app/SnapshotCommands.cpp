@@ -20,24 +20,6 @@ namespace {
 constexpr char16_t kSnapshotFilter[] = u".TessarinOLM Files (*.OLMSNAP)|*OLMSNAP";
 constexpr char16_t kSnapshotExtension[] = u"OLMSNAP";
 
-constexpr char16_t kMsgSelectFile[] = u"Please select file to continue the process.";
-constexpr char16_t kMsgSelectSavePath[] = u"Please select valid file path to save snapshot.";
-constexpr char16_t kLogSaving[] = u" file is saving for snapshot.    ";
-constexpr char16_t kMsgSaved[] = u"Saving of Snapshot has been completed successfully.";
-constexpr char16_t kMsgSaveFailed[] =
-    u"Saving of Snapshot has failed: the snapshot file could not be written completely.";
-
-constexpr char16_t kMsgOpenFailed[] = u"Failed to open snapshot file to load recovery snapshot.";
-constexpr char16_t kLogSelected[] = u" file is selected to load snapshot.";
-constexpr char16_t kLogOpen[] = u"Open snapshot file. ";
-constexpr char16_t kLogReading[] = u"Reading snapshot file. ";
-constexpr char16_t kLogDisplaying[] = u"Displaying folder structure in tree.";
-constexpr char16_t kMsgLoaded[] = u"Loading snapshot process completed.";
-constexpr char16_t kMsgDamaged[] =
-    u"The snapshot file is damaged or incomplete, loading recovery snapshot has been stopped.";
-constexpr char16_t kMsgReadFailed[] =
-    u"Failed to read snapshot file, loading recovery snapshot has been stopped.";
-
 } // namespace
 
 // The workers; 1 after success, 0 otherwise.
@@ -48,7 +30,7 @@ void OnSaveSnapshot(CMainFrameBase& frame) {
     if (frame.Controller().RefuseIfBusy())
         return;
     if (frame.FolderTreeIsEmpty()) {
-        qolm::InformUser(frame, kMsgSelectFile);
+        qolm::InformUser(frame, qolm::kMsgSnapshotSelectFile);
         return;
     }
     CMainFrameBase* window = &frame;
@@ -69,11 +51,11 @@ static int SaveSnapshotThreadProc(CMainFrameBase* frame) {
     std::u16string path;
     if (!qolm::AskSavePath(*frame, kSnapshotFilter, kSnapshotExtension, path)) {
         app.SetRunning(0);
-        qolm::InformUser(*frame, kMsgSelectSavePath);
+        qolm::InformUser(*frame, qolm::kMsgSnapshotSelectSavePath);
         return 0;
     }
 
-    frame->SendLogLine(path + kLogSaving + JobTimeStamp());
+    frame->SendLogLine(path + qolm::kLogSnapshotSaving + JobTimeStamp());
     frame->SendMessage(UM_SELECT_OUTPUT_TAB, kOutputTabLog, 0);
 
     CFile file;
@@ -92,15 +74,15 @@ static int SaveSnapshotThreadProc(CMainFrameBase* frame) {
         file.Close();
         ::unlink(Utf16ToNativeName(path).c_str());
         app.SetRunning(0);
-        frame->SendLogLine(kMsgSaveFailed);
-        qolm::InformUser(*frame, kMsgSaveFailed);
+        frame->SendLogLine(qolm::kMsgSnapshotSaveFailed);
+        qolm::InformUser(*frame, qolm::kMsgSnapshotSaveFailed);
         return 0;
     }
 
     app.SetRunning(0);
-    frame->SendLogLine(std::u16string(kMsgSaved) + u"    " + JobTimeStamp());
+    frame->SendLogLine(std::u16string(qolm::kMsgSnapshotSaved) + u"    " + JobTimeStamp());
     qolm::RunOnUiThread([frame] { frame->ShowLastLogLine(); });
-    qolm::InformUser(*frame, kMsgSaved);
+    qolm::InformUser(*frame, qolm::kMsgSnapshotSaved);
     return 1;
 }
 
@@ -138,8 +120,9 @@ int EndDamagedLoad(CMainFrameBase* frame, qolm::CSnapshotReader::Failure failure
     zip.Close();
     frame->m_strOpenedPath.clear();
     frame->App().SetRunning(0);
-    const char16_t* text =
-        failure == qolm::CSnapshotReader::Failure::ReadError ? kMsgReadFailed : kMsgDamaged;
+    const char16_t* text = failure == qolm::CSnapshotReader::Failure::ReadError
+                               ? qolm::kMsgSnapshotReadFailed
+                               : qolm::kMsgSnapshotDamaged;
     frame->SendLogLine(text);
     qolm::InformUser(*frame, text);
     return 0;
@@ -163,14 +146,14 @@ int LoadSnapshot(CMainFrameBase* frame, bool& reset) {
     CFile snapshot;
     if (!snapshot.Open(path, CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary)) {
         app.SetRunning(0);
-        frame->SendLogLine(kMsgOpenFailed);
-        qolm::InformUser(*frame, kMsgOpenFailed);
+        frame->SendLogLine(qolm::kMsgSnapshotOpenFailed);
+        qolm::InformUser(*frame, qolm::kMsgSnapshotOpenFailed);
         return 0;
     }
-    frame->SendLogLine(path + kLogSelected + JobTimeStamp());
+    frame->SendLogLine(path + qolm::kLogSnapshotSelected + JobTimeStamp());
     frame->SendMessage(UM_SELECT_OUTPUT_TAB, kOutputTabLog, 0);
-    frame->SendLogLine(kLogOpen);
-    frame->SendLogLine(kLogReading);
+    frame->SendLogLine(qolm::kLogSnapshotOpen);
+    frame->SendLogLine(qolm::kLogSnapshotReading);
 
     qolm::CSnapshotReader reader(snapshot);
     std::u16string olmPath;
@@ -203,11 +186,11 @@ int LoadSnapshot(CMainFrameBase* frame, bool& reset) {
     snapshot.Close();
 
     // The scan's own tree building: the same items, images and entry indices.
-    BuildFolderTree(frame, olmPath, [frame] { frame->SendLogLine(kLogDisplaying); });
+    BuildFolderTree(frame, olmPath, [frame] { frame->SendLogLine(qolm::kLogSnapshotDisplaying); });
 
     app.SetRunning(0);
-    frame->SendLogLine(kMsgLoaded);
-    qolm::InformUser(*frame, kMsgLoaded);
+    frame->SendLogLine(qolm::kMsgSnapshotLoaded);
+    qolm::InformUser(*frame, qolm::kMsgSnapshotLoaded);
     return 1;
 }
 

@@ -53,11 +53,68 @@ constexpr std::uint64_t kMemberCountHintLength = 64ull << 20;
 // The first block of the lists a scan fills; each later one is this many times larger.
 constexpr std::size_t kFirstListCapacity = 1024;
 constexpr std::size_t kListGrowth = 4;
-// How far back from the end of the file the end of the central directory can stand (its own 22
-// bytes, a comment of up to 65,535 bytes, and the ZIP64 locator before it).
-constexpr std::size_t kEndRecordSearch = 22 + 0xFFFF + 20;
 
+// The ZIP records the scan reads, by their signatures (the little-endian value of their first four
+// bytes) and the offsets of the fields it takes from them.
+//
+// A local file header ("PK\3\4"): version needed to extract, general purpose flags, method, time,
+// date, CRC-32, the two 32-bit sizes, the lengths of the name and of the extra field (kHeaderSize
+// bytes in all), then the name and the extra field.
 const unsigned char kLocalHeaderSignature[4] = {0x50, 0x4B, 0x03, 0x04};
+constexpr std::size_t kHeaderVersionAt = 4;
+constexpr std::size_t kHeaderFlagsAt = 6;
+constexpr std::size_t kHeaderCompressedAt = 18;
+constexpr std::size_t kHeaderUncompressedAt = 22;
+constexpr std::size_t kHeaderNameLengthAt = 26;
+constexpr std::size_t kHeaderExtraLengthAt = 28;
+// A version or flags field above this has its top bit set, which no writer sets: not a header.
+constexpr unsigned kMaxHeaderVersionOrFlags = 0x7FFF;
+// General purpose flag bit 3: the sizes follow the data, in a data descriptor.
+constexpr unsigned kFlagSizesInDescriptor = 0x0008;
+// A data descriptor as the reader takes it, the kDescriptorSize bytes that end where the next
+// record begins: signature, CRC-32, compressed and uncompressed size (4 bytes each); for a member
+// with a ZIP64 block, the two sizes of 8 bytes each.
+constexpr std::size_t kDescriptorCompressedAt = 8;
+constexpr std::size_t kDescriptorUncompressedAt = 12;
+constexpr std::size_t kWideDescriptorCompressedAt = 0;
+constexpr std::size_t kWideDescriptorUncompressedAt = 8;
+// A data descriptor without its signature (CRC-32 and the two 32-bit sizes): the least room one
+// needs after a header or after its member's data.
+constexpr std::uint64_t kShortDescriptorSize = 12;
+// A block of the extra field: its ID and the length of its data (2 bytes each), then the data. A
+// ZIP64 block holds 8-byte sizes, uncompressed first, for the fields its header escaped.
+constexpr unsigned kExtraBlockHeaderSize = 4;
+constexpr std::size_t kExtraBlockLengthAt = 2;
+constexpr std::size_t kZip64SizesAt = 4;
+constexpr std::size_t kZip64CompressedAt = 12; // when the block holds both sizes
+constexpr unsigned kZip64SizeBytes = 8;
+constexpr unsigned kZip64BothSizesBytes = 2 * kZip64SizeBytes;
+// The end of central directory record (kEndRecordSize bytes and a comment of up to 65,535): the
+// number of members, the directory's size and its offset, each escaped to all ones when the ZIP64
+// end record holds it.
+constexpr std::uint32_t kEndRecordSignature = 0x06054B50; // "PK\5\6"
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kEndMemberCountAt = 10;
+constexpr std::size_t kEndDirectorySizeAt = 12;
+constexpr std::size_t kEndDirectoryOffsetAt = 16;
+constexpr std::size_t kMaxEndComment = 0xFFFF;
+constexpr std::uint32_t kCount16Escape = 0xFFFF;
+// The ZIP64 end record locator, right before the end record: where the ZIP64 end record is.
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50; // "PK\6\7"
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kZip64LocatorRecordAt = 8;
+// The ZIP64 end record, as far as the fields the scan reads: the member count, the directory's
+// size and its offset, 8 bytes each.
+constexpr std::uint32_t kZip64EndSignature = 0x06064B50; // "PK\6\6"
+constexpr std::size_t kZip64EndSize = 56;
+constexpr std::size_t kZip64EndMemberCountAt = 32;
+constexpr std::size_t kZip64EndDirectorySizeAt = 40;
+constexpr std::size_t kZip64EndDirectoryOffsetAt = 48;
+// The first record of the central directory: what an offset the end records give must point at.
+constexpr std::uint32_t kDirectoryRecordSignature = 0x02014B50; // "PK\1\2"
+// How far back from the end of the file the end of the central directory can stand (its own
+// record, the longest comment, and the ZIP64 locator before it).
+constexpr std::size_t kEndRecordSearch = kEndRecordSize + kMaxEndComment + kZip64LocatorSize;
 
 std::uint16_t Le16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -129,10 +186,10 @@ template <typename T> void AppendToMemberList(std::vector<T>& list, T&& value) {
 // put it after their extended time and Unix id blocks, so every block header is looked at.
 unsigned FindZip64Block(const unsigned char* extra, unsigned length) {
     unsigned at = 0;
-    while (length - at >= 4) {
+    while (length - at >= kExtraBlockHeaderSize) {
         if (Le16(extra + at) == kZip64BlockId)
             return at;
-        const unsigned next = at + 4 + Le16(extra + at + 2);
+        const unsigned next = at + kExtraBlockHeaderSize + Le16(extra + at + kExtraBlockLengthAt);
         if (next > length)
             break;
         at = next;
@@ -212,24 +269,25 @@ struct CentralDirectory {
 bool FindCentralDirectory(CFile& file, std::uint64_t length, CentralDirectory& found) {
     const std::size_t tailSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(length, kEndRecordSearch));
-    if (tailSize < 22)
+    if (tailSize < kEndRecordSize)
         return false;
     std::vector<unsigned char> tail(tailSize);
     file.Seek(static_cast<std::int64_t>(length - tailSize), CFile::begin);
     if (file.Read(tail.data(), tailSize) != tailSize)
         return false;
-    for (std::size_t i = tailSize - 22 + 1; i-- > 0;) {
+    for (std::size_t i = tailSize - kEndRecordSize + 1; i-- > 0;) {
         const unsigned char* end = tail.data() + i;
-        if (Le32(end) != 0x06054B50)
+        if (Le32(end) != kEndRecordSignature)
             continue;
         const std::uint64_t at = length - tailSize + i;
-        std::uint64_t directory = Le32(end + 16);
-        std::uint64_t size = Le32(end + 12);
+        std::uint64_t directory = Le32(end + kEndDirectoryOffsetAt);
+        std::uint64_t size = Le32(end + kEndDirectorySizeAt);
         const bool offsetEscaped = directory == kSize32Escape;
-        const bool countEscaped = Le16(end + 10) == 0xFFFF;
+        const bool countEscaped = Le16(end + kEndMemberCountAt) == kCount16Escape;
         const bool sizeEscaped = size == kSize32Escape;
-        std::uint64_t count = countEscaped ? 0 : Le16(end + 10); // 0: unknown
-        const bool hasLocator = i >= 20 && Le32(end - 20) == 0x07064B50;
+        std::uint64_t count = countEscaped ? 0 : Le16(end + kEndMemberCountAt); // 0: unknown
+        const bool hasLocator =
+            i >= kZip64LocatorSize && Le32(end - kZip64LocatorSize) == kZip64LocatorSignature;
         // Where the records after the directory begin: it cannot reach past them.
         std::uint64_t directoryEnd = at;
         if (offsetEscaped && !hasLocator) {
@@ -243,23 +301,23 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, CentralDirectory& f
             // holds each field the end record escapes. Writers escape different fields: the
             // export all three, Python's zipfile only those that overflow, so that an archive of
             // more than 65,535 members below 4 GB escapes its member count alone.
-            const std::uint64_t record = Le64(end - 20 + 8);
-            unsigned char zip64End[56];
+            const std::uint64_t record = Le64(end - kZip64LocatorSize + kZip64LocatorRecordAt);
+            unsigned char zip64End[kZip64EndSize];
             bool readable = record <= length && length - record >= sizeof zip64End;
             if (readable) {
                 file.Seek(static_cast<std::int64_t>(record), CFile::begin);
                 readable = file.Read(zip64End, sizeof zip64End) == sizeof zip64End &&
-                           Le32(zip64End) == 0x06064B50;
+                           Le32(zip64End) == kZip64EndSignature;
             }
             if (!readable && offsetEscaped)
                 return false;
             if (readable) {
                 if (offsetEscaped)
-                    directory = Le64(zip64End + 48);
+                    directory = Le64(zip64End + kZip64EndDirectoryOffsetAt);
                 if (countEscaped)
-                    count = Le64(zip64End + 32);
+                    count = Le64(zip64End + kZip64EndMemberCountAt);
                 if (sizeEscaped)
-                    size = Le64(zip64End + 40);
+                    size = Le64(zip64End + kZip64EndDirectorySizeAt);
                 directoryEnd = record;
             }
         }
@@ -267,7 +325,7 @@ bool FindCentralDirectory(CFile& file, std::uint64_t length, CentralDirectory& f
         if (directory > length - 4)
             return false;
         file.Seek(static_cast<std::int64_t>(directory), CFile::begin);
-        if (file.Read(signature, 4) != 4 || Le32(signature) != 0x02014B50)
+        if (file.Read(signature, 4) != 4 || Le32(signature) != kDirectoryRecordSignature)
             return false;
         found.offset = directory;
         found.members = count;
@@ -302,6 +360,307 @@ template <typename T> void ReserveForMembers(std::vector<T>& list, std::uint64_t
 
 } // namespace
 
+namespace {
+
+// The fields of a local header that the scan reads.
+struct LocalHeader {
+    unsigned version;
+    unsigned flags;
+    std::uint32_t compressed32;
+    std::uint32_t uncompressed32;
+    unsigned nameLength;
+    unsigned extraLength;
+};
+
+LocalHeader ReadLocalHeader(const unsigned char* header) {
+    return {Le16(header + kHeaderVersionAt),    Le16(header + kHeaderFlagsAt),
+            Le32(header + kHeaderCompressedAt), Le32(header + kHeaderUncompressedAt),
+            Le16(header + kHeaderNameLengthAt), Le16(header + kHeaderExtraLengthAt)};
+}
+
+// Whether bytes that begin with the signature can be a header: fields no writer sets, or longer
+// than the reader accepts, make them data that only looks like one.
+bool IsBelievableHeader(const LocalHeader& header) {
+    return header.version <= kMaxHeaderVersionOrFlags && header.flags <= kMaxHeaderVersionOrFlags &&
+           header.extraLength <= kMaxExtraLength && header.nameLength <= kMaxNameLength;
+}
+
+// One scan of an open archive: a single pass through the file that finds each local header by its
+// signature, lists the member it begins and skips the member's data, with the progress the reader
+// reports (UM_PROGRESS_RANGE, then per-mille positions over the file and over the headers found).
+// Appends to the reader's entry and header lists and tells its entry observer; what it throws
+// (CFileException, std::bad_alloc, the observer's own) the caller turns into the outcome.
+class CMemberScan {
+  public:
+    CMemberScan(COlmZipReader& reader, std::uint64_t length)
+        : m_reader(reader), m_length(length), m_block(new unsigned char[kBlockSize]),
+          m_window(reader, length, m_block.get()) {}
+
+    // Returns true when a member claims data beyond the end of the file (a copy cut short).
+    bool Run() {
+        SendNotify(m_reader.m_hNotifyWnd, UM_PROGRESS_RANGE, 0, 1000);
+        ReserveForAnnouncedMembers();
+        const std::uint64_t end = ListMembers();
+        // Only a member whose data runs past the end of the file leaves the search beyond it.
+        if (end > m_length)
+            m_cutShort = true;
+        if (m_descriptorPending)
+            TakeLastDescriptor();
+        m_block.reset();
+        ReportHeaderPass();
+        return m_cutShort;
+    }
+
+  private:
+    // The end records say how many members to expect; they are not believed otherwise.
+    void ReserveForAnnouncedMembers() {
+        CentralDirectory directory;
+        try {
+            if (m_length >= kMemberCountHintLength &&
+                FindCentralDirectory(m_reader, m_length, directory)) {
+                const std::uint64_t expected = BelievableMemberCount(directory);
+                ReserveForMembers(m_reader.m_Entries, expected);
+                ReserveForMembers(m_reader.m_HeaderOffsets, expected);
+            }
+        } catch (const CFileException&) {
+            // The scan's own reads meet the same failure and end it.
+        }
+    }
+
+    // Goes through the file header by header; returns where the search stopped (past the end of
+    // the file when the last member's data runs beyond it).
+    std::uint64_t ListMembers() {
+        std::uint64_t p = 0;
+        // A member whose size runs past the end of the file ends the search.
+        while (p < m_length && m_length - p >= kHeaderSize) {
+            const unsigned char* found = FindSignature(p);
+            if (!found)
+                continue;
+            const LocalHeader header = ReadLocalHeader(found);
+            if (!IsBelievableHeader(header)) {
+                p += kHeaderSize;
+                Progress(p);
+                continue;
+            }
+            p = ListMember(p, header);
+            Progress(p);
+        }
+        return p;
+    }
+
+    // Searches the buffer from p for the signature at every position whose whole header lies in
+    // it. Moves p to the signature found and returns its bytes, or, with none in the buffer, moves
+    // p past the last position searched and returns null.
+    const unsigned char* FindSignature(std::uint64_t& p) {
+        m_window.Ensure(p, kHeaderSize);
+        const std::uint64_t last = m_window.End() - kHeaderSize;
+        const unsigned char* cursor = m_window.At(p);
+        const unsigned char* stop = m_window.At(last) + 1;
+        const unsigned char* match = nullptr;
+        while (cursor < stop) {
+            const void* found = std::memchr(cursor, kLocalHeaderSignature[0], stop - cursor);
+            if (!found)
+                break;
+            cursor = static_cast<const unsigned char*>(found);
+            if (std::memcmp(cursor, kLocalHeaderSignature, 4) == 0) {
+                match = cursor;
+                break;
+            }
+            ++cursor;
+        }
+        if (!match) {
+            Steps(p, last + 1);
+            p = last + 1;
+            return nullptr;
+        }
+        const std::uint64_t q = p + static_cast<std::uint64_t>(match - m_window.At(p));
+        Steps(p, q);
+        p = q;
+        return match;
+    }
+
+    // Takes the accepted header at p: lists its member (unless the header is cut before its name
+    // ends and has no ZIP64 version), and returns where the member's data ends.
+    std::uint64_t ListMember(std::uint64_t p, const LocalHeader& fields) {
+        // The data descriptor of the member before it ends here.
+        if (m_descriptorPending)
+            TakeDescriptor(p);
+        AppendToMemberList(m_reader.m_HeaderOffsets, std::uint64_t{p});
+        const unsigned char* header = HeaderBytes(p, fields);
+        const unsigned char* name = header + kHeaderSize;
+        const unsigned char* extra = name + fields.nameLength;
+        const unsigned zip64At = FindZip64Block(extra, fields.extraLength);
+        const bool hasZip64Block = zip64At < fields.extraLength;
+        // Without a ZIP64 block, the bytes where a leading one would stand.
+        const unsigned char* zip64 = extra + (hasZip64Block ? zip64At : 0);
+
+        // The member is skipped by its compressed size; a ZIP64 header keeps it in the ZIP64
+        // block, where a size that runs past the file is not believed.
+        std::uint64_t skip = fields.compressed32;
+        if (fields.compressed32 == kSize32Escape) {
+            skip = Le64(zip64 + kZip64CompressedAt);
+            if (skip > m_length - p) {
+                skip = 1;
+                m_cutShort = true; // the data runs past the end of the file
+            }
+        }
+        const std::uint64_t dataOffset = p + kHeaderSize + fields.nameLength + fields.extraLength;
+        const std::uint64_t memberEnd = dataOffset + skip;
+
+        const bool nameInFile = p + kHeaderSize + fields.nameLength < m_length;
+        OlmArchiveEntry entry;
+        entry.DataOffset = dataOffset;
+        entry.CompressedSize = fields.compressed32;
+        entry.UncompressedSize = fields.uncompressed32;
+        bool listed = true;
+        bool wide = false;
+        if (fields.version == kZip64Version) {
+            if (dataOffset < m_length && hasZip64Block) {
+                wide = true;
+                TakeZip64Sizes(entry, fields, zip64,
+                               fields.extraLength - zip64At - kExtraBlockHeaderSize);
+            }
+        } else {
+            listed = nameInFile;
+        }
+        if (!listed)
+            return memberEnd;
+        // Flag bit 3 with no compressed size: the sizes follow the data. Writers that stream
+        // (Info-ZIP to a pipe, bsdtar) still put the uncompressed size in the header.
+        if ((fields.flags & kFlagSizesInDescriptor) && entry.CompressedSize == 0 &&
+            p + kHeaderSize + kShortDescriptorSize < m_length) {
+            m_descriptorPending = true;
+            m_descriptorWide = wide;
+            m_pendingEntry = m_reader.m_Entries.size();
+        }
+        if (nameInFile) {
+            // Each byte becomes the code unit of the same value; the name ends at its first zero
+            // byte.
+            const unsigned char* nameEnd =
+                static_cast<const unsigned char*>(std::memchr(name, 0, fields.nameLength));
+            entry.Name =
+                WidenName(m_reader.m_Names, name,
+                          nameEnd ? static_cast<std::size_t>(nameEnd - name) : fields.nameLength);
+        }
+        AppendToMemberList(m_reader.m_Entries, std::move(entry));
+        if (m_reader.m_pEntryObserver)
+            m_reader.m_pEntryObserver->OnEntryListed(m_reader.m_Entries.size() - 1,
+                                                     m_reader.m_Entries.back());
+        return memberEnd;
+    }
+
+    // The header at p, its name, its extra field, and room for a ZIP64 block that claims more than
+    // the extra field holds: in the buffer, or, for a header cut by the end of the file, in a
+    // zero-filled copy.
+    const unsigned char* HeaderBytes(std::uint64_t p, const LocalHeader& fields) {
+        constexpr std::size_t kMaxHeaderBytes =
+            kHeaderSize + kMaxNameLength + kMaxExtraLength + kZip64BlockSize;
+        const std::size_t headerBytes =
+            kHeaderSize + fields.nameLength + fields.extraLength + kZip64BlockSize;
+        if (m_length - p >= headerBytes) {
+            m_window.Ensure(p, headerBytes);
+            return m_window.At(p);
+        }
+        if (!m_cutHeader)
+            m_cutHeader.reset(new unsigned char[kMaxHeaderBytes]);
+        m_window.Copy(p, m_cutHeader.get(), headerBytes);
+        return m_cutHeader.get();
+    }
+
+    // The sizes of a ZIP64 header from its block, of which `available` bytes of data lie in the
+    // extra field: both when the block holds both; with a shorter block, the sizes it holds in
+    // their usual order (uncompressed first) for the fields that escaped to it.
+    static void TakeZip64Sizes(OlmArchiveEntry& entry, const LocalHeader& fields,
+                               const unsigned char* zip64, unsigned available) {
+        const unsigned held = std::min<unsigned>(Le16(zip64 + kExtraBlockLengthAt), available);
+        const unsigned char* sizes = zip64 + kZip64SizesAt;
+        if (held >= kZip64BothSizesBytes) {
+            entry.UncompressedSize = Le64(sizes);
+            entry.CompressedSize = Le64(sizes + kZip64SizeBytes);
+            return;
+        }
+        unsigned used = 0;
+        if (fields.uncompressed32 == kSize32Escape && used + kZip64SizeBytes <= held) {
+            entry.UncompressedSize = Le64(sizes + used);
+            used += kZip64SizeBytes;
+        }
+        if (fields.compressed32 == kSize32Escape && used + kZip64SizeBytes <= held)
+            entry.CompressedSize = Le64(sizes + used);
+    }
+
+    // The sizes of the pending entry from its data descriptor; wide when the member has a ZIP64
+    // block, whose descriptor then holds 8-byte sizes.
+    void SetDescriptorSizes(const unsigned char* descriptor) {
+        OlmArchiveEntry& entry = m_reader.m_Entries[m_pendingEntry];
+        if (m_descriptorWide) {
+            entry.CompressedSize = Le64(descriptor + kWideDescriptorCompressedAt);
+            entry.UncompressedSize = Le64(descriptor + kWideDescriptorUncompressedAt);
+        } else {
+            entry.CompressedSize = Le32(descriptor + kDescriptorCompressedAt);
+            entry.UncompressedSize = Le32(descriptor + kDescriptorUncompressedAt);
+        }
+        m_descriptorPending = false;
+    }
+
+    // The descriptor that ends where the next header begins, at end.
+    void TakeDescriptor(std::uint64_t end) {
+        unsigned char descriptor[kDescriptorSize];
+        m_window.Copy(end - kDescriptorSize, descriptor, kDescriptorSize);
+        SetDescriptorSizes(descriptor);
+    }
+
+    // The last member's descriptor has no next header: it ends where the central directory
+    // begins, or, without one, at the end of the file.
+    void TakeLastDescriptor() {
+        std::uint64_t end = m_length;
+        CentralDirectory directory;
+        if (FindCentralDirectory(m_reader, m_length, directory))
+            end = directory.offset;
+        const OlmArchiveEntry& last = m_reader.m_Entries[m_pendingEntry];
+        if (end >= kDescriptorSize && end >= last.DataOffset + kShortDescriptorSize) {
+            unsigned char descriptor[kDescriptorSize];
+            m_reader.Seek(static_cast<std::int64_t>(end - kDescriptorSize), CFile::begin);
+            if (m_reader.Read(descriptor, kDescriptorSize) == kDescriptorSize)
+                SetDescriptorSizes(descriptor);
+        }
+    }
+
+    // The entries were built while the file went by; the header pass reports over them as it
+    // would have reading each header again.
+    void ReportHeaderPass() {
+        const std::size_t count = m_reader.m_HeaderOffsets.size();
+        for (std::size_t j = 0; j < count; ++j)
+            SendNotify(m_reader.m_hNotifyWnd, UM_PROGRESS_POS, PerMille(j, count), 0);
+        SendNotify(m_reader.m_hNotifyWnd, UM_PROGRESS_POS, 1000, 0);
+    }
+
+    void Progress(std::uint64_t position) {
+        SendNotify(m_reader.m_hNotifyWnd, UM_PROGRESS_POS, PerMille(position, m_length), 0);
+    }
+
+    // Single-byte steps from 'from' up to 'to' report every multiple of kProgressStep they reach.
+    void Steps(std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t mark = (from / kProgressStep + 1) * kProgressStep; mark <= to;
+             mark += kProgressStep)
+            Progress(mark);
+    }
+
+    COlmZipReader& m_reader;
+    const std::uint64_t m_length;
+    std::unique_ptr<unsigned char[]> m_block;
+    ScanWindow m_window;
+    std::unique_ptr<unsigned char[]> m_cutHeader;
+    // A member the scan found claims data beyond the end of the file.
+    bool m_cutShort = false;
+    // The entry of the previous header when its sizes wait for the data descriptor that ends
+    // where the next header begins.
+    bool m_descriptorPending = false;
+    bool m_descriptorWide = false;
+    std::size_t m_pendingEntry = 0;
+};
+
+} // namespace
+
 OlmScanOutcome COlmZipReader::ScanArchive(std::u16string path) {
     Close();
     m_HeaderOffsets.clear();
@@ -315,229 +674,9 @@ OlmScanOutcome COlmZipReader::ScanArchive(std::u16string path) {
     }
 
     const std::size_t entriesBefore = m_Entries.size();
-    // A member the scan found claims data beyond the end of the file.
     bool cutShort = false;
     try {
-        std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockSize]);
-        SendNotify(m_hNotifyWnd, UM_PROGRESS_RANGE, 0, 1000);
-        {
-            // The end records say how many members to expect; they are not believed otherwise.
-            CentralDirectory directory;
-            try {
-                if (length >= kMemberCountHintLength &&
-                    FindCentralDirectory(*this, length, directory)) {
-                    const std::uint64_t expected = BelievableMemberCount(directory);
-                    ReserveForMembers(m_Entries, expected);
-                    ReserveForMembers(m_HeaderOffsets, expected);
-                }
-            } catch (const CFileException&) {
-                // The scan's own reads meet the same failure and end it.
-            }
-        }
-
-        ScanWindow window(*this, length, block.get());
-        auto progress = [&](std::uint64_t position) {
-            SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(position, length), 0);
-        };
-        // Single-byte steps from 'from' up to 'to' report every multiple of kProgressStep they
-        // reach.
-        auto steps = [&](std::uint64_t from, std::uint64_t to) {
-            for (std::uint64_t mark = (from / kProgressStep + 1) * kProgressStep; mark <= to;
-                 mark += kProgressStep)
-                progress(mark);
-        };
-
-        // The entry of the previous header when its sizes wait for the data descriptor that ends
-        // where the next header begins; wide when the member has a ZIP64 block, whose descriptor
-        // then holds 8-byte sizes.
-        bool descriptorPending = false;
-        bool descriptorWide = false;
-        std::size_t pendingEntry = 0;
-        auto setDescriptorSizes = [&](const unsigned char* descriptor) {
-            OlmArchiveEntry& entry = m_Entries[pendingEntry];
-            if (descriptorWide) {
-                entry.CompressedSize = Le64(descriptor);
-                entry.UncompressedSize = Le64(descriptor + 8);
-            } else {
-                entry.CompressedSize = Le32(descriptor + 8);
-                entry.UncompressedSize = Le32(descriptor + 12);
-            }
-            descriptorPending = false;
-        };
-        auto takeDescriptor = [&](std::uint64_t end) {
-            unsigned char descriptor[kDescriptorSize];
-            window.Copy(end - kDescriptorSize, descriptor, kDescriptorSize);
-            setDescriptorSizes(descriptor);
-        };
-
-        // A header cut by the end of the file is looked at through a zero-filled copy.
-        constexpr std::size_t kMaxHeaderBytes =
-            kHeaderSize + kMaxNameLength + kMaxExtraLength + kZip64BlockSize;
-        std::unique_ptr<unsigned char[]> cutHeader;
-        std::uint64_t p = 0;
-        // A member whose size runs past the end of the file ends the search.
-        while (p < length && length - p >= kHeaderSize) {
-            window.Ensure(p, kHeaderSize);
-            // Search the buffer for the signature at every position whose whole header lies in it.
-            const std::uint64_t last = window.End() - kHeaderSize;
-            const unsigned char* cursor = window.At(p);
-            const unsigned char* stop = window.At(last) + 1;
-            const unsigned char* match = nullptr;
-            while (cursor < stop) {
-                const void* found = std::memchr(cursor, kLocalHeaderSignature[0], stop - cursor);
-                if (!found)
-                    break;
-                cursor = static_cast<const unsigned char*>(found);
-                if (std::memcmp(cursor, kLocalHeaderSignature, 4) == 0) {
-                    match = cursor;
-                    break;
-                }
-                ++cursor;
-            }
-            if (!match) {
-                steps(p, last + 1);
-                p = last + 1;
-                continue;
-            }
-            const std::uint64_t q = p + static_cast<std::uint64_t>(match - window.At(p));
-            steps(p, q);
-            p = q;
-
-            const unsigned version = Le16(match + 4);
-            const unsigned flags = Le16(match + 6);
-            const std::uint32_t compressed32 = Le32(match + 18);
-            const std::uint32_t uncompressed32 = Le32(match + 22);
-            const unsigned nameLength = Le16(match + 26);
-            const unsigned extraLength = Le16(match + 28);
-            if (version > 0x7FFF || flags > 0x7FFF || extraLength > kMaxExtraLength ||
-                nameLength > kMaxNameLength) {
-                p += kHeaderSize;
-                progress(p);
-                continue;
-            }
-
-            // An accepted header. The data descriptor of the member before it ends here.
-            if (descriptorPending)
-                takeDescriptor(p);
-            AppendToMemberList(m_HeaderOffsets, std::uint64_t{p});
-            // The header, its name, its extra field, and room for a ZIP64 block that claims more
-            // than the extra field holds.
-            const std::size_t headerBytes =
-                kHeaderSize + nameLength + extraLength + kZip64BlockSize;
-            const unsigned char* header;
-            if (length - p >= headerBytes) {
-                window.Ensure(p, headerBytes);
-                header = window.At(p);
-            } else {
-                if (!cutHeader)
-                    cutHeader.reset(new unsigned char[kMaxHeaderBytes]);
-                window.Copy(p, cutHeader.get(), headerBytes);
-                header = cutHeader.get();
-            }
-            const unsigned char* name = header + kHeaderSize;
-            const unsigned char* extra = name + nameLength;
-            const unsigned zip64At = FindZip64Block(extra, extraLength);
-            const bool hasZip64Block = zip64At < extraLength;
-            // Without a ZIP64 block, the bytes where a leading one would stand.
-            const unsigned char* zip64 = extra + (hasZip64Block ? zip64At : 0);
-
-            // The member is skipped by its compressed size; a ZIP64 header keeps it in the ZIP64
-            // block, where a size that runs past the file is not believed.
-            std::uint64_t skip = compressed32;
-            if (compressed32 == kSize32Escape) {
-                skip = Le64(zip64 + 12);
-                if (skip > length - p) {
-                    skip = 1;
-                    cutShort = true; // the data runs past the end of the file
-                }
-            }
-            const std::uint64_t dataOffset = p + kHeaderSize + nameLength + extraLength;
-            const std::uint64_t memberEnd = dataOffset + skip;
-
-            const bool nameInFile = p + kHeaderSize + nameLength < length;
-            OlmArchiveEntry entry;
-            entry.DataOffset = dataOffset;
-            entry.CompressedSize = compressed32;
-            entry.UncompressedSize = uncompressed32;
-            bool listed = true;
-            bool wide = false;
-            if (version == kZip64Version) {
-                if (dataOffset < length && hasZip64Block) {
-                    wide = true;
-                    // Both sizes when the block holds them; with a shorter block, the sizes it
-                    // holds in their usual order (uncompressed first) for the fields that
-                    // escaped to it.
-                    const unsigned held =
-                        std::min<unsigned>(Le16(zip64 + 2), extraLength - zip64At - 4);
-                    if (held >= 16) {
-                        entry.UncompressedSize = Le64(zip64 + 4);
-                        entry.CompressedSize = Le64(zip64 + 12);
-                    } else {
-                        unsigned used = 0;
-                        if (uncompressed32 == kSize32Escape && used + 8 <= held) {
-                            entry.UncompressedSize = Le64(zip64 + 4 + used);
-                            used += 8;
-                        }
-                        if (compressed32 == kSize32Escape && used + 8 <= held)
-                            entry.CompressedSize = Le64(zip64 + 4 + used);
-                    }
-                }
-            } else {
-                listed = nameInFile;
-            }
-            // Flag bit 3 with no compressed size: the sizes follow the data. Writers that stream
-            // (Info-ZIP to a pipe, bsdtar) still put the uncompressed size in the header.
-            if (listed && (flags & 0x0008) && entry.CompressedSize == 0 &&
-                p + kHeaderSize + 12 < length) {
-                descriptorPending = true;
-                descriptorWide = wide;
-                pendingEntry = m_Entries.size();
-            }
-            if (listed) {
-                if (nameInFile) {
-                    // Each byte becomes the code unit of the same value; the name ends at its
-                    // first zero byte.
-                    const unsigned char* nameEnd =
-                        static_cast<const unsigned char*>(std::memchr(name, 0, nameLength));
-                    entry.Name =
-                        WidenName(m_Names, name,
-                                  nameEnd ? static_cast<std::size_t>(nameEnd - name) : nameLength);
-                }
-                AppendToMemberList(m_Entries, std::move(entry));
-                if (m_pEntryObserver)
-                    m_pEntryObserver->OnEntryListed(m_Entries.size() - 1, m_Entries.back());
-            }
-
-            p = memberEnd;
-            progress(p);
-        }
-        // Only a member whose data runs past the end of the file leaves the search beyond it.
-        if (p > length)
-            cutShort = true;
-
-        // The last member's descriptor has no next header: it ends where the central directory
-        // begins, or, without one, at the end of the file.
-        if (descriptorPending) {
-            std::uint64_t end = length;
-            CentralDirectory directory;
-            if (FindCentralDirectory(*this, length, directory))
-                end = directory.offset;
-            const OlmArchiveEntry& last = m_Entries[pendingEntry];
-            if (end >= kDescriptorSize && end >= last.DataOffset + 12) {
-                unsigned char descriptor[kDescriptorSize];
-                Seek(static_cast<std::int64_t>(end - kDescriptorSize), begin);
-                if (Read(descriptor, kDescriptorSize) == kDescriptorSize)
-                    setDescriptorSizes(descriptor);
-            }
-        }
-        block.reset();
-
-        // The entries were built while the file went by; the header pass reports over them as
-        // it would have reading each header again.
-        const std::size_t count = m_HeaderOffsets.size();
-        for (std::size_t j = 0; j < count; ++j)
-            SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, PerMille(j, count), 0);
-        SendNotify(m_hNotifyWnd, UM_PROGRESS_POS, 1000, 0);
+        cutShort = CMemberScan(*this, length).Run();
     } catch (const CFileException&) {
         // A read error ends the scan like a file that cannot be opened.
         // The names of the entries taken back stay in the pool, unused, until the list is emptied.

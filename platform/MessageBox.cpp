@@ -1,10 +1,11 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ProductName.h"
 #include "platform/ReplaceableHandler.h"
 
 #include <cstdio>
 
-const char16_t kApplicationTitle[] = u"Quillmorn OLM to PST(Demo)";
+const char16_t kApplicationTitle[] = u"" QOLM_PRODUCT_NAME u"(Demo)";
 
 namespace {
 

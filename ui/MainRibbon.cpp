@@ -1,5 +1,6 @@
 #include "ui/MainRibbon.h"
 
+#include "platform/ProductName.h"
 #include "ui/ResImages.h"
 
 #include <wx/dcclient.h>
@@ -10,14 +11,14 @@
 
 namespace {
 
-constexpr const char* kCategory = "Quillmorn OLM to PST";
+constexpr const char* kCategory = QOLM_PRODUCT_NAME;
 
 const CRibbonBarCls::ButtonInfo kButtons[] = {
-    {ID_OLM_OPEN, "Quillmorn OLM to PST", "Open", "Select file.", "open"},
-    {ID_OLM_STOP, "Quillmorn OLM to PST", "Stop", "Stop the process.", "stop"},
-    {ID_OLM_SAVE, "Quillmorn OLM to PST", "Save", "Select folders to save data.", "save"},
-    {ID_OLM_EXPORT, "Quillmorn OLM to PST", "Export", "Save list data to HTML file..", "export"},
-    {ID_OLM_LOG, "Quillmorn OLM to PST", "Log", "Save log file for the recovery process.", "log"},
+    {ID_OLM_OPEN, QOLM_PRODUCT_NAME, "Open", "Select file.", "open"},
+    {ID_OLM_STOP, QOLM_PRODUCT_NAME, "Stop", "Stop the process.", "stop"},
+    {ID_OLM_SAVE, QOLM_PRODUCT_NAME, "Save", "Select folders to save data.", "save"},
+    {ID_OLM_EXPORT, QOLM_PRODUCT_NAME, "Export", "Save list data to HTML file..", "export"},
+    {ID_OLM_LOG, QOLM_PRODUCT_NAME, "Log", "Save log file for the recovery process.", "log"},
     {ID_SNAPSHOT_LOAD, "Recovery Snapshots", "Load", "Load OLM to PST Snapshot.", "snapshot_load"},
     {ID_SNAPSHOT_SAVE, "Recovery Snapshots", "Save", "Save OLM to PST Snapshot.", "snapshot_save"},
     {ID_OLM_HELP, "About OLM to PST", "Help", "Help for OLM to PST.", "help"},
@@ -29,7 +30,7 @@ struct PanelInfo {
     const char* icon;
 };
 const PanelInfo kPanels[] = {
-    {"Quillmorn OLM to PST", "panel_olm"},
+    {QOLM_PRODUCT_NAME, "panel_olm"},
     {"Recovery Snapshots", "panel_snapshot"},
     {"About OLM to PST", "panel_olm"},
 };

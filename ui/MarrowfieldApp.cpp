@@ -35,7 +35,7 @@ wxBitmap MakeSplashBitmap() {
     wxMemoryDC dc(bitmap);
     dc.SetTextForeground(*wxWHITE);
     dc.SetFont(wxFontInfo(22).Family(wxFONTFAMILY_SWISS).Bold());
-    dc.DrawText("Quillmorn OLM to PST", 36, 156);
+    dc.DrawText(ToWxText(qolm::kProductName), 36, 156);
     dc.SetFont(wxFontInfo(11).Family(wxFONTFAMILY_SWISS));
     dc.SetTextForeground(wxColour(214, 228, 250));
     dc.DrawText("View and recover Outlook for Mac archives", 38, 198);

@@ -1,5 +1,6 @@
 #include "ui/QuillmornWebBrowser.h"
 
+#include "app/FrameTexts.h"
 #include "platform/File.h"
 #include "platform/TextConv.h"
 #include "ui/GtkCalls.h"
@@ -409,7 +410,7 @@ CQuillmornWebBrowser::PreparedPage PreparedFrom(const wxString& path, bool loade
                 {CQuillmornWebBrowser::ServedType(part.contentType), std::move(part.data)});
         }
     } else {
-        prepared.html = NoticePage("The message could not be shown.").ToStdString(wxConvUTF8);
+        prepared.html = NoticePage(ToWxText(qolm::kMsgMessageNotShown)).ToStdString(wxConvUTF8);
     }
     return prepared;
 }

@@ -1,5 +1,6 @@
 #include "ui/TessarinAboutDlg.h"
 
+#include "app/FrameTexts.h"
 #include "app/ShellOpen.h"
 #include "platform/MessageBox.h"
 #include "ui/ResImages.h"
@@ -34,8 +35,8 @@ wxBitmap MakeBanner(const wxSize& size) {
     const int x = size.GetHeight() * 140 / 104;
     dc.SetFont(wxFontInfo(18).Family(wxFONTFAMILY_SWISS).Bold());
     dc.SetTextForeground(*wxWHITE);
-    const wxSize title = dc.GetTextExtent("Quillmorn OLM to PST");
-    dc.DrawText("Quillmorn OLM to PST", x, size.GetHeight() / 2 - title.GetHeight() + 4);
+    const wxSize title = dc.GetTextExtent(ToWxText(qolm::kProductName));
+    dc.DrawText(ToWxText(qolm::kProductName), x, size.GetHeight() / 2 - title.GetHeight() + 4);
     dc.SetFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS));
     dc.SetTextForeground(wxColour(214, 228, 250));
     dc.DrawText("Outlook for Mac archive viewer", x + 2, size.GetHeight() / 2 + 8);
@@ -56,7 +57,7 @@ CTessarinAboutDlg::CTessarinAboutDlg(wxWindow* parent)
     auto* banner =
         new wxStaticBitmap(this, wxID_ANY, MakeBanner(bannerSize), wxPoint(0, 0), bannerSize);
 
-    m_staticVersion = new wxStaticText(this, ID_VERSION, "Quillmorn OLM to PST v1.0.",
+    m_staticVersion = new wxStaticText(this, ID_VERSION, ToWxText(qolm::kAboutVersion),
                                        Dlu(this, 72, 65), DluSize(this, 170, 12));
     m_staticVersion->SetFont(m_font);
 

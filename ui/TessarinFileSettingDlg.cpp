@@ -1,6 +1,7 @@
 #include "ui/TessarinFileSettingDlg.h"
 
 #include "app/FileDialogs.h"
+#include "app/FrameTexts.h"
 #include "app/WorkingFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
@@ -84,7 +85,7 @@ void CTessarinFileSettingDlg::OnSearchOlmFile() {
         return;
     SetPathField(m_editOlmPath, m_strOlmField, m_strOlmPath);
     if (!qolm::PathExists(m_strOlmPath))
-        Message(u"Please select valid file path to continue the process.");
+        Message(qolm::kMsgSelectValidFilePath);
 }
 
 void CTessarinFileSettingDlg::OnBrowseTempFolder() {
@@ -100,21 +101,20 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
             return;
         }
     }
-    Message(u"Please select valid folder path.");
+    Message(qolm::kMsgSelectValidFolderPath);
 }
 
 void CTessarinFileSettingDlg::OnBnClickedOk() {
     const std::u16string olmPath = PathOfField(m_editOlmPath, m_strOlmField);
     // ".olm" anywhere in the path, in any letter case, as the open dialog's filter allows.
     if (!Contains(FoldAsciiCase(olmPath), u".olm") || !qolm::PathExists(olmPath)) {
-        Message(u"Please select valid OLM file path to continue the process.");
+        Message(qolm::kMsgSelectValidOlmPath);
         return;
     }
     m_strOlmPath = olmPath;
     const std::u16string tempPath = PathOfField(m_editTempPath, m_strTempField);
     if (!qolm::PathExists(tempPath)) {
-        Message(u"Please select valid temporary folder path to create temporary files during "
-                u"process.");
+        Message(qolm::kMsgSelectValidTempPath);
         return;
     }
     m_strTempPath = tempPath;

@@ -1,6 +1,7 @@
 #include "ui/TessarinSearchPSTFileDlg.h"
 
 #include "app/FileDialogs.h"
+#include "app/FrameTexts.h"
 #include "app/JobRunner.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
@@ -23,9 +24,6 @@ namespace {
 int Inform(wxWindow* owner, const char16_t* text, unsigned type = MB_OK | MB_ICONINFORMATION) {
     return ShowMessageBox(static_cast<void*>(owner), text, kApplicationTitle, type);
 }
-
-const char16_t kSearchHint[] = u"Click Browse button to select path for OLM file. After selecting "
-                               u"path for OLM file, click search button to find OLM file.";
 
 } // namespace
 
@@ -115,7 +113,7 @@ CTessarinSearchPSTFileDlg::CTessarinSearchPSTFileDlg(wxWindow* parent, std::u16s
 
     m_staticStatus = new wxStaticText(this, IDC_SEARCH_STATUS, wxString(), at(10, 8), size(343, 30),
                                       wxST_NO_AUTORESIZE);
-    m_staticStatus->SetLabelText(ToWxText(kSearchHint));
+    m_staticStatus->SetLabelText(ToWxText(qolm::kSearchHint));
     m_staticStatus->Wrap(size(343, 30).GetWidth());
     m_editFolder = new wxTextCtrl(this, IDC_SEARCH_FOLDER, wxString(), at(7, 44), size(282, 16));
     m_btnBrowse =
@@ -174,7 +172,7 @@ void CTessarinSearchPSTFileDlg::OnInitDialog(wxInitDialogEvent& event) {
     m_listFiles->DeleteAllItems();
     m_FoundPaths.clear();
     m_FoundSet.clear();
-    m_staticStatus->SetLabelText(ToWxText(kSearchHint));
+    m_staticStatus->SetLabelText(ToWxText(qolm::kSearchHint));
     m_staticStatus->Wrap(m_staticStatus->GetSize().GetWidth());
     m_progress->SetValue(0);
     m_progress->Hide();
@@ -195,7 +193,7 @@ void CTessarinSearchPSTFileDlg::OnBrowseSearchFolder() {
         m_staticStatus->SetLabelText(ToWxText(path));
     }
     if (path.empty() || !qolm::PathExists(path))
-        Inform(this, u"Please select valid folder path.");
+        Inform(this, qolm::kMsgSelectValidFolderPath);
 }
 
 void CTessarinSearchPSTFileDlg::OnSearch() {
@@ -203,7 +201,7 @@ void CTessarinSearchPSTFileDlg::OnSearch() {
         return;
     const std::u16string folder = FromWx(m_editFolder->GetValue());
     if (!qolm::IsExistingDirectory(folder)) {
-        Inform(this, u"Please select folder path to search the files.");
+        Inform(this, qolm::kMsgSelectSearchFolder);
         return;
     }
     m_progress->SetRange(1000);
@@ -224,8 +222,8 @@ void CTessarinSearchPSTFileDlg::OnStop() {
     const auto searching = [this] { return m_bSearching; };
     if (!searching())
         return;
-    if (ShowMessageBoxWhile(static_cast<void*>(this), u"Are you sure to stop the running process?",
-                            kApplicationTitle, MB_YESNO | MB_ICONINFORMATION, searching) == IDYES)
+    if (ShowMessageBoxWhile(static_cast<void*>(this), qolm::kMsgConfirmStop, kApplicationTitle,
+                            MB_YESNO | MB_ICONINFORMATION, searching) == IDYES)
         m_runner.SetRunning(0);
 }
 
@@ -240,12 +238,12 @@ void CTessarinSearchPSTFileDlg::OnBnClickedOk() {
     if (m_bSearching)
         return;
     if (m_listFiles->GetItemCount() == 0) {
-        Inform(this, u"Please search OLM file to continue the process.");
+        Inform(this, qolm::kMsgSearchFirst);
         return;
     }
     const long row = SelectionMark();
     if (row < 0) {
-        Inform(this, u"Please select OLM file to continue the process.");
+        Inform(this, qolm::kMsgSelectFoundFile);
         return;
     }
     const wxUIntPtr found = m_listFiles->GetItemData(row);
@@ -324,10 +322,9 @@ void CTessarinSearchPSTFileDlg::SearchThreadProc(std::u16string folder) {
         const int count = m_listFiles->GetItemCount();
         if (count > 0)
             m_staticStatus->SetLabelText(
-                ToWxText(u"Number of files found: " + DecimalText(std::uint64_t(count))));
+                ToWxText(qolm::kStatusFilesFound + DecimalText(std::uint64_t(count))));
         else
-            m_staticStatus->SetLabelText(
-                "No olm file found. Please select another path to search olm files.");
+            m_staticStatus->SetLabelText(ToWxText(qolm::kStatusNoFileFound));
         m_bSearching = false;
     });
 }

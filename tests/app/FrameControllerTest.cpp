@@ -1,4 +1,5 @@
 #include "app/FrameController.h"
+#include "app/FrameTexts.h"
 #include "app/ShellOpen.h"
 #include "app/WorkingFolder.h"
 #include "platform/TextConv.h"
@@ -117,7 +118,7 @@ TEST_F(FrameControllerTest, PrivateMessagesReachTheWindows) {
 }
 
 TEST_F(FrameControllerTest, TextMessagesCarryTheMembersInOrder) {
-    frame.m_strCaptionText = u"Quillmorn OLM to PST";
+    frame.m_strCaptionText = qolm::kProductName;
     EXPECT_EQ(frame.OnMessage(UM_SET_CAPTION, 0, 0), 1);
     frame.m_strViewerPage = u"/tmp/Tmp1.html";
     frame.OnMessage(UM_SHOW_VIEWER_PAGE, 0, 0);
@@ -125,9 +126,9 @@ TEST_F(FrameControllerTest, TextMessagesCarryTheMembersInOrder) {
         frame.m_strLogLine = line;
         frame.OnMessage(UM_APPEND_LOG, 0, 0);
     }
-    EXPECT_EQ(view.calls,
-              (std::vector<std::string>{"caption Quillmorn OLM to PST", "page /tmp/Tmp1.html",
-                                        "log first", "log second", "log second"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"caption " + Utf16ToUtf8(qolm::kProductName),
+                                                    "page /tmp/Tmp1.html", "log first",
+                                                    "log second", "log second"}));
 }
 
 TEST_F(FrameControllerTest, FolderClickStartsListingInOrder) {
@@ -145,7 +146,8 @@ TEST_F(FrameControllerTest, FolderClickStartsListingInOrder) {
     EXPECT_EQ(view.calls,
               (std::vector<std::string>{"clear viewer", "clear grid", "page " + page, "tab 0",
                                         "pump", "caption Inbox",
-                                        "log Please wait while Inbox folder is scanning...."}));
+                                        "log " + Utf16ToUtf8(qolm::kLogListingWaitBefore) +
+                                            "Inbox" + Utf16ToUtf8(qolm::kLogListingWaitAfter)}));
     EXPECT_EQ(frame.m_hListedFolder, 7);
     EXPECT_EQ(app.IsRunning(), 1); // the worker clears it at its end
     EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
@@ -160,7 +162,7 @@ TEST_F(FrameControllerTest, ClickDuringPumpIsRefusedEvenAfterStop) {
     };
     EXPECT_EQ(frame.OnMessage(UM_FOLDER_SELECTED, 4, 7), 1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, u"Please stop the running process to continue the process.");
+    EXPECT_EQ(boxes[0].text, qolm::kMsgStopToContinue);
     EXPECT_EQ(frame.m_hListedFolder, 7);
 }
 
@@ -172,7 +174,7 @@ TEST_F(FrameControllerTest, ClicksRefusedWhileBusy) {
     EXPECT_EQ(view.calls, (std::vector<std::string>{"restore 7"}));
     ASSERT_EQ(boxes.size(), 2u);
     for (const RecordedBox& box : boxes) {
-        EXPECT_EQ(box.text, u"Please stop the running process to continue the process.");
+        EXPECT_EQ(box.text, qolm::kMsgStopToContinue);
         EXPECT_EQ(box.type, unsigned(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(box.owner, &view);
     }
@@ -210,7 +212,7 @@ TEST_F(FrameControllerTest, StopAsksOnlyWhileRunning) {
     frame.OnStopProcess();
     EXPECT_EQ(app.IsRunning(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, u"Are you sure to stop the running process?");
+    EXPECT_EQ(boxes[1].text, qolm::kMsgConfirmStop);
     EXPECT_EQ(boxes[1].type, unsigned(MB_YESNO | MB_ICONINFORMATION));
 }
 
@@ -231,7 +233,7 @@ TEST_F(FrameControllerTest, StopQuestionStandsOnlyWhileTheJobRuns) {
     frame.OnStopProcess();
     SetMessageBoxWhileHandler(previous);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, u"Are you sure to stop the running process?");
+    EXPECT_EQ(boxes[0].text, qolm::kMsgConfirmStop);
     EXPECT_EQ(stood, (std::vector<bool>{true, false}));
 }
 
@@ -247,15 +249,15 @@ TEST_F(FrameControllerTest, HelpOpensFileBesideProgramOrSaysItIsMissing) {
         frame.SetProgramFolder(NativeNameToUtf16(folder.string() + "/"));
         frame.OnHelp();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text,
-                  u"Quillmorn OLM to PST help file not found, please re-install the software. ");
+        EXPECT_EQ(boxes[0].text, qolm::kMsgHelpMissing);
         EXPECT_TRUE(opened.empty());
 
-        std::ofstream(folder / "Quillmorn OLM to PST.chm") << "help";
+        std::ofstream(folder / Utf16ToUtf8(qolm::kHelpFileName)) << "help";
         app.SetRunning(1); // Help does not refuse while a job runs
         frame.OnHelp();
         ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0], NativeNameToUtf16((folder / "Quillmorn OLM to PST.chm").string()));
+        EXPECT_EQ(opened[0],
+                  NativeNameToUtf16((folder / Utf16ToUtf8(qolm::kHelpFileName)).string()));
         EXPECT_EQ(boxes.size(), 1u);
     }
 }
@@ -274,7 +276,7 @@ TEST_F(FrameControllerTest, CloseRefusedWhileAnyWorkerLives) {
 
     ASSERT_EQ(boxes.size(), 2u);
     for (const RecordedBox& box : boxes)
-        EXPECT_EQ(box.text, u"Please stop the running process to close the application.");
+        EXPECT_EQ(box.text, qolm::kMsgStopToClose);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -290,10 +292,11 @@ TEST_F(FrameControllerTest, ConfirmedCloseCleansLogsOpensPageAndEnds) {
     EXPECT_EQ(frame.OnClose(), 16);
     EXPECT_FALSE(fs::exists(Working()));
     EXPECT_TRUE(freed);
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"log Application has been closed."}));
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{"log " + Utf16ToUtf8(qolm::kLogApplicationClosed)}));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind(u"https://", 0), 0u);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, u"Do you want to close the application?");
+    EXPECT_EQ(boxes[1].text, qolm::kMsgConfirmClose);
     EXPECT_EQ(boxes[1].type, unsigned(MB_YESNO | MB_ICONQUESTION));
 }

@@ -9,6 +9,7 @@
 #include "app/Utf16LeBytes.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeName.h"
+#include "platform/TextConv.h"
 #include "tests/app/FileSizeLimit.h"
 #include "tests/app/RecordingFrame.h"
 #include "tests/support/ArchiveWriter.h"
@@ -142,8 +143,8 @@ TEST_F(FrameJobsTest, OpenResetsTheWindowsThenScansAndBuildsTheTree) {
         "clear tree",
         "reset grid", // rows, filter texts and sort: the new archive starts clean
         "caption " + kArchive,
-        "log " + kArchive + " File is selected for scanning....",
-        "log Quillmorn OLM to PST process starts.  <time>",
+        "log " + kArchive + Utf16ToUtf8(qolm::kLogFileSelectedForScan),
+        "log " + Utf16ToUtf8(qolm::kLogProcessStarts) + "<time>",
         "progress reset",
         "progress shown",
         "tab 0",
@@ -153,10 +154,9 @@ TEST_F(FrameJobsTest, OpenResetsTheWindowsThenScansAndBuildsTheTree) {
         "tree frozen",
         "tree thawed, 24 folders",
         "progress hidden",
-        "caption Click on folder to see emails.",
-        "log Scanning process completed for selected file, click on folder to see email items.",
-        "box Scanning process completed for selected olm file, click on folder to see email "
-        "items.",
+        "caption " + Utf16ToUtf8(qolm::kCaptionScanCompleted),
+        "log " + Utf16ToUtf8(qolm::kLogScanCompleted),
+        "box " + Utf16ToUtf8(qolm::kMsgScanCompleted),
     };
     EXPECT_EQ(Open(), expected);
     EXPECT_EQ(m_frame.lastProgressPos, 1000);
@@ -175,8 +175,8 @@ TEST_F(FrameJobsTest, OpenEndsQuietlyOnCancelAndTellsAboutAMissingFile) {
         {false, kArchive, {"file-setting dialog"}},
         {true,
          m_temp + "/missing.olm",
-         {"file-setting dialog", "box Please select valid file path to start process."}},
-        {true, "", {"file-setting dialog", "box Please select valid file path to start process."}},
+         {"file-setting dialog", "box " + Utf16ToUtf8(qolm::kMsgSelectValidPathToStart)}},
+        {true, "", {"file-setting dialog", "box " + Utf16ToUtf8(qolm::kMsgSelectValidPathToStart)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -206,19 +206,16 @@ TEST_F(FrameJobsTest, ACopyCutShortKeepsWhatItListsAndWarnsThatTheRestIsMissing)
         out << bytes.substr(0, 1200000);
     }
     m_frame.settingsOlmPath = Utf8ToUtf16(cut);
-    const std::string warning = "The selected olm file seems to be cut short: 44 members were "
-                                "listed, the rest of the file is missing.";
-    EXPECT_EQ(EndOfScan(Open()),
-              (Effects{
-                  "progress hidden",
-                  "caption Click on folder to see emails.",
-                  "log " + warning,
-                  "log Scanning process completed for selected file, click on folder to see "
-                  "email items.",
-                  "box " + warning,
-                  "box Scanning process completed for selected olm file, click on folder to see "
-                  "email items.",
-              }));
+    const std::string warning =
+        Utf16ToUtf8(qolm::kMsgCutShortBefore) + "44" + Utf16ToUtf8(qolm::kMsgCutShortAfter);
+    EXPECT_EQ(EndOfScan(Open()), (Effects{
+                                     "progress hidden",
+                                     "caption " + Utf16ToUtf8(qolm::kCaptionScanCompleted),
+                                     "log " + warning,
+                                     "log " + Utf16ToUtf8(qolm::kLogScanCompleted),
+                                     "box " + warning,
+                                     "box " + Utf16ToUtf8(qolm::kMsgScanCompleted),
+                                 }));
     EXPECT_EQ(m_frame.m_OlmReader.m_ZipReader.m_Entries.size(), 44u);
     EXPECT_NE(m_frame.FolderItem("Local/com.microsoft.__Messages/Outlook PST/Archive"), 0);
     EXPECT_EQ(m_frame.FolderItem("Local/com.microsoft.__Messages/Inbox"), 0);
@@ -247,11 +244,11 @@ TEST_F(FrameJobsTest, AnArchiveThatFailsUnderTheScanIsToldOfInTheLogAndInABox) {
     EXPECT_TRUE(cut);
     EXPECT_EQ(EndOfScan(effects), (Effects{
                                       "progress hidden",
-                                      "log cant read source file.......",
-                                      "box cant read source file.......",
+                                      "log " + Utf16ToUtf8(qolm::kMsgCantReadSource),
+                                      "box " + Utf16ToUtf8(qolm::kMsgCantReadSource),
                                   }));
     ASSERT_EQ(m_frame.log.size(), 3u);
-    EXPECT_EQ(m_frame.log[2], u"cant read source file.......");
+    EXPECT_EQ(m_frame.log[2], qolm::kMsgCantReadSource);
     EXPECT_TRUE(m_frame.tree.m_Folders.empty());
     EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
 }
@@ -271,16 +268,19 @@ TEST_F(FrameJobsTest, EachArchiveTheScanCannotListIsToldWhy) {
         bool exhaust;
         Effects end;
     } cases[] = {
-        {"a folder", folder, false, {"progress hidden", "box cant open source file......."}},
+        {"a folder",
+         folder,
+         false,
+         {"progress hidden", "box " + Utf16ToUtf8(qolm::kMsgCantOpenSource)}},
         {"an empty file",
          empty,
          false,
-         {"progress hidden", "box file size zero .returning......."}},
+         {"progress hidden", "box " + Utf16ToUtf8(qolm::kMsgSourceSizeZero)}},
         {"out of memory",
          kArchive,
          true,
-         {"progress hidden", "log not enough memory to read source file.......",
-          "box not enough memory to read source file......."}},
+         {"progress hidden", "log " + Utf16ToUtf8(qolm::kMsgScanOutOfMemory),
+          "box " + Utf16ToUtf8(qolm::kMsgScanOutOfMemory)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,16 +314,18 @@ TEST_F(FrameJobsTest, FolderClickListsItsRowsAndARowClickPreviewsTheEMail) {
                   "page .html",
                   "tab 0",
                   "caption Drafts",
-                  "log Please wait while Drafts folder is scanning....",
+                  "log " + Utf16ToUtf8(qolm::kLogListingWaitBefore) + "Drafts" +
+                      Utf16ToUtf8(qolm::kLogListingWaitAfter),
                   // The listing worker.
                   "clear grid",
                   "progress shown",
                   "range 0-2",
                   "caption Drafts [1]",
                   "caption Drafts [2]",
-                  "log Drafts [2] Items found. Click on emails items to see preview.",
+                  "log Drafts [2]" + Utf16ToUtf8(qolm::kCaptionItemsFound) +
+                      Utf16ToUtf8(qolm::kLogClickForPreview),
                   "progress hidden",
-                  "caption Drafts [2] Items found. ",
+                  "caption Drafts [2]" + Utf16ToUtf8(qolm::kCaptionItemsFound),
               }));
     ASSERT_EQ(m_frame.grid.GetRowCount(), 2u);
     EXPECT_EQ(m_frame.syncedRows, 2u);
@@ -390,19 +392,21 @@ TEST_F(FrameJobsTest, AListingThatPassesOverItemFilesForTheirSizeSaysHowMany) {
         return lines;
     };
     EXPECT_EQ(logOf(ClickFolder("Local/Inbox")),
-              (Effects{"log Please wait while Inbox folder is scanning....",
-                       "log Inbox [1] Items found. Click on emails items to see preview.",
-                       "log Inbox [2] Items passed over: larger than 64 MB, too large to be "
-                       "read."}));
+              (Effects{"log " + Utf16ToUtf8(qolm::kLogListingWaitBefore) + "Inbox" +
+                           Utf16ToUtf8(qolm::kLogListingWaitAfter),
+                       "log Inbox [1]" + Utf16ToUtf8(qolm::kCaptionItemsFound) +
+                           Utf16ToUtf8(qolm::kLogClickForPreview),
+                       "log Inbox [2]" + Utf16ToUtf8(qolm::kLogItemsTooLarge)}));
     EXPECT_EQ(logOf(ClickFolder("Local/Empty")),
-              (Effects{"log Please wait while Empty folder is scanning....",
-                       "log Select another folder to recover items.",
-                       "log Empty [1] Items passed over: larger than 64 MB, too large to be "
-                       "read."}));
+              (Effects{"log " + Utf16ToUtf8(qolm::kLogListingWaitBefore) + "Empty" +
+                           Utf16ToUtf8(qolm::kLogListingWaitAfter),
+                       "log " + Utf16ToUtf8(qolm::kLogNoItemsListed),
+                       "log Empty [1]" + Utf16ToUtf8(qolm::kLogItemsTooLarge)}));
     // A folder without such files gets no such line.
     EXPECT_EQ(logOf(ClickFolder("Local")),
-              (Effects{"log Please wait while Local folder is scanning....",
-                       "log Select another folder to recover items."}));
+              (Effects{"log " + Utf16ToUtf8(qolm::kLogListingWaitBefore) + "Local" +
+                           Utf16ToUtf8(qolm::kLogListingWaitAfter),
+                       "log " + Utf16ToUtf8(qolm::kLogNoItemsListed)}));
 }
 
 TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
@@ -412,11 +416,11 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
     EXPECT_EQ(Run([this] { OnSaveSnapshot(m_frame); }),
               (Effects{
                   "save dialog",
-                  "log " + m_dialogAnswer + " file is saving for snapshot.    <time>",
+                  "log " + m_dialogAnswer + Utf16ToUtf8(qolm::kLogSnapshotSaving) + "<time>",
                   "tab 0",
-                  "log Saving of Snapshot has been completed successfully.    <time>",
+                  "log " + Utf16ToUtf8(qolm::kMsgSnapshotSaved) + "    <time>",
                   "last log line shown",
-                  "box Saving of Snapshot has been completed successfully.",
+                  "box " + Utf16ToUtf8(qolm::kMsgSnapshotSaved),
               }));
 
     EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
@@ -427,15 +431,15 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
                   "clear viewer",
                   "page .html",
                   "tab 0",
-                  "log " + m_dialogAnswer + " file is selected to load snapshot.<time>",
+                  "log " + m_dialogAnswer + Utf16ToUtf8(qolm::kLogSnapshotSelected) + "<time>",
                   "tab 0",
-                  "log Open snapshot file. ",
-                  "log Reading snapshot file. ",
-                  "log Displaying folder structure in tree.",
+                  "log " + Utf16ToUtf8(qolm::kLogSnapshotOpen),
+                  "log " + Utf16ToUtf8(qolm::kLogSnapshotReading),
+                  "log " + Utf16ToUtf8(qolm::kLogSnapshotDisplaying),
                   "tree frozen",
                   "tree thawed, 24 folders",
-                  "log Loading snapshot process completed.",
-                  "box Loading snapshot process completed.",
+                  "log " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
+                  "box " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
               }));
     ASSERT_EQ(m_frame.tree.m_Folders.size(), scanned.m_Folders.size());
     for (std::size_t i = 0; i < scanned.m_Folders.size(); ++i) {
@@ -476,7 +480,7 @@ TEST_F(FrameJobsTest, ExportAndLogWriteWhatTheWindowsHold) {
                   "busy",
                   "save dialog",
                   "tab 0",
-                  "box Saving completed, list data is saved in HTML file.",
+                  "box " + Utf16ToUtf8(qolm::kMsgReportSaved),
                   "shell open " + m_dialogAnswer,
                   "not busy",
               }));
@@ -485,12 +489,11 @@ TEST_F(FrameJobsTest, ExportAndLogWriteWhatTheWindowsHold) {
     EXPECT_NE(report.find(qolm::Utf16LeBytes(u"Draft with low priority")), std::string::npos);
 
     m_dialogAnswer = m_temp + "/log.txt";
-    EXPECT_EQ(Run([this] { OnSaveLog(m_frame); }),
-              (Effects{
-                  "save dialog",
-                  "log Log for OLM to PST process has been saved.",
-                  "box Log for OLM to PST process has been saved.",
-              }));
+    EXPECT_EQ(Run([this] { OnSaveLog(m_frame); }), (Effects{
+                                                       "save dialog",
+                                                       "log " + Utf16ToUtf8(qolm::kMsgLogSaved),
+                                                       "box " + Utf16ToUtf8(qolm::kMsgLogSaved),
+                                                   }));
     std::string saved;
     ASSERT_TRUE(ReadFile(m_dialogAnswer, saved));
     EXPECT_NE(saved.find(qolm::Utf16LeBytes(u"Drafts [2] Items found.")), std::string::npos);
@@ -558,7 +561,7 @@ TEST_F(FrameJobsTest, CommandsReachFilesNamedInAnotherEncoding) {
     EXPECT_EQ(made, std::vector<std::string>{".mht"});
     std::ofstream(folder + "/scan.OLMSNAP") << "an older snapshot";
 
-    const std::string replace = "box scan.OLMSNAP already exists.\nDo you want to replace it?";
+    const std::string replace = "box scan.OLMSNAP" + Utf16ToUtf8(qolm::kReplaceQuestion);
     const struct Case {
         const char* what;
         std::string answer; // what the dialog answers
@@ -569,19 +572,17 @@ TEST_F(FrameJobsTest, CommandsReachFilesNamedInAnotherEncoding) {
         bool diskFull;
     } cases[] = {
         {"export", folder + "/report.html", [this] { OnExportHtml(m_frame); },
-         "box Saving completed, list data is saved in HTML file.", folder + "/report.html", "",
-         false},
+         "box " + Utf16ToUtf8(qolm::kMsgReportSaved), folder + "/report.html", "", false},
         {"log", folder + "/log.txt", [this] { OnSaveLog(m_frame); },
-         "box Log for OLM to PST process has been saved.", folder + "/log.txt", "", false},
+         "box " + Utf16ToUtf8(qolm::kMsgLogSaved), folder + "/log.txt", "", false},
         // The dialog's name without the extension: replacing the completed name is asked.
         {"snapshot save", folder + "/scan", [this] { OnSaveSnapshot(m_frame); }, replace,
          folder + "/scan.OLMSNAP", "", false},
         // A snapshot cut short by a full disk goes.
         {"failed snapshot save", folder + "/full.OLMSNAP", [this] { OnSaveSnapshot(m_frame); },
-         "box Saving of Snapshot has failed: the snapshot file could not be written completely.",
-         "", folder + "/full.OLMSNAP", true},
+         "box " + Utf16ToUtf8(qolm::kMsgSnapshotSaveFailed), "", folder + "/full.OLMSNAP", true},
         {"snapshot load", folder + "/scan.OLMSNAP", [this] { OnLoadSnapshot(m_frame); },
-         "box Loading snapshot process completed.", "", "", false},
+         "box " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded), "", "", false},
     };
     m_boxAnswer = IDYES;
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "app/PreviewItemThread.h"
 
+#include "app/FrameTexts.h"
 #include "app/ShownText.h"
 #include "app/ViewerMessagePage.h"
 #include "app/WorkingFolder.h"
@@ -292,13 +293,13 @@ TEST_F(PreviewItemThreadTest, UnreadableOrDamagedMembersShowExceptionThrown) {
     ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(folder.File("a.olm"))),
               OlmScanOutcome::Completed);
     EXPECT_EQ(Preview(2, 0), 0);
-    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_EQ(m_sink.events.back(), "box " + Utf16ToUtf8(qolm::kMsgPreviewFailed));
     EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
 
     m_sink = CPreviewEventSink();
     m_reader.m_ZipReader.m_Entries[1].DataOffset = 1ull << 40;
     EXPECT_EQ(Preview(1, 0), 0);
-    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_EQ(m_sink.events.back(), "box " + Utf16ToUtf8(qolm::kMsgPreviewFailed));
 }
 
 // Writes into folder a copy cut short inside an attachment's data, its members deflated or
@@ -450,7 +451,7 @@ TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {
     m_reader.m_ZipReader.m_nMaxItemFileSize = atLimit.size();
 
     EXPECT_EQ(Preview(1, 0), 0);
-    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_EQ(m_sink.events.back(), "box " + Utf16ToUtf8(qolm::kMsgPreviewFailed));
     EXPECT_TRUE(m_strMessage.empty());
     EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
 
@@ -473,8 +474,7 @@ TEST_F(PreviewItemThreadTest, AMessageLongerThanTheViewerReadsIsNotWritten) {
     ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 2u);
 
     EXPECT_EQ(Preview(1, 0), 0);
-    EXPECT_EQ(m_sink.events.back(), "box This e-mail cannot be shown: its message would be longer "
-                                    "than 64 MB, the most the preview pane shows.");
+    EXPECT_EQ(m_sink.events.back(), "box " + Utf16ToUtf8(qolm::kMsgMessageTooLong));
     EXPECT_TRUE(m_strMessage.empty());
     EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
 }

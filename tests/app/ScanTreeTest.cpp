@@ -2,9 +2,11 @@
 // when the scan fails, is stopped, reads a copy cut short, or the tree fails, on an archive of
 // more folders than the scan may hand over before the window has taken the first of them.
 #include "app/FolderTreeFeed.h"
+#include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
 #include "app/ShownText.h"
 #include "platform/MessageBox.h"
+#include "platform/TextConv.h"
 #include "tests/app/RecordingFrame.h"
 #include "tests/app/RecordingTreeSink.h"
 #include "tests/support/ArchiveWriter.h"
@@ -118,11 +120,11 @@ TEST_F(ScanTreeTest, AScanThatFailsAfterItsFirstFoldersLeavesNoFolderStandingFor
     EXPECT_EQ(m_frame.freezes, m_frame.thaws);
     EXPECT_GT(m_frame.freezes, 0);
     EXPECT_TRUE(Saw("progress hidden"));
-    EXPECT_FALSE(Saw("caption Click on folder to see emails."));
+    EXPECT_FALSE(Saw("caption " + Utf16ToUtf8(qolm::kCaptionScanCompleted)));
     // The user hears why the folders went, in the log and in a box.
     ASSERT_EQ(m_frame.log.size(), 3u);
-    EXPECT_EQ(m_frame.log[2], u"cant read source file.......");
-    EXPECT_EQ(m_frame.effects.back(), "box cant read source file.......");
+    EXPECT_EQ(m_frame.log[2], qolm::kMsgCantReadSource);
+    EXPECT_EQ(m_frame.effects.back(), "box " + Utf16ToUtf8(qolm::kMsgCantReadSource));
 }
 
 // A copy that stopped inside the big member: the folders before it are all in the tree, and the
@@ -137,9 +139,8 @@ TEST_F(ScanTreeTest, ACopyCutShortKeepsItsFoldersAndIsWarnedOf) {
     }
     const std::size_t endRecord = bytes.rfind("PK\x05\x06");
     ASSERT_NE(endRecord, std::string::npos);
-    const std::string warning =
-        "The selected olm file seems to be cut short: " + std::to_string(kFolders + 1) +
-        " members were listed, the rest of the file is missing.";
+    const std::string warning = Utf16ToUtf8(qolm::kMsgCutShortBefore) +
+                                std::to_string(kFolders + 1) + Utf16ToUtf8(qolm::kMsgCutShortAfter);
     const struct {
         const char* what;
         std::size_t length;
@@ -166,8 +167,7 @@ TEST_F(ScanTreeTest, ACopyCutShortKeepsItsFoldersAndIsWarnedOf) {
         EXPECT_EQ(Saw("log " + warning), c.warned);
         EXPECT_EQ(Saw("box " + warning), c.warned);
         EXPECT_EQ(m_frame.log.size(), c.warned ? 4u : 3u);
-        EXPECT_EQ(m_frame.effects.back(), "box Scanning process completed for selected olm file, "
-                                          "click on folder to see email items.");
+        EXPECT_EQ(m_frame.effects.back(), "box " + Utf16ToUtf8(qolm::kMsgScanCompleted));
     }
 }
 
@@ -252,7 +252,7 @@ TEST_F(ScanTreeTest, StopDuringTheScanKeepsTheFoldersInAndAddsNoMore) {
     EXPECT_LT(folders, 4u + static_cast<std::size_t>(kFolders));
     EXPECT_FALSE(HasFolder("Late"));
     EXPECT_EQ(m_frame.freezes, m_frame.thaws);
-    EXPECT_TRUE(Saw("caption Click on folder to see emails."));
+    EXPECT_TRUE(Saw("caption " + Utf16ToUtf8(qolm::kCaptionScanCompleted)));
 }
 
 TEST_F(ScanTreeTest, ATreeThatFailsEndsTheJobWithTheTreeThawedAndTheEntriesKept) {
@@ -277,8 +277,8 @@ TEST_F(ScanTreeTest, ATreeThatFailsEndsTheJobWithTheTreeThawedAndTheEntriesKept)
     // The tree ran out of memory: the user hears why the folders after the first 1000 are
     // missing, as for a scan that runs out of it.
     ASSERT_FALSE(frame.log.empty());
-    EXPECT_EQ(frame.log.back(), u"not enough memory to read source file.......");
-    EXPECT_EQ(m_frame.effects.back(), "box not enough memory to read source file.......");
+    EXPECT_EQ(frame.log.back(), qolm::kMsgScanOutOfMemory);
+    EXPECT_EQ(m_frame.effects.back(), "box " + Utf16ToUtf8(qolm::kMsgScanOutOfMemory));
 }
 
 // The feed makes on the interface thread, from hand-overs run whenever it gets to them, the tree

@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "app/FileDialogs.h"
+#include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
 #include "app/SaveItemsCommands.h"
 #include "app/SnapshotFile.h"
@@ -44,7 +45,7 @@ TEST_F(FifoPathTest, OpenOnAFifoIsRefusedAsAFileThatCannotBeOpened) {
     EXPECT_TRUE(WaitIdle(15000));
     EXPECT_FALSE(fifo.Rescued());
     ASSERT_FALSE(platform.boxes.empty());
-    EXPECT_EQ(platform.boxes.back().text, u"cant open source file.......");
+    EXPECT_EQ(platform.boxes.back().text, qolm::kMsgCantOpenSource);
     EXPECT_EQ(app.IsRunning(), 0);
     EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
 }
@@ -70,7 +71,7 @@ TEST_F(FifoPathTest, SnapshotWhoseArchiveIsAFifoEndsLikeAMissingArchive) {
     EXPECT_TRUE(platform.boxes.empty());
     const std::vector<std::string> log = LogLines(*frame);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "Reading snapshot file. ");
+    EXPECT_EQ(log.back(), Utf16ToUtf8(qolm::kLogSnapshotReading));
     EXPECT_EQ(app.IsRunning(), 0);
     EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "app/FrameTexts.h"
+#include "platform/MessageBox.h"
 #include "ui/MarrowfieldApp.h"
 #include "app/ShownText.h"
 #include "app/SingleInstanceGuard.h"
@@ -52,16 +54,16 @@ class MainFrameTest : public ShownFrameTest {
 } // namespace
 
 TEST_F(MainFrameTest, StartUpState) {
-    EXPECT_EQ(frame->GetTitle(), "Quillmorn OLM to PST(Demo)");
-    EXPECT_EQ(frame->GetCaptionBar()->GetText(), "Quillmorn OLM to PST");
-    EXPECT_EQ(frame->GetRibbonStatusBar()->GetStatusText(), "Quillmorn OLM to PST");
+    EXPECT_EQ(frame->GetTitle(), Utf16ToUtf8(kApplicationTitle));
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(), Utf16ToUtf8(qolm::kProductName));
+    EXPECT_EQ(frame->GetRibbonStatusBar()->GetStatusText(), Utf16ToUtf8(qolm::kProductName));
     EXPECT_EQ(app.IsRunning(), 0);
     EXPECT_TRUE(app.m_strOlmPath.empty());
 
     // Ribbon: one category, three panels, nine buttons with their fixed identifiers.
     CRibbonBarCls* ribbon = frame->GetRibbonBar();
     ASSERT_EQ(ribbon->GetPageCount(), 1u);
-    EXPECT_EQ(ribbon->GetPage(0)->GetLabel(), "Quillmorn OLM to PST");
+    EXPECT_EQ(ribbon->GetPage(0)->GetLabel(), Utf16ToUtf8(qolm::kProductName));
     size_t count = 0;
     const CRibbonBarCls::ButtonInfo* buttons = CRibbonBarCls::Buttons(&count);
     ASSERT_EQ(count, 9u);
@@ -184,7 +186,7 @@ TEST_F(MainFrameTest, StopEnabledExactlyWhileRunning) {
     platform.answer = IDYES;
     SendCommand(ID_OLM_STOP);
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, u"Are you sure to stop the running process?");
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgConfirmStop);
     EXPECT_EQ(platform.boxes[0].owner, frame);
     EXPECT_EQ(app.IsRunning(), 0);
     IdleUpdate();
@@ -208,13 +210,14 @@ TEST_F(MainFrameTest, FolderClickRefusedWhileRunningKeepsListedFolder) {
     EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(inbox)), 1);
     EXPECT_EQ(frame->GetCaptionBar()->GetText(), "Inbox");
     ASSERT_EQ(frame->GetLogList()->GetItemCount(), 1);
-    EXPECT_EQ(LogLine(0), "Please wait while Inbox folder is scanning....");
+    EXPECT_EQ(LogLine(0), Utf16ToUtf8(qolm::kLogListingWaitBefore) + "Inbox" +
+                              Utf16ToUtf8(qolm::kLogListingWaitAfter));
     EXPECT_EQ(frame->GetTabWnd()->GetSelection(), 0);
 
     EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(sent)), 0);
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, u"Please stop the running process to continue the process.");
-    EXPECT_EQ(platform.boxes[0].caption, u"Quillmorn OLM to PST(Demo)");
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgStopToContinue);
+    EXPECT_EQ(platform.boxes[0].caption, kApplicationTitle);
     EXPECT_EQ(tree->GetSelection(), inbox);
     EXPECT_EQ(frame->GetCaptionBar()->GetText(), "Inbox");
 
@@ -229,8 +232,7 @@ TEST_F(MainFrameTest, FolderClickRefusedWhileRunningKeepsListedFolder) {
 TEST_F(MainFrameTest, HelpAndAbout) {
     SendCommand(ID_OLM_HELP);
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text,
-              u"Quillmorn OLM to PST help file not found, please re-install the software. ");
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgHelpMissing);
 
     // The about box: Enter and Esc do nothing; OK closes it.
     bool checked = false;
@@ -242,8 +244,8 @@ TEST_F(MainFrameTest, HelpAndAbout) {
                     break;
         }
         ASSERT_NE(about, nullptr);
-        EXPECT_EQ(about->GetTitle(), "Quillmorn OLM to PST(Demo)");
-        EXPECT_EQ(about->Version()->GetLabel(), "Quillmorn OLM to PST v1.0.");
+        EXPECT_EQ(about->GetTitle(), Utf16ToUtf8(kApplicationTitle));
+        EXPECT_EQ(about->Version()->GetLabel(), Utf16ToUtf8(qolm::kAboutVersion));
         for (int key : {WXK_RETURN, WXK_ESCAPE}) {
             wxKeyEvent press(wxEVT_CHAR_HOOK);
             press.m_keyCode = key;
@@ -273,12 +275,12 @@ TEST_F(MainFrameTest, CloseRefusedWhileRunningThenConfirmedWithExitCode16) {
     app.SetRunning(1);
     frame->Close();
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, u"Please stop the running process to close the application.");
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgStopToClose);
     app.SetRunning(0);
 
     platform.answer = IDNO;
     frame->Close();
-    EXPECT_EQ(platform.boxes.back().text, u"Do you want to close the application?");
+    EXPECT_EQ(platform.boxes.back().text, qolm::kMsgConfirmClose);
     EXPECT_EQ(platform.boxes.back().type, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(quitCode, 0);
     EXPECT_TRUE(frame->IsShown());
@@ -288,7 +290,7 @@ TEST_F(MainFrameTest, CloseRefusedWhileRunningThenConfirmedWithExitCode16) {
     EXPECT_EQ(quitCode, 16);
     EXPECT_TRUE(frame->IsShown()); // the window goes with the application, not before
     ASSERT_EQ(frame->GetLogList()->GetItemCount(), 1);
-    EXPECT_EQ(LogLine(0), "Application has been closed.");
+    EXPECT_EQ(LogLine(0), Utf16ToUtf8(qolm::kLogApplicationClosed));
     ASSERT_EQ(platform.opened.size(), 1u);
     EXPECT_EQ(platform.opened[0].rfind(u"https://", 0), 0u);
     EXPECT_FALSE(fs::exists(fs::path(temp.Path()) / "TessarinOLMTOPSTTmpv2"));
@@ -302,8 +304,8 @@ TEST(StartUpTest, SecondInstanceIsRefusedWithoutOwner) {
     SingleInstanceGuard second(Utf8ToUtf16(name));
     EXPECT_TRUE(RefuseSecondInstance(second));
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, u"Another instance of application is already running");
-    EXPECT_EQ(platform.boxes[0].caption, u"Quillmorn OLM to PST(Demo)");
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgAnotherInstance);
+    EXPECT_EQ(platform.boxes[0].caption, kApplicationTitle);
     EXPECT_EQ(platform.boxes[0].type, unsigned(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(platform.boxes[0].owner, nullptr);
 }

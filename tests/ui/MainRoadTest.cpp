@@ -5,6 +5,7 @@
 #include "ScreenProbe.h"
 
 #include "app/FileDialogs.h"
+#include "app/FrameTexts.h"
 #include "app/ListingThread.h"
 #include "app/OpenCommand.h"
 #include "app/FolderListing.h"
@@ -205,14 +206,12 @@ TEST_F(MainRoadTest, RealExportOpensListsAndPreviews) {
     }
     const std::vector<std::string> openLog = LogLines();
     ASSERT_EQ(openLog.size(), 3u);
-    EXPECT_EQ(openLog[0], std::string(QOLM_REAL_OLM) + " File is selected for scanning....");
-    EXPECT_EQ(openLog[1].rfind("Quillmorn OLM to PST process starts.  ", 0), 0u);
-    EXPECT_EQ(openLog[2],
-              "Scanning process completed for selected file, click on folder to see email items.");
+    EXPECT_EQ(openLog[0], std::string(QOLM_REAL_OLM) + Utf16ToUtf8(qolm::kLogFileSelectedForScan));
+    EXPECT_EQ(openLog[1].rfind(Utf16ToUtf8(qolm::kLogProcessStarts), 0), 0u);
+    EXPECT_EQ(openLog[2], Utf16ToUtf8(qolm::kLogScanCompleted));
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, u"Scanning process completed for selected olm file, click "
-                                      u"on folder to see email items.");
-    EXPECT_EQ(frame->GetCaptionBar()->GetText(), "Click on folder to see emails.");
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgScanCompleted);
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(), Utf16ToUtf8(qolm::kCaptionScanCompleted));
     EXPECT_FALSE(frame->GetProgress()->IsShown());
 
     // Drafts: three e-mails with attachments standing between them.
@@ -220,8 +219,10 @@ TEST_F(MainRoadTest, RealExportOpensListsAndPreviews) {
     EXPECT_EQ(frame->GetGrid()->GetRowCount(), 3u);
     EXPECT_EQ(Cell(1, 5), "What time is party?");
     EXPECT_EQ(Cell(0, 2), "Yes");
-    EXPECT_EQ(LogLines().back(), "Drafts [3] Items found. Click on emails items to see preview.");
-    EXPECT_EQ(frame->GetCaptionBar()->GetText(), "Drafts [3] Items found. ");
+    EXPECT_EQ(LogLines().back(), "Drafts [3]" + Utf16ToUtf8(qolm::kCaptionItemsFound) +
+                                     Utf16ToUtf8(qolm::kLogClickForPreview));
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(),
+              "Drafts [3]" + Utf16ToUtf8(qolm::kCaptionItemsFound));
 
     // An e-mail: its message file in the working folder, its attachment names, "File Viewer".
     ClickRow(1);
@@ -258,7 +259,7 @@ TEST_F(MainRoadTest, RealExportOpensListsAndPreviews) {
     // A folder without items.
     ClickFolder({"Local", "com.microsoft.__Messages", "Inbox"});
     EXPECT_EQ(frame->GetGrid()->GetRowCount(), 0u);
-    EXPECT_EQ(LogLines().back(), "Select another folder to recover items.");
+    EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kLogNoItemsListed));
     EXPECT_EQ(frame->GetCaptionBar()->GetText(), "");
     EXPECT_EQ(platform.boxes.size(), 1u); // nothing but the scan's closing message
 }
@@ -279,7 +280,7 @@ TEST_F(MainRoadTest, OpenWithAPathThatIsGoneChangesNothing) {
     wxCommandEvent command(wxEVT_MENU, ID_OLM_OPEN);
     frame->GetEventHandler()->ProcessEvent(command);
     ASSERT_EQ(platform.boxes.size(), 2u);
-    EXPECT_EQ(platform.boxes[1].text, u"Please select valid file path to start process.");
+    EXPECT_EQ(platform.boxes[1].text, qolm::kMsgSelectValidPathToStart);
     EXPECT_EQ(LogLines(), logBefore);
     EXPECT_EQ(frame->GetFolderTree()->GetCount(), 24u);
     EXPECT_EQ(app.IsRunning(), 0);
@@ -314,7 +315,7 @@ TEST_F(MainRoadTest, DamagedMembersAreSkippedAndAFailedPreviewReportsIt) {
     const std::size_t boxes = platform.boxes.size();
     ClickRow(0);
     ASSERT_EQ(platform.boxes.size(), boxes + 1);
-    EXPECT_EQ(platform.boxes.back().text, u"Exception Thrown");
+    EXPECT_EQ(platform.boxes.back().text, qolm::kMsgPreviewFailed);
     EXPECT_EQ(app.IsRunning(), 0);
     ClickRow(1);
     EXPECT_EQ(platform.boxes.size(), boxes + 1);
@@ -351,8 +352,8 @@ TEST_F(MainRoadTest, ACraftedAddressBookListsToTheLimitAndItsGroupShowsItsFirstM
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2], "Address Book: 7 items not listed: a folder lists at most " +
                                        limit + " contacts, groups and notes.");
-    EXPECT_EQ(log.back(),
-              "Address Book [" + limit + "] Items found. Click on emails items to see preview.");
+    EXPECT_EQ(log.back(), "Address Book [" + limit + "]" + Utf16ToUtf8(qolm::kCaptionItemsFound) +
+                              Utf16ToUtf8(qolm::kLogClickForPreview));
 
     MouseClickAt(GridRowPoint(*grid, 0));
     CTessarinStaticViewer* viewer = frame->GetFileViewer();
@@ -385,8 +386,7 @@ TEST_F(MainRoadTest, StopDuringAListingEndsItAndRefusesClicksMeanwhile) {
     EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(inbox)), 1);
     const wxTreeItemId local = FindFolder({"Local"});
     EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(local)), 0);
-    EXPECT_EQ(platform.boxes.back().text,
-              u"Please stop the running process to continue the process.");
+    EXPECT_EQ(platform.boxes.back().text, qolm::kMsgStopToContinue);
     EXPECT_EQ(frame->GetFolderTree()->GetSelection(), inbox);
     platform.answer = IDYES;
     wxCommandEvent stop(wxEVT_MENU, ID_OLM_STOP);
@@ -399,16 +399,18 @@ TEST_F(MainRoadTest, StopDuringAListingEndsItAndRefusesClicksMeanwhile) {
     EXPECT_LT(rows, 20000u);
     EXPECT_EQ(frame->m_RowRecords.size(), rows);
     // The log and the caption say that the listing was stopped, not that these were its items.
-    EXPECT_EQ(LogLines().back(), "Inbox [" + std::to_string(rows) +
-                                     "] Listing stopped: the folder's other items are not listed.");
-    EXPECT_EQ(frame->GetCaptionBar()->GetText(),
-              "Inbox [" + std::to_string(rows) + "] Listing stopped.");
+    EXPECT_EQ(LogLines().back(), "Inbox [" + std::to_string(rows) + "]" +
+                                     Utf16ToUtf8(qolm::kCaptionListingStopped) +
+                                     Utf16ToUtf8(qolm::kLogListingStoppedRest));
+    EXPECT_EQ(frame->GetCaptionBar()->GetText(), "Inbox [" + std::to_string(rows) + "]" +
+                                                     Utf16ToUtf8(qolm::kCaptionListingStopped) +
+                                                     ".");
     EXPECT_FALSE(frame->GetProgress()->IsShown());
     // Listed again without Stop, the folder gives all its rows.
     ClickFolder({"Local", "Inbox"});
     EXPECT_EQ(frame->GetGrid()->GetRowCount(), 20000u);
-    EXPECT_EQ(LogLines().back(),
-              "Inbox [20000] Items found. Click on emails items to see preview.");
+    EXPECT_EQ(LogLines().back(), "Inbox [20000]" + Utf16ToUtf8(qolm::kCaptionItemsFound) +
+                                     Utf16ToUtf8(qolm::kLogClickForPreview));
 }
 
 TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
@@ -436,10 +438,8 @@ TEST_F(MainRoadTest, StopDuringTheTreeBuildingLeavesAPartialTree) {
     const unsigned count = frame->GetFolderTree()->GetCount();
     EXPECT_GE(count, 1u); // the root at least
     EXPECT_LT(count, 30002u);
-    EXPECT_EQ(LogLines().back(),
-              "Scanning process completed for selected file, click on folder to see email items.");
-    EXPECT_EQ(platform.boxes.back().text, u"Scanning process completed for selected olm file, "
-                                          u"click on folder to see email items.");
+    EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kLogScanCompleted));
+    EXPECT_EQ(platform.boxes.back().text, qolm::kMsgScanCompleted);
 }
 
 TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheOldTree) {
@@ -471,8 +471,7 @@ TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheO
     tree->Unbind(wxEVT_TREE_ITEM_EXPANDED, &MainRoadTest::ClickWhenFoldersComeIn, this);
     ASSERT_TRUE(clicked);
     ASSERT_GT(platform.boxes.size(), boxes);
-    EXPECT_EQ(platform.boxes[boxes].text,
-              u"Please stop the running process to continue the process.");
+    EXPECT_EQ(platform.boxes[boxes].text, qolm::kMsgStopToContinue);
     EXPECT_LT(m_nFoldersAtClick, 60004u);
     // No folder of this tree was listed yet: the refused click marks no other folder, and once
     // the tree shows itself again, the clicked one is the only one highlighted.
@@ -493,7 +492,7 @@ TEST_F(MainRoadTest, AFolderClickRefusedWhileANewTreeIsBuiltTouchesNothingOfTheO
     ClickLabel(folder);
     ASSERT_TRUE(PumpUntil([&] {
         return app.m_Jobs.AliveWorkers() == 0 && !LogLines().empty() &&
-               LogLines().back() == "Select another folder to recover items.";
+               LogLines().back() == Utf16ToUtf8(qolm::kLogNoItemsListed);
     }));
     EXPECT_EQ(frame->Controller().m_hListedFolder, CXHtmlTree::ItemToParam(folder));
 }
@@ -524,8 +523,7 @@ TEST_F(MainRoadTest, ARefusedFolderClickLeavesOneFolderHighlightedOnScreen) {
     const std::size_t boxes = platform.boxes.size();
     ClickLabel(drafts);
     ASSERT_TRUE(PumpUntil([&] { return platform.boxes.size() > boxes; }));
-    EXPECT_EQ(platform.boxes.back().text,
-              u"Please stop the running process to continue the process.");
+    EXPECT_EQ(platform.boxes.back().text, qolm::kMsgStopToContinue);
     EXPECT_TRUE(PumpUntil([&] {
         return HighlightedOnScreen() == std::vector<std::string>{"Inbox"};
     })) << ::testing::PrintToString(HighlightedOnScreen());
@@ -577,13 +575,13 @@ TEST_F(MainRoadTest, AListingThatRunsOutOfMemoryEndsAndTheNextOneWorks) {
     ClickLabel(FindFolder({"Local"}));
     ASSERT_TRUE(PumpUntil([&] {
         return app.m_Jobs.MayStartJob() &&
-               LogLines().back() == "Select another folder to recover items.";
+               LogLines().back() == Utf16ToUtf8(qolm::kLogNoItemsListed);
     }));
     ClickLabel(inbox);
     ASSERT_TRUE(PumpUntil([&] {
         return app.m_Jobs.MayStartJob() &&
-               LogLines().back() ==
-                   "Inbox [600] Items found. Click on emails items to see preview.";
+               LogLines().back() == "Inbox [600]" + Utf16ToUtf8(qolm::kCaptionItemsFound) +
+                                        Utf16ToUtf8(qolm::kLogClickForPreview);
     }));
     EXPECT_EQ(frame->GetGrid()->GetRowCount(), 600u);
 }

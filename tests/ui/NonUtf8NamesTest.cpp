@@ -3,6 +3,7 @@
 // and pages the viewer shows from a folder so named.
 #include "UiTestSupport.h"
 
+#include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
 #include "app/SaveItemsCommands.h"
 #include "app/WorkingFolder.h"
@@ -167,7 +168,7 @@ TEST_F(NonUtf8NamesTest, AnArchiveNamedInLatin1IsFoundTakenAndOpened) {
     EXPECT_EQ(taken, NativeNameToUtf16((folder / name).string()));
     // Opened: no box but the scan's own, and the export's folders in the tree.
     for (const RecordedBox& box : platform.boxes)
-        EXPECT_NE(box.text, u"Please select valid file path to start process.");
+        EXPECT_NE(box.text, qolm::kMsgSelectValidPathToStart);
     EXPECT_EQ(frame->m_strOpenedPath, NativeNameToUtf16((folder / name).string()));
     EXPECT_EQ(tree->GetCount(), 24u);
     for (const std::vector<wxString>& path :

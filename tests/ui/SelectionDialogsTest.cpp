@@ -4,9 +4,11 @@
 #include "UiTestSupport.h"
 
 #include "app/FileDialogs.h"
+#include "app/FrameTexts.h"
 #include "app/JobRunner.h"
 #include "app/WorkingFolder.h"
 #include "platform/File.h"
+#include "platform/MessageBox.h"
 #include "platform/NativeName.h"
 #include "platform/TextConv.h"
 #include "ui/TessarinFileSettingDlg.h"
@@ -134,13 +136,10 @@ TEST_F(SelectionDialogsTest, OkChecksTheOlmPathThenTheTemporaryFolder) {
         const char16_t* message; // null: accepted
     };
     const Case cases[] = {
-        {"", temp.Path(), u"Please select valid OLM file path to continue the process."},
-        {(root / "plain.txt").string(), temp.Path(),
-         u"Please select valid OLM file path to continue the process."},
-        {(root / "missing.olm").string(), temp.Path(),
-         u"Please select valid OLM file path to continue the process."},
-        {(root / "Archive.OLM").string(), "",
-         u"Please select valid temporary folder path to create temporary files during process."},
+        {"", temp.Path(), qolm::kMsgSelectValidOlmPath},
+        {(root / "plain.txt").string(), temp.Path(), qolm::kMsgSelectValidOlmPath},
+        {(root / "missing.olm").string(), temp.Path(), qolm::kMsgSelectValidOlmPath},
+        {(root / "Archive.OLM").string(), "", qolm::kMsgSelectValidTempPath},
         {(root / "mail.olm.bak" / "notes.txt").string(), temp.Path(), nullptr},
         {(root / "Archive.OLM").string(), (root / "plain.txt").string(), nullptr},
     };
@@ -166,7 +165,7 @@ TEST_F(SelectionDialogsTest, OkChecksTheOlmPathThenTheTemporaryFolder) {
         EXPECT_EQ(result, wxID_CANCEL) << c.olm;
         ASSERT_EQ(platform.boxes.size(), 1u) << c.olm;
         EXPECT_EQ(platform.boxes[0].text, c.message);
-        EXPECT_EQ(platform.boxes[0].caption, u"Quillmorn OLM to PST(Demo)");
+        EXPECT_EQ(platform.boxes[0].caption, kApplicationTitle);
         EXPECT_EQ(platform.boxes[0].owner, static_cast<void*>(static_cast<wxWindow*>(&dialog)));
         // A failed temporary-folder test leaves the new OLM path stored.
         EXPECT_EQ(olmPath, c.temp.empty() ? Utf8ToUtf16(c.olm) : u"kept") << c.olm;
@@ -196,8 +195,8 @@ TEST_F(SelectionDialogsTest, BrowseButtonsFillTheFieldsOrComplain) {
     dialogs.answer = u"/no/such/folder";
     dialog.OnBrowseTempFolder();
     ASSERT_EQ(platform.boxes.size(), 2u);
-    EXPECT_EQ(platform.boxes[0].text, u"Please select valid folder path.");
-    EXPECT_EQ(platform.boxes[1].text, u"Please select valid folder path.");
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgSelectValidFolderPath);
+    EXPECT_EQ(platform.boxes[1].text, qolm::kMsgSelectValidFolderPath);
     EXPECT_EQ(dialog.m_editTempPath->GetValue().utf8_string(), temp.Path());
 }
 
@@ -283,7 +282,7 @@ TEST_F(SearchDialogTest, FindsOlmFilesBelowAFolderOnceEach) {
     const std::set<std::string> expected = {temp.Path() + "/a.olm", temp.Path() + "/b.OLM",
                                             temp.Path() + "/sub/deeper/d.olm"};
     EXPECT_EQ(Listed(dialog), expected);
-    EXPECT_EQ(dialog.m_staticStatus->GetLabel(), "Number of files found: 3");
+    EXPECT_EQ(dialog.m_staticStatus->GetLabel(), Utf16ToUtf8(qolm::kStatusFilesFound) + "3");
     EXPECT_TRUE(dialog.m_btnSearch->IsShown());
     EXPECT_FALSE(dialog.m_btnStop->IsShown());
     EXPECT_FALSE(dialog.m_progress->IsShown());
@@ -292,14 +291,13 @@ TEST_F(SearchDialogTest, FindsOlmFilesBelowAFolderOnceEach) {
     // Again, with a trailing separator: still each file once, and the count is the whole list.
     Search(dialog, temp.Path() + "/");
     EXPECT_EQ(Listed(dialog), expected);
-    EXPECT_EQ(dialog.m_staticStatus->GetLabel(), "Number of files found: 3");
+    EXPECT_EQ(dialog.m_staticStatus->GetLabel(), Utf16ToUtf8(qolm::kStatusFilesFound) + "3");
     // A folder without any.
     CTessarinSearchPSTFileDlg empty(nullptr, olmPath, runner);
     empty.Show();
     Search(empty, temp.Path() + "/folder.olm");
     EXPECT_EQ(empty.m_listFiles->GetItemCount(), 0);
-    EXPECT_EQ(empty.m_staticStatus->GetLabel(),
-              "No olm file found. Please select another path to search olm files.");
+    EXPECT_EQ(empty.m_staticStatus->GetLabel(), Utf16ToUtf8(qolm::kStatusNoFileFound));
 }
 
 TEST_F(SearchDialogTest, SearchRefusesWhatIsNotAFolder) {
@@ -312,7 +310,7 @@ TEST_F(SearchDialogTest, SearchRefusesWhatIsNotAFolder) {
         dialog.OnSearch();
         EXPECT_FALSE(dialog.IsSearching());
         ASSERT_EQ(platform.boxes.size(), 1u) << folder;
-        EXPECT_EQ(platform.boxes[0].text, u"Please select folder path to search the files.");
+        EXPECT_EQ(platform.boxes[0].text, qolm::kMsgSelectSearchFolder);
     }
     EXPECT_EQ(runner.AliveWorkers(), 0);
 }
@@ -330,7 +328,7 @@ TEST_F(SearchDialogTest, TheCloseBoxCannotEndARunningSearchAndStopEndsIt) {
         refused = dialog.IsModal();
         platform.answer = IDYES;
         dialog.OnStop();
-        EXPECT_EQ(platform.boxes.back().text, u"Are you sure to stop the running process?");
+        EXPECT_EQ(platform.boxes.back().text, qolm::kMsgConfirmStop);
         PumpUntil([&] { return !dialog.IsSearching(); }, 10000);
         listedAtStop = static_cast<std::size_t>(dialog.m_listFiles->GetItemCount());
         platform.answer = IDOK;
@@ -357,8 +355,8 @@ TEST_F(SearchDialogTest, OkTakesTheMarkedRowCancelEmptiesThePath) {
         });
         EXPECT_EQ(result, wxID_OK);
         ASSERT_EQ(platform.boxes.size(), 2u);
-        EXPECT_EQ(platform.boxes[0].text, u"Please search OLM file to continue the process.");
-        EXPECT_EQ(platform.boxes[1].text, u"Please select OLM file to continue the process.");
+        EXPECT_EQ(platform.boxes[0].text, qolm::kMsgSearchFirst);
+        EXPECT_EQ(platform.boxes[1].text, qolm::kMsgSelectFoundFile);
         EXPECT_EQ(olmPath, u"/x/second.olm");
         // The next showing starts with an empty folder field, an empty list and the hint.
         dialog.m_editFolder->ChangeValue(wxString::FromUTF8(temp.Path()));
@@ -437,7 +435,7 @@ TEST_F(SearchDialogTest, BrowseFillsTheFolderAndTheStatusLine) {
     dialogs.answer.reset();
     dialog.OnBrowseSearchFolder();
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, u"Please select valid folder path.");
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgSelectValidFolderPath);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The program itself, started twice: the second start is refused while the first runs.
+#include "app/FrameTexts.h"
 #include "app/SingleInstanceGuard.h"
+#include "platform/TextConv.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +80,7 @@ TEST(SingleInstanceProcessTest, SecondStartIsRefusedWhileFirstRuns) {
     while (fgets(buffer, sizeof buffer, second) != nullptr)
         output += buffer;
     const int status = pclose(second);
-    EXPECT_NE(output.find("Another instance of application is already running"), std::string::npos)
-        << output;
+    EXPECT_NE(output.find(Utf16ToUtf8(qolm::kMsgAnotherInstance)), std::string::npos) << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 124);
 
     // The first instance is unaffected; once it ends, the name is free again.

@@ -4,10 +4,12 @@
 #include "UiTestSupport.h"
 
 #include "app/FileDialogs.h"
+#include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
 #include "app/SaveItemsCommands.h"
 #include "app/SnapshotFile.h"
 #include "app/Utf16LeBytes.h"
+#include "platform/MessageBox.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
 #include "tests/app/FileSizeLimit.h"
@@ -41,7 +43,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char16_t kStop[] = u"Please stop the running process to continue the process.";
+constexpr const char16_t* kStop = qolm::kMsgStopToContinue;
 
 // Answers file dialogs with the queued paths (an empty one: Cancel) and keeps the requests.
 class DialogScript {
@@ -198,11 +200,10 @@ TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     EXPECT_EQ(dialogs.requests[0].owner, static_cast<wxWindow*>(frame));
     const std::vector<std::string> saveLog = LogLines();
     ASSERT_EQ(saveLog.size(), logBefore + 2);
-    EXPECT_TRUE(
-        StartsWith(saveLog[logBefore], snapshot + ".OLMSNAP file is saving for snapshot.    "));
-    EXPECT_TRUE(StartsWith(saveLog[logBefore + 1],
-                           "Saving of Snapshot has been completed successfully.    "));
-    EXPECT_EQ(LastBox(), u"Saving of Snapshot has been completed successfully.");
+    EXPECT_TRUE(StartsWith(saveLog[logBefore],
+                           snapshot + ".OLMSNAP" + Utf16ToUtf8(qolm::kLogSnapshotSaving)));
+    EXPECT_TRUE(StartsWith(saveLog[logBefore + 1], Utf16ToUtf8(qolm::kMsgSnapshotSaved) + "    "));
+    EXPECT_EQ(LastBox(), qolm::kMsgSnapshotSaved);
     EXPECT_EQ(frame->GetTabWnd()->GetSelection(), COutputWnd::kTabLog);
     EXPECT_EQ(app->IsRunning(), 0);
 
@@ -233,13 +234,14 @@ TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     EXPECT_EQ(frame->m_strOpenedPath, Utf8ToUtf16(QOLM_REAL_OLM));
     const std::vector<std::string> loadLog = LogLines();
     ASSERT_EQ(loadLog.size(), 5u);
-    EXPECT_TRUE(StartsWith(loadLog[0], snapshot + ".OLMSNAP file is selected to load snapshot."));
-    EXPECT_EQ(loadLog[1], "Open snapshot file. ");
-    EXPECT_EQ(loadLog[2], "Reading snapshot file. ");
-    EXPECT_EQ(loadLog[3], "Displaying folder structure in tree.");
-    EXPECT_EQ(loadLog[4], "Loading snapshot process completed.");
+    EXPECT_TRUE(
+        StartsWith(loadLog[0], snapshot + ".OLMSNAP" + Utf16ToUtf8(qolm::kLogSnapshotSelected)));
+    EXPECT_EQ(loadLog[1], Utf16ToUtf8(qolm::kLogSnapshotOpen));
+    EXPECT_EQ(loadLog[2], Utf16ToUtf8(qolm::kLogSnapshotReading));
+    EXPECT_EQ(loadLog[3], Utf16ToUtf8(qolm::kLogSnapshotDisplaying));
+    EXPECT_EQ(loadLog[4], Utf16ToUtf8(qolm::kMsgSnapshotLoaded));
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
+    EXPECT_EQ(LastBox(), qolm::kMsgSnapshotLoaded);
     EXPECT_EQ(app->IsRunning(), 0);
     EXPECT_EQ(frame->m_OlmReader.m_bEncodeHeaders, 1);
 
@@ -262,7 +264,7 @@ TEST_F(SnapshotCommandsTest, EveryCommandRefusesWhileAJobRuns) {
         Pump(20);
         ASSERT_EQ(platform.boxes.size(), 1u) << id;
         EXPECT_EQ(platform.boxes[0].text, kStop) << id;
-        EXPECT_EQ(platform.boxes[0].caption, u"Quillmorn OLM to PST(Demo)");
+        EXPECT_EQ(platform.boxes[0].caption, kApplicationTitle);
         EXPECT_EQ(platform.boxes[0].type, unsigned(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(app->IsRunning(), 1) << id;
     }
@@ -272,10 +274,10 @@ TEST_F(SnapshotCommandsTest, EveryCommandRefusesWhileAJobRuns) {
 
 TEST_F(SnapshotCommandsTest, NothingOpenYet) {
     const std::pair<int, const char16_t*> cases[] = {
-        {ID_SNAPSHOT_SAVE, u"Please select file to continue the process."},
-        {ID_OLM_LOG, u"Please select file."},
-        {ID_OLM_SAVE, u"Please select file."},
-        {ID_OLM_EXPORT, u"No item is present in the list to save the data as HTML."},
+        {ID_SNAPSHOT_SAVE, qolm::kMsgSnapshotSelectFile},
+        {ID_OLM_LOG, qolm::kMsgLogSelectFile},
+        {ID_OLM_SAVE, qolm::kMsgLogSelectFile},
+        {ID_OLM_EXPORT, qolm::kMsgReportNoRows},
     };
     for (const auto& [id, text] : cases) {
         platform.boxes.clear();
@@ -297,9 +299,9 @@ TEST_F(SnapshotCommandsTest, CancelledDialogs) {
         int id;
         const char16_t* box; // null: no box
     } cases[] = {
-        {ID_SNAPSHOT_SAVE, u"Please select valid file path to save snapshot."},
+        {ID_SNAPSHOT_SAVE, qolm::kMsgSnapshotSelectSavePath},
         {ID_SNAPSHOT_LOAD, nullptr},
-        {ID_OLM_EXPORT, u"Please select valid HTML path to save the data."},
+        {ID_OLM_EXPORT, qolm::kMsgReportSelectPath},
         {ID_OLM_LOG, nullptr},
     };
     for (const auto& c : cases) {
@@ -342,7 +344,7 @@ TEST_F(SnapshotCommandsTest, TargetsThatCannotBeWritten) {
         dialogs.Answer(target);
         Run(ID_OLM_EXPORT);
         ASSERT_EQ(platform.boxes.size(), 1u);
-        EXPECT_EQ(platform.boxes[0].text, u"Failed to create HTML file for recovered list data.");
+        EXPECT_EQ(platform.boxes[0].text, qolm::kMsgReportCreateFailed);
         EXPECT_EQ(app->IsRunning(), 0);
 
         platform.boxes.clear();
@@ -368,9 +370,8 @@ TEST_F(SnapshotCommandsTest, TargetsThatCannotBeWritten) {
         dialogs.Answer(target);
         Run(ID_SNAPSHOT_LOAD);
         ASSERT_EQ(platform.boxes.size(), 1u);
-        EXPECT_EQ(platform.boxes[0].text,
-                  u"Failed to open snapshot file to load recovery snapshot.");
-        EXPECT_EQ(LogLines().back(), "Failed to open snapshot file to load recovery snapshot.");
+        EXPECT_EQ(platform.boxes[0].text, qolm::kMsgSnapshotOpenFailed);
+        EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kMsgSnapshotOpenFailed));
         EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
         EXPECT_TRUE(Entries().empty());
         EXPECT_EQ(app->IsRunning(), 0);
@@ -389,8 +390,7 @@ TEST_F(SnapshotCommandsTest, AFailedSnapshotWriteIsReportedAndLeavesNoFile) {
         FileSizeLimit limit(1000);
         Run(ID_SNAPSHOT_SAVE);
     }
-    const char16_t failed[] =
-        u"Saving of Snapshot has failed: the snapshot file could not be written completely.";
+    const std::u16string failed = qolm::kMsgSnapshotSaveFailed;
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text, failed);
     EXPECT_EQ(LogLines().back(), Utf16ToUtf8(failed));
@@ -405,7 +405,7 @@ TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
     std::ofstream(report + ".HTML") << std::string(100000, 'x'); // replaced, not appended to
     // The dialog returns the name without its extension: replacing report.HTML is asked first,
     // and No brings the dialog back (here cancelled, which leaves the file alone).
-    const std::u16string question = u"report.HTML already exists.\nDo you want to replace it?";
+    const std::u16string question = u"report.HTML" + std::u16string(qolm::kReplaceQuestion);
     platform.boxes.clear();
     platform.answer = IDNO;
     dialogs.Answer(report);
@@ -417,7 +417,7 @@ TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[0].text, question);
     EXPECT_EQ(platform.boxes[0].type, unsigned(MB_YESNO | MB_ICONWARNING));
-    EXPECT_EQ(LastBox(), u"Please select valid HTML path to save the data.");
+    EXPECT_EQ(LastBox(), qolm::kMsgReportSelectPath);
     EXPECT_EQ(ReadFile(report + ".HTML").size(), 100000u);
 
     dialogs.requests.clear();
@@ -429,7 +429,7 @@ TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
     EXPECT_EQ(dialogs.requests[0].filter, u".HTML Files (*.html)|*html");
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[0].text, question);
-    EXPECT_EQ(LastBox(), u"Saving completed, list data is saved in HTML file.");
+    EXPECT_EQ(LastBox(), qolm::kMsgReportSaved);
     ASSERT_EQ(platform.opened.size(), 1u);
     EXPECT_EQ(platform.opened[0], Utf8ToUtf16(report + ".HTML"));
     EXPECT_EQ(app->IsRunning(), 0);
@@ -464,12 +464,12 @@ TEST_F(SnapshotCommandsTest, LogFileHoldsTheLogListButNotItsOwnCompletionLine) {
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].owner, nullptr);
     EXPECT_EQ(dialogs.requests[0].filter, u"Text Files (*.TXT)|*.txt");
-    std::u16string text = u"File generated by Quillmorn OLM to PST software.\r\n\r\n";
+    std::u16string text = qolm::kLogFileHeader;
     for (const std::string& line : lines)
         text += Utf8ToUtf16(line) + u"\r\n";
     EXPECT_EQ(ReadFile(file + ".txt"), qolm::Utf16LeBytes(text));
-    EXPECT_EQ(LogLines().back(), "Log for OLM to PST process has been saved.");
-    EXPECT_EQ(LastBox(), u"Log for OLM to PST process has been saved.");
+    EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kMsgLogSaved));
+    EXPECT_EQ(LastBox(), qolm::kMsgLogSaved);
     EXPECT_EQ(app->IsRunning(), 0);
 }
 
@@ -480,7 +480,7 @@ TEST_F(SnapshotCommandsTest, SaveChecksThatAFolderIsCheckedThenSaysItWritesNoPst
         std::u16string box;
         bool logged; // the box's text is also the log's last line
     } cases[] = {
-        {{}, u"Please select folder(s) to save.", false},
+        {{}, qolm::kMsgSelectFoldersToSave, false},
         {{{"Local", "Notes"}},
          u"1 folder is checked. Writing folders out as a PST file is not part of this program.",
          true},
@@ -533,8 +533,7 @@ TEST_F(SnapshotCommandsTest, DamagedSnapshotsEndTheLoadWithAnEmptyWorkspace) {
         dialogs.Answer(snapshot);
         Run(ID_SNAPSHOT_LOAD);
         ASSERT_EQ(platform.boxes.size(), 1u);
-        EXPECT_EQ(platform.boxes[0].text, u"The snapshot file is damaged or incomplete, loading "
-                                          u"recovery snapshot has been stopped.");
+        EXPECT_EQ(platform.boxes[0].text, qolm::kMsgSnapshotDamaged);
         EXPECT_EQ(LogLines().back(), Utf16ToUtf8(platform.boxes[0].text));
         EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
         EXPECT_TRUE(Entries().empty());
@@ -578,14 +577,13 @@ TEST_F(SnapshotCommandsTest, ASnapshotNamingFoldersDeeperThanAnArchiveCanIsDamag
         SCOPED_TRACE(name.size());
         load(name);
         ASSERT_EQ(platform.boxes.size(), 1u);
-        EXPECT_EQ(platform.boxes[0].text, u"The snapshot file is damaged or incomplete, loading "
-                                          u"recovery snapshot has been stopped.");
+        EXPECT_EQ(platform.boxes[0].text, qolm::kMsgSnapshotDamaged);
         EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
         EXPECT_TRUE(Entries().empty());
         EXPECT_EQ(app->IsRunning(), 0);
     }
     load(deepest);
-    EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
+    EXPECT_EQ(LastBox(), qolm::kMsgSnapshotLoaded);
     EXPECT_EQ(frame->GetFolderTree()->GetCount(), 1u + kMaxEntryNameLength / 2);
 }
 
@@ -605,7 +603,7 @@ TEST_F(SnapshotCommandsTest, MissingOrEmptyArchivePathEndsSilentlyAndReadOnlyArc
     dialogs.Answer(scratch.File("ro.OLMSNAP"));
     Run(ID_SNAPSHOT_LOAD);
     EXPECT_EQ(frame->GetFolderTree()->GetCount(), 2u);
-    EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
+    EXPECT_EQ(LastBox(), qolm::kMsgSnapshotLoaded);
 
     const std::pair<std::u16string, const char*> gone[] = {
         {Utf8ToUtf16(scratch.File("elsewhere.olm")), "moved"},
@@ -618,7 +616,7 @@ TEST_F(SnapshotCommandsTest, MissingOrEmptyArchivePathEndsSilentlyAndReadOnlyArc
         dialogs.Answer(scratch.File("gone.OLMSNAP"));
         Run(ID_SNAPSHOT_LOAD);
         EXPECT_TRUE(platform.boxes.empty());
-        EXPECT_EQ(LogLines().back(), "Reading snapshot file. ");
+        EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kLogSnapshotReading));
         EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
         EXPECT_TRUE(Entries().empty());
         EXPECT_EQ(app->IsRunning(), 0);
@@ -644,16 +642,16 @@ TEST_F(SnapshotCommandsTest, StopDuringTheTreeRebuildKeepsAllEntries) {
     platform.answer = IDYES;
     CTessarinListCtrl* log = frame->GetLogList();
     log->Bind(wxEVT_LIST_INSERT_ITEM, [this, log](wxListEvent& event) {
-        if (log->GetItemText(event.GetIndex()) == "Displaying folder structure in tree.")
+        if (log->GetItemText(event.GetIndex()) == Utf16ToUtf8(qolm::kLogSnapshotDisplaying))
             Command(ID_OLM_STOP);
         event.Skip();
     });
     Run(ID_SNAPSHOT_LOAD);
-    EXPECT_EQ(platform.boxes.front().text, u"Are you sure to stop the running process?");
+    EXPECT_EQ(platform.boxes.front().text, qolm::kMsgConfirmStop);
     EXPECT_EQ(frame->GetFolderTree()->GetCount(), 1u); // the root alone
     EXPECT_EQ(Entries().size(), 30000u);
-    EXPECT_EQ(LogLines().back(), "Loading snapshot process completed.");
-    EXPECT_EQ(LastBox(), u"Loading snapshot process completed.");
+    EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kMsgSnapshotLoaded));
+    EXPECT_EQ(LastBox(), qolm::kMsgSnapshotLoaded);
 }
 
 TEST_F(SnapshotCommandsTest, ScreenshotAfterASnapshotLoad) {

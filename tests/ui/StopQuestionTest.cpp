@@ -7,9 +7,12 @@
 
 #include "ScreenProbe.h"
 
+#include "app/FrameTexts.h"
 #include "app/JobRunner.h"
 #include "app/OpenCommand.h"
 #include "app/UiDispatch.h"
+#include "platform/MessageBox.h"
+#include "platform/TextConv.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/ModalDialogHook.h"
@@ -40,10 +43,9 @@ using namespace uitest;
 
 namespace {
 
-const char kStopQuestion[] = "Are you sure to stop the running process?";
+const std::string kStopQuestion = Utf16ToUtf8(qolm::kMsgConfirmStop);
 // The scan's closing box.
-const char16_t kScanCompleted[] =
-    u"Scanning process completed for selected olm file, click on folder to see email items.";
+constexpr const char16_t* kScanCompleted = qolm::kMsgScanCompleted;
 const char kScanCompletedStart[] = "Scanning process completed for selected olm file";
 
 // Steps of the user's, run in turn from a timer on whichever event loop runs (the boxes run loops
@@ -392,7 +394,7 @@ TEST(SearchStopQuestionTest, TheQuestionClosesWithTheSearchAndTheDialogTakesClic
     ASSERT_TRUE(runner.WaitUntilIdle(std::chrono::seconds(10)));
 
     EXPECT_EQ(steps.GivenUp(), -1) << "a step did not come true";
-    EXPECT_EQ(statusAtEnd, "Number of files found: 3");
+    EXPECT_EQ(statusAtEnd, Utf16ToUtf8(qolm::kStatusFilesFound) + "3");
     EXPECT_FALSE(leftOpen) << "a box was left open";
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(olmPath, u"") << "Cancel did not take the click";
