@@ -120,19 +120,15 @@ int CItemPreview::Run(const PreviewRequest& request) {
     // of its document; otherwise its file is read whole and the element found by its ordinal.
     const bool alone = kind != ItemFileKind::Mail && request.Record.Place.Length > 0;
 
-    char* buffer = nullptr;
     // The parse takes a 32-bit length: a larger member cannot be shown, like a damaged one.
     bool parsed = entry.UncompressedSize <= std::uint64_t(INT32_MAX);
+    OlmMemberRead read;
     if (parsed && alone) {
-        parsed = m_Reader.ParseElement(entry, request.Record.Place);
+        parsed = m_Reader.ParseElement(entry, request.Record.Place, &read);
     } else if (parsed) {
-        try {
-            buffer = m_Reader.m_ZipReader.ReadItemFile(entry);
-        } catch (...) {
-            parsed = false;
-        }
-        if (parsed)
-            parsed = m_Reader.ParseBuffer(buffer, std::int32_t(entry.UncompressedSize));
+        read = m_Reader.m_ZipReader.ReadItem(entry);
+        parsed = read.content &&
+                 m_Reader.ParseBuffer(read.content.release(), std::int32_t(entry.UncompressedSize));
     }
     if (!parsed) {
         m_Sink.ShowMessage(kExceptionThrown);
