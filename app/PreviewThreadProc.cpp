@@ -34,6 +34,8 @@ int PreviewItemThreadProc(CMainFrameBase* frame) {
         frame->m_OlmReader.ClearDocument();
         sink->ShowMessage(u"Exception Thrown");
     }
+    if (!preview.FailureLine().empty())
+        frame->SendLogLine(preview.FailureLine());
     if (!preview.LeftOutLine().empty())
         frame->SendLogLine(preview.LeftOutLine());
     for (const std::u16string& line : preview.UnreadAttachmentLines())
