@@ -233,8 +233,8 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
             ++m_nTooLarge; // passed over too, and counted: the job says how many
             return;
         }
-        if (!read.content)
-            return; // an unreadable member is passed over silently
+        if (!read.Whole())
+            return; // an unreadable or damaged member is passed over silently
         if (!m_Reader.ParseBuffer(read.content.release(),
                                   static_cast<std::int32_t>(entry.UncompressedSize))) {
             m_Reader.ClearDocument();

@@ -132,7 +132,7 @@ int CItemPreview::Run(const PreviewRequest& request) {
         parsed = m_Reader.ParseElement(entry, request.Record.Place, &read);
     } else if (parsed) {
         read = m_Reader.m_ZipReader.ReadItem(entry);
-        parsed = read.content &&
+        parsed = read.Whole() &&
                  m_Reader.ParseBuffer(read.content.release(), std::int32_t(entry.UncompressedSize));
     }
     if (!parsed) {

@@ -111,7 +111,8 @@ class COlmItemReader {
     // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created or
     // the message is longer than kMimeMaxMessageFileSize: nothing is written then), 0 for a null
     // record. An attachment whose member cannot be read (its data runs past the end of the file,
-    // its sizes cannot be true, or the read fails) is listed without its content. Exceptions of
+    // its deflated data is damaged, its sizes cannot be true, or the read fails) is listed
+    // without its content. Exceptions of
     // writing pass; a text too long to be stored whole throws CMemoryException before anything is
     // written.
     int WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
