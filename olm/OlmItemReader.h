@@ -49,7 +49,8 @@ class COlmItemReader {
     // file's. The parse has the node bound of the whole file. True when it succeeded; false when
     // the member could not be read, no longer holds the element there, the parse failed or
     // anything was thrown. read, when given, receives how the member's read went (Read also when
-    // the parse then failed). The document should be empty before the call.
+    // the parse then failed; left as it was when the place cannot be read at all). The document
+    // should be empty before the call.
     bool ParseElement(const OlmArchiveEntry& entry, const XmlElementPlace& place,
                       OlmMemberRead* read = nullptr);
     // Deletes every node of m_Document and empties m_ElementPlaces; attachment names and types

@@ -666,7 +666,7 @@ void COlmZipReader::ReadItemFilePieces(const OlmArchiveEntry& entry, const Piece
 }
 
 char* COlmZipReader::ContentOrThrow(OlmMemberRead read) const {
-    const std::string size = std::to_string(read.size);
+    const auto size = [&read] { return std::to_string(read.size); };
     switch (read.outcome) {
     case OlmReadOutcome::Read:
     case OlmReadOutcome::Damaged:
@@ -680,12 +680,12 @@ char* COlmZipReader::ContentOrThrow(OlmMemberRead read) const {
         throw CFileException(CFileException::invalidData, 0, GetFilePath(),
                              "member claims more content than its data can hold");
     case OlmReadOutcome::TooLargeToHold:
-        throw CMemoryException("member too large to read: " + size + " bytes");
+        throw CMemoryException("member too large to read: " + size() + " bytes");
     case OlmReadOutcome::OutOfMemory:
-        throw CMemoryException("no memory to read a member of " + size + " bytes");
+        throw CMemoryException("no memory to read a member of " + size() + " bytes");
     case OlmReadOutcome::ItemTooLarge:
         throw COlmItemFileTooLarge(CFileException::invalidData, 0, GetFilePath(),
-                                   "item file of " + size + " bytes, more than " +
+                                   "item file of " + size() + " bytes, more than " +
                                        std::to_string(read.limit));
     }
     return nullptr;
