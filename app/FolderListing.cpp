@@ -182,16 +182,15 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
             ++m_nTooLarge;
             return;
         }
-        char* buffer = nullptr;
-        try {
-            buffer = m_Reader.m_ZipReader.ReadItemFile(entry);
-        } catch (const COlmItemFileTooLarge&) {
+        OlmMemberRead read = m_Reader.m_ZipReader.ReadItem(entry);
+        if (read.outcome == OlmReadOutcome::ItemTooLarge) {
             ++m_nTooLarge; // passed over too, and counted: the job says how many
             return;
-        } catch (...) {
-            return; // an unreadable member is passed over silently
         }
-        if (!m_Reader.ParseBuffer(buffer, static_cast<std::int32_t>(entry.UncompressedSize))) {
+        if (!read.Whole())
+            return; // an unreadable or damaged member is passed over silently
+        if (!m_Reader.ParseBuffer(read.content.release(),
+                                  static_cast<std::int32_t>(entry.UncompressedSize))) {
             m_Reader.ClearDocument();
             return;
         }

@@ -156,3 +156,15 @@ inline constexpr char16_t kProductPageUrl[] = u"https://www.quillmorn.example/ol
 inline constexpr int kExitCodeClosed = 16;
 
 } // namespace qolm
+
+namespace qolm {
+
+// ---- reading an item's member ----
+
+// The preview of an item file too large to be read says why in the log, in the listing's words
+// (kLogItemsTooLarge); the member's name goes between the two parts.
+inline constexpr char16_t kLogItemNotShownBefore[] = u"Item not shown: its file ";
+inline constexpr char16_t kLogItemNotShownTooLarge[] =
+    u" is larger than 64 MB, too large to be read.";
+
+} // namespace qolm

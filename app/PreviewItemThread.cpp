@@ -24,6 +24,8 @@
 
 // The message that says why an e-mail cannot be shown names the limit in words.
 static_assert(kMimeMaxMessageFileSize == 64u << 20);
+// So does the log line of an item file too large to be read.
+static_assert(kMaxItemFileSize == 64u << 20);
 // Every contact, group and note a folder lists has its place kept.
 static_assert(kMaxXmlElementPlaces >= kMaxElementRowsPerFolder);
 
@@ -95,6 +97,7 @@ CItemPreview::CItemPreview(COlmItemReader& reader, OlmMailRecord*& currentMail, 
 int CItemPreview::Run(const PreviewRequest& request) {
     m_strMessagePath.clear();
     m_strLeftOutLine.clear();
+    m_strFailureLine.clear();
     m_UnreadAttachmentLines.clear();
     // The browser is emptied while the item is read; its page file is not needed afterwards.
     const qolm::CWorkingFile blank = CreateBlankPreviewPage(m_strTempPath);
@@ -117,21 +120,23 @@ int CItemPreview::Run(const PreviewRequest& request) {
     // of its document; otherwise its file is read whole and the element found by its ordinal.
     const bool alone = kind != ItemFileKind::Mail && request.Record.Place.Length > 0;
 
-    char* buffer = nullptr;
-    // The parse takes a 32-bit length: a larger member cannot be shown, like a damaged one.
-    bool parsed = entry.UncompressedSize <= std::uint64_t(INT32_MAX);
+    // The parse takes a 32-bit length: a larger member cannot be shown, and is told as too large
+    // to be read, as the listing counts it.
+    const bool fits = entry.UncompressedSize <= std::uint64_t(INT32_MAX);
+    bool parsed = fits;
+    OlmMemberRead read;
     if (parsed && alone) {
-        parsed = m_Reader.ParseElement(entry, request.Record.Place);
+        parsed = m_Reader.ParseElement(entry, request.Record.Place, &read);
     } else if (parsed) {
-        try {
-            buffer = m_Reader.m_ZipReader.ReadItemFile(entry);
-        } catch (...) {
-            parsed = false;
-        }
-        if (parsed)
-            parsed = m_Reader.ParseBuffer(buffer, std::int32_t(entry.UncompressedSize));
+        read = m_Reader.m_ZipReader.ReadItem(entry);
+        parsed = read.Whole() &&
+                 m_Reader.ParseBuffer(read.content.release(), std::int32_t(entry.UncompressedSize));
     }
     if (!parsed) {
+        // An item file too large to be read is told in the listing's words.
+        if (!fits || read.outcome == OlmReadOutcome::ItemTooLarge)
+            m_strFailureLine =
+                qolm::kLogItemNotShownBefore + entry.Name.str() + qolm::kLogItemNotShownTooLarge;
         m_Sink.ShowMessage(qolm::kMsgPreviewFailed);
         m_Reader.ClearDocument();
         return 0;

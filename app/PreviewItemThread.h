@@ -73,6 +73,9 @@ class CItemPreview {
     // The log line of the last preview when it showed a group without some of its members
     // (kMaxGroupMembers); empty otherwise.
     const std::u16string& LeftOutLine() const { return m_strLeftOutLine; }
+    // The log line of the last preview when its item could not be shown for a reason the user
+    // should hear (its file is too large to be read); empty otherwise.
+    const std::u16string& FailureLine() const { return m_strFailureLine; }
     // The log lines of the last e-mail preview for the attachments whose members could not be
     // read (cut short or damaged), which it listed without their content; empty otherwise.
     const std::vector<std::u16string>& UnreadAttachmentLines() const {
@@ -92,5 +95,6 @@ class CItemPreview {
     std::u16string m_strTempPath;
     std::u16string m_strMessagePath;
     std::u16string m_strLeftOutLine;
+    std::u16string m_strFailureLine;
     std::vector<std::u16string> m_UnreadAttachmentLines;
 };

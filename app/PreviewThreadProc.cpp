@@ -35,6 +35,8 @@ int PreviewItemThreadProc(CMainFrameBase* frame) {
         frame->m_OlmReader.ClearDocument();
         sink->ShowMessage(qolm::kMsgPreviewFailed);
     }
+    if (!preview.FailureLine().empty())
+        frame->SendLogLine(preview.FailureLine());
     if (!preview.LeftOutLine().empty())
         frame->SendLogLine(preview.LeftOutLine());
     for (const std::u16string& line : preview.UnreadAttachmentLines())

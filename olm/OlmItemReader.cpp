@@ -149,7 +149,8 @@ bool COlmItemReader::ParseBuffer(char* buffer, std::int32_t length) {
     return true;
 }
 
-bool COlmItemReader::ParseElement(const OlmArchiveEntry& entry, const XmlElementPlace& place) {
+bool COlmItemReader::ParseElement(const OlmArchiveEntry& entry, const XmlElementPlace& place,
+                                  OlmMemberRead* read) {
     // The element between a root of its own: without a declaration TinyXML reads the text as the
     // whole file was read when it had none, and with one naming UTF-8 as it was read when a
     // byte-order mark or a declaration said UTF-8.
@@ -177,28 +178,32 @@ bool COlmItemReader::ParseElement(const OlmArchiveEntry& entry, const XmlElement
                 element[position - first] = c;
             ++position;
         };
-        m_ZipReader.ReadItemFilePieces(entry, [&](const unsigned char* piece, std::size_t count) {
-            for (std::size_t i = 0; i < count && position < end; ++i) {
-                const char c = static_cast<char>(piece[i]);
-                if (carriageReturn) {
-                    carriageReturn = false;
-                    if (c == '\n')
-                        continue;
+        OlmMemberRead pieces =
+            m_ZipReader.ReadItemPieces(entry, [&](const unsigned char* piece, std::size_t count) {
+                for (std::size_t i = 0; i < count && position < end; ++i) {
+                    const char c = static_cast<char>(piece[i]);
+                    if (carriageReturn) {
+                        carriageReturn = false;
+                        if (c == '\n')
+                            continue;
+                    }
+                    if (c == 0) {
+                        ended = true;
+                        break;
+                    }
+                    if (c == '\r') {
+                        carriageReturn = true;
+                        take('\n');
+                    } else {
+                        take(c);
+                    }
                 }
-                if (c == 0) {
-                    ended = true;
-                    break;
-                }
-                if (c == '\r') {
-                    carriageReturn = true;
-                    take('\n');
-                } else {
-                    take(c);
-                }
-            }
-            return !ended && position < end;
-        });
-        if (position < end)
+                return !ended && position < end;
+            });
+        const bool whole = pieces.Whole();
+        if (read)
+            *read = std::move(pieces);
+        if (!whole || position < end)
             return false;
         std::memcpy(element + place.Length, kEnd, std::strlen(kEnd));
         m_nLastParseLength = length;

@@ -2,7 +2,7 @@
 // the archive (m_ZipReader with its entry list), the parsed XML document of the item file being
 // read, and the scratch records that one item at a time passes through.
 //
-// Calling order for one item file: m_ZipReader.ReadItemFile -> ParseBuffer (takes the buffer) ->
+// Calling order for one item file: m_ZipReader.ReadItem -> ParseBuffer (takes the content) ->
 // walk m_Document / Read*Item into the scratch records -> use them -> Free*Record -> ClearDocument
 // (also after a failed parse: a parse adds to what the document holds).
 //
@@ -37,7 +37,7 @@ class COlmItemReader {
 
     // ---- the document ----
 
-    // Parses a buffer from m_ZipReader.ReadItemFile (length: the low 32 bits of the entry's
+    // Parses a buffer from m_ZipReader.ReadItem (length: the low 32 bits of the entry's
     // UncompressedSize) into m_Document and releases it. True when the parse succeeded; false when
     // it failed, the nesting was too deep (kMaxXmlElementDepth) or anything was thrown. The
     // document should be empty before the call.
@@ -47,9 +47,12 @@ class COlmItemReader {
     // it), and the element alone is parsed into m_Document as the one child of a root. So a
     // click on one contact among tens of thousands builds that contact's nodes, not the whole
     // file's. The parse has the node bound of the whole file. True when it succeeded; false when
-    // the member no longer holds the element there, the parse failed or anything was thrown.
-    // The document should be empty before the call.
-    bool ParseElement(const OlmArchiveEntry& entry, const XmlElementPlace& place);
+    // the member could not be read, no longer holds the element there, the parse failed or
+    // anything was thrown. read, when given, receives how the member's read went (Read also when
+    // the parse then failed; left as it was when the place cannot be read at all). The document
+    // should be empty before the call.
+    bool ParseElement(const OlmArchiveEntry& entry, const XmlElementPlace& place,
+                      OlmMemberRead* read = nullptr);
     // Deletes every node of m_Document and empties m_ElementPlaces; attachment names and types
     // borrowed from the document become invalid. Always 1.
     std::int32_t ClearDocument();
@@ -109,7 +112,8 @@ class COlmItemReader {
     // budget (mime/OlmMailMimeWriter.h). 1 when composed (also when path cannot be created or
     // the message is longer than kMimeMaxMessageFileSize: nothing is written then), 0 for a null
     // record. An attachment whose member cannot be read (its data runs past the end of the file,
-    // its sizes cannot be true, or the read fails) is listed without its content. Exceptions of
+    // its deflated data is damaged, its sizes cannot be true, or the read fails) is listed
+    // without its content. Exceptions of
     // writing pass; a text too long to be stored whole throws CMemoryException before anything is
     // written.
     int WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,

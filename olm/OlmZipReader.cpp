@@ -726,19 +726,111 @@ std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::
     return available;
 }
 
-char* COlmZipReader::ReadItemFile(const OlmArchiveEntry& entry) {
+namespace {
+
+// Runs one step of a member read: the reader's own failures become the read's outcome. The file
+// throws when it is not open or a read fails; the read-ahead window may not be had.
+template <typename Step> OlmReadOutcome Guarded(Step&& step) {
+    try {
+        return step();
+    } catch (const CFileException&) {
+        return OlmReadOutcome::ReadFailed;
+    } catch (const std::bad_alloc&) {
+        return OlmReadOutcome::OutOfMemory;
+    }
+}
+
+// The read of an item file refused for its size: the size it states, or the limit its stream
+// went past.
+OlmMemberRead ItemTooLargeRead(std::uint64_t size, std::uint64_t limit) {
+    OlmMemberRead read;
+    read.outcome = OlmReadOutcome::ItemTooLarge;
+    read.size = size;
+    read.limit = limit;
+    return read;
+}
+
+} // namespace
+
+OlmMemberRead COlmZipReader::ReadMember(const OlmArchiveEntry& entry) {
+    return ReadContent(entry, kNoStreamLimit);
+}
+
+OlmMemberRead COlmZipReader::ReadItem(const OlmArchiveEntry& entry) {
+    // Refused before anything else is looked at, also a size no buffer could hold.
     if (entry.UncompressedSize > m_nMaxItemFileSize)
-        throw COlmItemFileTooLarge(CFileException::invalidData, 0, GetFilePath(),
-                                   "item file of " + std::to_string(entry.UncompressedSize) +
-                                       " bytes, more than " + std::to_string(m_nMaxItemFileSize));
-    return ReadMember(entry, m_nMaxItemFileSize);
+        return ItemTooLargeRead(entry.UncompressedSize, m_nMaxItemFileSize);
+    return ReadContent(entry, m_nMaxItemFileSize);
+}
+
+OlmMemberRead COlmZipReader::ReadItemPieces(const OlmArchiveEntry& entry,
+                                            const PieceReceiver& receive) {
+    if (entry.UncompressedSize > m_nMaxItemFileSize)
+        return ItemTooLargeRead(entry.UncompressedSize, m_nMaxItemFileSize);
+    OlmMemberRead read;
+    read.size = entry.UncompressedSize;
+    read.outcome = Guarded([&] {
+        const OlmReadOutcome sizes = CheckMemberSizes(entry);
+        if (sizes != OlmReadOutcome::Read)
+            return sizes;
+        if (entry.CompressedSize != entry.UncompressedSize)
+            return InflateMember(entry, m_nMaxItemFileSize, receive);
+        const std::uint64_t length = GetLengthAtOpen();
+        unsigned char piece[kInflateChunk];
+        for (std::uint64_t done = 0; done < entry.UncompressedSize;) {
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kInflateChunk, entry.UncompressedSize - done));
+            const std::size_t got = ReadMemberData(entry.DataOffset + done, piece, want, length);
+            if (got == 0 || !receive(piece, got))
+                break;
+            done += got;
+        }
+        return OlmReadOutcome::Read;
+    });
+    if (read.outcome == OlmReadOutcome::ItemTooLarge)
+        read.limit = m_nMaxItemFileSize;
+    return read;
+}
+
+char* COlmZipReader::ReadItemFile(const OlmArchiveEntry& entry) {
+    return ContentOrThrow(ReadItem(entry));
 }
 
 char* COlmZipReader::ReadEntry(OlmArchiveEntry entry, std::u16string /*path*/) {
-    return ReadMember(entry, kNoStreamLimit);
+    return ContentOrThrow(ReadMember(entry));
 }
 
-void COlmZipReader::CheckMemberSizes(const OlmArchiveEntry& entry) {
+void COlmZipReader::ReadItemFilePieces(const OlmArchiveEntry& entry, const PieceReceiver& receive) {
+    ContentOrThrow(ReadItemPieces(entry, receive));
+}
+
+char* COlmZipReader::ContentOrThrow(OlmMemberRead read) const {
+    const auto size = [&read] { return std::to_string(read.size); };
+    switch (read.outcome) {
+    case OlmReadOutcome::Read:
+    case OlmReadOutcome::Damaged:
+        return read.content.release();
+    case OlmReadOutcome::ReadFailed:
+        throw CFileException(CFileException::hardIO, 0, GetFilePath(), "member could not be read");
+    case OlmReadOutcome::DataPastEnd:
+        throw CFileException(CFileException::invalidData, 0, GetFilePath(),
+                             "member data runs past the end of the archive");
+    case OlmReadOutcome::SizesCannotBeTrue:
+        throw CFileException(CFileException::invalidData, 0, GetFilePath(),
+                             "member claims more content than its data can hold");
+    case OlmReadOutcome::TooLargeToHold:
+        throw CMemoryException("member too large to read: " + size() + " bytes");
+    case OlmReadOutcome::OutOfMemory:
+        throw CMemoryException("no memory to read a member of " + size() + " bytes");
+    case OlmReadOutcome::ItemTooLarge:
+        throw COlmItemFileTooLarge(CFileException::invalidData, 0, GetFilePath(),
+                                   "item file of " + size() + " bytes, more than " +
+                                       std::to_string(read.limit));
+    }
+    return nullptr;
+}
+
+OlmReadOutcome COlmZipReader::CheckMemberSizes(const OlmArchiveEntry& entry) {
     // Throws when the file is not open. The archive is not written while it is open, so the
     // length it had then holds for every member (asking again cost a system call per member).
     const std::uint64_t length = GetLengthAtOpen();
@@ -748,88 +840,79 @@ void COlmZipReader::CheckMemberSizes(const OlmArchiveEntry& entry) {
 
     // Sizes that cannot be true for this file are refused before anything is allocated.
     if (uncompressed > kMaxUncompressedSize)
-        throw CMemoryException("member too large to read: " + std::to_string(uncompressed) +
-                               " bytes");
+        return OlmReadOutcome::TooLargeToHold;
     const std::uint64_t inFile = entry.DataOffset < length ? length - entry.DataOffset : 0;
     if (stored && compressed > inFile)
-        throw CFileException(CFileException::invalidData, 0, GetFilePath(),
-                             "member data runs past the end of the archive");
+        return OlmReadOutcome::DataPastEnd;
     if (!stored) {
         const std::uint64_t available = std::min(compressed, inFile);
         // uncompressed > available * ratio + slack, without overflowing the product.
         if (uncompressed > kDeflateSlack &&
             (uncompressed - kDeflateSlack - 1) / kMaxDeflateRatio >= available)
-            throw CFileException(CFileException::invalidData, 0, GetFilePath(),
-                                 "member claims more content than its data can hold");
+            return OlmReadOutcome::SizesCannotBeTrue;
     }
+    return OlmReadOutcome::Read;
 }
 
-char* COlmZipReader::ReadMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit) {
-    CheckMemberSizes(entry);
-    const std::size_t size = static_cast<std::size_t>(entry.UncompressedSize);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
-    if (!buffer)
-        throw CMemoryException("cannot allocate " + std::to_string(size + 1) + " bytes");
-    AdviseLargeBuffer(buffer.get(), size + 1);
+OlmMemberRead COlmZipReader::ReadContent(const OlmArchiveEntry& entry, std::uint64_t streamLimit) {
+    OlmMemberRead read;
+    read.size = entry.UncompressedSize;
+    std::unique_ptr<char[]> buffer;
+    read.outcome = Guarded([&] {
+        const OlmReadOutcome sizes = CheckMemberSizes(entry);
+        if (sizes != OlmReadOutcome::Read)
+            return sizes;
+        const std::size_t size = static_cast<std::size_t>(entry.UncompressedSize);
+        buffer.reset(new (std::nothrow) char[size + 1]);
+        if (!buffer)
+            return OlmReadOutcome::OutOfMemory;
+        AdviseLargeBuffer(buffer.get(), size + 1);
 
-    if (entry.CompressedSize == entry.UncompressedSize) {
-        // A large member is read straight into place, a small one taken from the window read
-        // ahead; whatever the file does not deliver stays zero.
-        const std::size_t got =
-            ReadMemberData(entry.DataOffset, buffer.get(), size, GetLengthAtOpen());
-        std::memset(buffer.get() + got, 0, size + 1 - got);
-        return buffer.release();
-    }
-    std::size_t appended = 0;
-    InflateMember(entry, streamLimit, [&](const unsigned char* piece, std::size_t count) {
-        std::memcpy(buffer.get() + appended, piece, count);
-        appended += count;
-        return true;
+        if (entry.CompressedSize == entry.UncompressedSize) {
+            // A large member is read straight into place, a small one taken from the window read
+            // ahead; whatever the file does not deliver stays zero.
+            const std::size_t got =
+                ReadMemberData(entry.DataOffset, buffer.get(), size, GetLengthAtOpen());
+            std::memset(buffer.get() + got, 0, size + 1 - got);
+            return OlmReadOutcome::Read;
+        }
+        std::size_t appended = 0;
+        const OlmReadOutcome inflated =
+            InflateMember(entry, streamLimit, [&](const unsigned char* piece, std::size_t count) {
+                std::memcpy(buffer.get() + appended, piece, count);
+                appended += count;
+                return true;
+            });
+        std::memset(buffer.get() + appended, 0, size + 1 - appended);
+        return inflated;
     });
-    std::memset(buffer.get() + appended, 0, size + 1 - appended);
-    return buffer.release();
+    if (read.outcome == OlmReadOutcome::Read || read.outcome == OlmReadOutcome::Damaged)
+        read.content = std::move(buffer);
+    if (read.outcome == OlmReadOutcome::ItemTooLarge)
+        read.limit = streamLimit;
+    return read;
 }
 
-void COlmZipReader::ReadItemFilePieces(const OlmArchiveEntry& entry, const PieceReceiver& receive) {
-    if (entry.UncompressedSize > m_nMaxItemFileSize)
-        throw COlmItemFileTooLarge(CFileException::invalidData, 0, GetFilePath(),
-                                   "item file of " + std::to_string(entry.UncompressedSize) +
-                                       " bytes, more than " + std::to_string(m_nMaxItemFileSize));
-    CheckMemberSizes(entry);
-    if (entry.CompressedSize != entry.UncompressedSize) {
-        InflateMember(entry, m_nMaxItemFileSize, receive);
-        return;
-    }
-    const std::uint64_t length = GetLengthAtOpen();
-    unsigned char piece[kInflateChunk];
-    for (std::uint64_t done = 0; done < entry.UncompressedSize;) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(kInflateChunk, entry.UncompressedSize - done));
-        const std::size_t got = ReadMemberData(entry.DataOffset + done, piece, want, length);
-        if (got == 0 || !receive(piece, got))
-            return;
-        done += got;
-    }
-}
-
-void COlmZipReader::InflateMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit,
-                                  const PieceReceiver& receive) {
+OlmReadOutcome COlmZipReader::InflateMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit,
+                                            const PieceReceiver& receive) {
     const std::uint64_t length = GetLengthAtOpen();
     const std::uint64_t compressed = entry.CompressedSize;
     const std::size_t size = static_cast<std::size_t>(entry.UncompressedSize);
     std::size_t appended = 0;
     z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) == Z_OK) {
-        unsigned char input[kInflateChunk];
-        unsigned char window[kInflateChunk];
-        const std::size_t chunk =
-            compressed < kInflateChunk ? static_cast<std::size_t>(compressed) : kInflateChunk;
-        std::uint64_t bytesRead = 0;
-        std::uint64_t inflated = 0; // what the stream gave, also what did not fit
-        bool producing = true;      // false once a call's output did not fit or the stream failed
-        bool overLimit = false;
-        bool finished = false;
-        bool wanted = true; // false once the receiver wants no more
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return OlmReadOutcome::OutOfMemory; // the stream's state could not be had
+    OlmReadOutcome outcome = OlmReadOutcome::Read;
+    unsigned char input[kInflateChunk];
+    unsigned char window[kInflateChunk];
+    const std::size_t chunk =
+        compressed < kInflateChunk ? static_cast<std::size_t>(compressed) : kInflateChunk;
+    std::uint64_t bytesRead = 0;
+    std::uint64_t inflated = 0; // what the stream gave, also what did not fit
+    bool producing = true;      // false once a call's output did not fit or the stream failed
+    bool finished = false;
+    bool wanted = true; // false once the receiver wants no more
+    try {
         while (!finished) {
             const std::size_t got =
                 ReadMemberData(entry.DataOffset + bytesRead, input, chunk, length);
@@ -842,13 +925,15 @@ void COlmZipReader::InflateMember(const OlmArchiveEntry& entry, std::uint64_t st
                 stream.avail_out = kInflateChunk;
                 result = inflate(&stream, Z_NO_FLUSH);
                 if (result == Z_MEM_ERROR || result == Z_NEED_DICT) {
+                    outcome = result == Z_MEM_ERROR ? OlmReadOutcome::OutOfMemory
+                                                    : OlmReadOutcome::Damaged;
                     finished = true;
                     break;
                 }
                 const std::size_t produced = kInflateChunk - stream.avail_out;
                 inflated += produced;
                 if (inflated > streamLimit) {
-                    overLimit = true;
+                    outcome = OlmReadOutcome::ItemTooLarge;
                     finished = true;
                     break;
                 }
@@ -865,19 +950,22 @@ void COlmZipReader::InflateMember(const OlmArchiveEntry& entry, std::uint64_t st
                     }
                 }
             } while (stream.avail_out == 0);
-            // A damaged stream yields nothing more, and a file that ends early gives no more
-            // input: both end the member as its stream's end does. So does a buffer that can
+            // A damaged stream yields nothing more: what came before the damage was handed on,
+            // and the read says the member is damaged. A file that ends early gives no more
+            // input, which ends the member as its stream's end does. So does a buffer that can
             // take nothing more (it is full, or a call's output did not fit), unless the stream
             // is to be followed up to a limit: a header may state far less than its data.
+            if (result == Z_DATA_ERROR && wanted)
+                outcome = OlmReadOutcome::Damaged;
             const bool full = (appended >= size || !producing) && streamLimit == kNoStreamLimit;
             if (result == Z_STREAM_END || result == Z_DATA_ERROR || got == 0 || full ||
                 bytesRead >= compressed || !wanted)
                 finished = true;
         }
+    } catch (...) {
         inflateEnd(&stream);
-        if (overLimit)
-            throw COlmItemFileTooLarge(CFileException::invalidData, 0, GetFilePath(),
-                                       "member inflates to more than " +
-                                           std::to_string(streamLimit) + " bytes");
+        throw;
     }
+    inflateEnd(&stream);
+    return outcome;
 }

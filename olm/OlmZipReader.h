@@ -3,6 +3,7 @@
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
+#include "olm/OlmMemberRead.h"
 #include "olm/OlmNamePool.h"
 #include "platform/File.h"
 #include "platform/NotifyTarget.h"
@@ -55,8 +56,8 @@ constexpr bool ScanListed(OlmScanOutcome outcome) {
     return outcome == OlmScanOutcome::Completed || outcome == OlmScanOutcome::CutShort;
 }
 
-// ReadItemFile's refusal of an item file past the reader's limit, whether its header states more
-// or its data inflates to more: the callers that pass such a file over can say why.
+// The exception ReadItemFile and ReadItemFilePieces throw for an item file past the reader's
+// limit (OlmReadOutcome::ItemTooLarge).
 class COlmItemFileTooLarge : public CFileException {
   public:
     using CFileException::CFileException;
@@ -75,26 +76,35 @@ class COlmZipReader : public CFile {
     OlmScanOutcome ScanArchive(std::u16string path);
 
     // Reads the member entry describes into a new buffer of entry.UncompressedSize + 1 bytes
-    // (allocated with new char[], NUL-terminated, zero where no data reached); the caller owns it
-    // and releases it with delete[]. Stored when both sizes are equal, raw deflate otherwise.
-    // Throws CFileException when the file is not open, a seek or read fails, or the entry's sizes
-    // cannot be true for this file; CMemoryException when the buffer cannot be allocated. path is
-    // not used.
-    char* ReadEntry(OlmArchiveEntry entry, std::u16string path = std::u16string());
-    // ReadEntry for an item file, which holds at most m_nMaxItemFileSize bytes. A member whose
+    // (NUL-terminated, zero where no data reached). Stored when both sizes are equal, raw deflate
+    // otherwise. Says how it went, with the content when it was read (also the part before the
+    // damage of a damaged stream), and throws nothing of its own: a file that is not open or a
+    // read that fails is ReadFailed, sizes that cannot be true for this file are refused before
+    // anything is allocated.
+    OlmMemberRead ReadMember(const OlmArchiveEntry& entry);
+    // ReadMember for an item file, which holds at most m_nMaxItemFileSize bytes. A member whose
     // header states more is refused before anything is allocated; one whose data inflates to more
     // (a header may understate it) is refused as soon as the inflated bytes pass the limit, and
-    // nothing after them is read. Both throw COlmItemFileTooLarge.
-    char* ReadItemFile(const OlmArchiveEntry& entry);
+    // nothing after them is read. Both are ItemTooLarge.
+    OlmMemberRead ReadItem(const OlmArchiveEntry& entry);
     // Takes one piece of a member's content; false when it wants no more.
     using PieceReceiver = std::function<bool(const unsigned char* piece, std::size_t count)>;
-    // The bytes of the item file that ReadItemFile would return (before its zero fill), handed
-    // to receive in pieces of at most 16 KB, in order, without holding the whole file: the
-    // reading ends with the member or as soon as receive answers false. Refuses and throws as
-    // ReadItemFile does, except that the data after the piece receive stopped at is not
-    // followed.
+    // The bytes of the item file that ReadItem would return (before its zero fill), handed to
+    // receive in pieces of at most 16 KB, in order, without holding the whole file: the reading
+    // ends with the member or as soon as receive answers false. Says how it went as ReadItem
+    // does (without the content), except that the data after the piece receive stopped at is
+    // not followed.
+    OlmMemberRead ReadItemPieces(const OlmArchiveEntry& entry, const PieceReceiver& receive);
+
+    // The same reads for callers that take a failure as an exception (the tools and benches):
+    // the content, released to the caller (delete[]), also that of a damaged stream.
+    // CFileException when the file is not open, a read fails or the sizes cannot be true;
+    // CMemoryException when the content is too large for a buffer or memory runs out;
+    // COlmItemFileTooLarge for an item file past the limit. path is not used.
+    char* ReadEntry(OlmArchiveEntry entry, std::u16string path = std::u16string());
+    char* ReadItemFile(const OlmArchiveEntry& entry);
     void ReadItemFilePieces(const OlmArchiveEntry& entry, const PieceReceiver& receive);
-    // The largest item file ReadItemFile reads.
+    // The largest item file ReadItem reads.
     std::uint64_t m_nMaxItemFileSize = kMaxItemFileSize;
 
     // File offsets of the local headers the scan's first pass found; lives within one scan.
@@ -117,18 +127,22 @@ class COlmZipReader : public CFile {
     void ClearEntries();
 
   private:
-    // ReadEntry, refusing with COlmItemFileTooLarge a deflated member whose stream gives more than
+    // ReadMember, refusing as ItemTooLarge a deflated member whose stream gives more than
     // streamLimit bytes, whatever its header states: the stream is followed past the header's
     // size, without keeping what does not fit, only up to the limit.
-    char* ReadMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit);
-    // Throws, as ReadEntry does, for an entry whose sizes cannot be true for this file.
-    void CheckMemberSizes(const OlmArchiveEntry& entry);
+    OlmMemberRead ReadContent(const OlmArchiveEntry& entry, std::uint64_t streamLimit);
+    // Read for an entry whose sizes can be true for this file, else why they cannot. Throws
+    // CFileException when the file is not open.
+    OlmReadOutcome CheckMemberSizes(const OlmArchiveEntry& entry);
     // Inflates a deflated member, handing receive each piece that fits within the entry's
-    // UncompressedSize in the order ReadMember keeps them, up to the member's end, the first
-    // output that does not fit (unless streamLimit is set), or receive's false. Throws
-    // COlmItemFileTooLarge when the stream gives more than streamLimit bytes.
-    void InflateMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit,
-                       const PieceReceiver& receive);
+    // UncompressedSize in the order ReadContent keeps them, up to the member's end, the first
+    // output that does not fit (unless streamLimit is set), or receive's false. ItemTooLarge when
+    // the stream gives more than streamLimit bytes; Damaged when it stops making sense after
+    // what it gave. Throws CFileException when a read of the file fails.
+    OlmReadOutcome InflateMember(const OlmArchiveEntry& entry, std::uint64_t streamLimit,
+                                 const PieceReceiver& receive);
+    // The content of a read for the throwing forms, or the exception of its outcome.
+    char* ContentOrThrow(OlmMemberRead read) const;
     // Reads count bytes at offset of the open file; small pieces come from a window of the file
     // read ahead, so that members read one after the other cost one system call per window
     // rather than one each. Returns how many bytes the file holds there, like ReadAt.

@@ -409,6 +409,45 @@ TEST_F(FrameJobsTest, AListingThatPassesOverItemFilesForTheirSizeSaysHowMany) {
                        "log " + Utf16ToUtf8(qolm::kLogNoItemsListed)}));
 }
 
+// An item file that is past the limit when its row is clicked (listed while the limit was
+// higher) cannot be shown: the box says so as for any item that cannot be read, and the log says
+// why in the listing's words. An e-mail is read whole, a contact alone from its file.
+TEST_F(FrameJobsTest, APreviewOfAnItemFileTooLargeToBeReadSaysWhyInTheLog) {
+    const std::string mail = "<emails><email><OPFMessageCopySubject>grown</OPFMessageCopySubject>"
+                             "</email></emails>";
+    const std::string contacts = "<contacts><contact><OPFContactCopyFirstName>Ann"
+                                 "</OPFContactCopyFirstName></contact></contacts>";
+    const std::string path = m_temp + "/grown.olm";
+    ASSERT_TRUE(WriteArchive(path, {{"Local/", ""},
+                                    {"Local/Address Book/", ""},
+                                    {"Local/Address Book/Contacts.xml", contacts},
+                                    {"Local/Inbox/", ""},
+                                    {"Local/Inbox/grown.xml", mail}}));
+    m_frame.settingsOlmPath = Utf8ToUtf16(path);
+    Open();
+    const struct {
+        const char* folder;
+        const char* member;
+    } cases[] = {{"Local/Inbox", "Local/Inbox/grown.xml"},
+                 {"Local/Address Book", "Local/Address Book/Contacts.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        COlmZipReader& zip = m_frame.m_OlmReader.m_ZipReader;
+        zip.m_nMaxItemFileSize = kMaxItemFileSize;
+        ClickFolder(c.folder);
+        ASSERT_EQ(m_frame.grid.GetRowCount(), 1u);
+
+        zip.m_nMaxItemFileSize = std::min(mail.size(), contacts.size()) - 1;
+        const Effects preview = Run([this] { m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0); });
+        ASSERT_GE(preview.size(), 2u);
+        EXPECT_EQ(Effects(preview.end() - 2, preview.end()),
+                  (Effects{"box Exception Thrown", std::string("log Item not shown: its file ") +
+                                                       c.member +
+                                                       " is larger than 64 MB, too large to be "
+                                                       "read."}));
+    }
+}
+
 TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
     Open();
     const CFolderTreeList scanned = m_frame.tree;

@@ -438,6 +438,82 @@ TEST_F(PreviewItemThreadTest, AnEmailWithTenThousandAttachmentsListsTheFirstAndH
                                              " more attachments are not listed]");
 }
 
+// Writes into folder an archive whose deflated members are damaged part way, as bytes overwritten
+// in a copy leave them: each stream is whole up to a point, then starts a block of the reserved
+// type; the headers state the whole content. The damaged e-mail is whole before the damage (only
+// the padding after its text is lost); the whole e-mail names the damaged attachment. Entries:
+// the folder, the attachment, the whole e-mail, the damaged e-mail. Returns the archive's path,
+// empty when it was not written.
+static std::string WriteDamagedStreamArchive(const CScratchFolder& folder) {
+    const char* const script = R"(import sys, zlib
+sys.path.insert(0, sys.argv[2])
+from olmgen import OlmWriter
+def damaged(data, whole):
+    packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+    return packer.compress(data[:whole]) + packer.flush(zlib.Z_FULL_FLUSH) + b'\xff' * 64
+url = b'Local/Inbox/com.microsoft.__Attachments/damaged.bin'
+attachment = bytes(range(256)) * 40
+mail = b'<emails><email><OPFMessageCopySubject>Damaged</OPFMessageCopySubject></email></emails>'
+padded = mail + b' ' * 4000
+w = OlmWriter(sys.argv[1])
+w.folder('Local/Inbox/')
+data = damaged(attachment, 5000)
+w.add(url, attachment, method='deflate', header_compressed=len(data), data_override=data)
+w.add('Local/Inbox/whole.xml', b'<emails><email><OPFMessageCopySubject>Whole'
+      b'</OPFMessageCopySubject><OPFMessageCopyAttachmentList><messageAttachment '
+      b'OPFAttachmentName="damaged.bin" OPFAttachmentURL="' + url + b'"/>'
+      b'</OPFMessageCopyAttachmentList></email></emails>', method='deflate')
+data = damaged(padded, len(mail))
+w.add('Local/Inbox/damaged.xml', padded, method='deflate', header_compressed=len(data),
+      data_override=data)
+w.close()
+)";
+    std::ofstream(folder.File("damaged.py")) << script;
+    const std::string archive = folder.File("damaged.olm");
+    const std::string command =
+        "python3 '" + folder.File("damaged.py") + "' '" + archive + "' '" QOLM_TOOLS_DIR "'";
+    return std::system(command.c_str()) == 0 ? archive : std::string();
+}
+
+// An item file whose deflated stream is damaged is passed over by the listing and cannot be
+// shown, as a damaged stored one: what came before the damage is not taken for the whole file.
+TEST_F(PreviewItemThreadTest, AnItemFileWhoseStreamIsDamagedIsPassedOverAndCannotBeShown) {
+    CScratchFolder folder;
+    m_archive = WriteDamagedStreamArchive(folder);
+    ASSERT_FALSE(m_archive.empty());
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+
+    std::vector<OlmRowRecord*> records;
+    CRecordingListingSink listingSink;
+    CFolderListing listing(m_reader, m_pCurrentMail, records, listingSink, [] { return true; });
+    EXPECT_EQ(listing.ListFolderItems(u"Inbox", 0), 1u);
+    EXPECT_EQ(listingSink.Records(), (std::vector<std::string>{"2 3 0"}));
+    FreeRowRecords(records);
+
+    EXPECT_EQ(Preview(3, 0), 0);
+    EXPECT_EQ(m_sink.events.back(), "box Exception Thrown");
+    EXPECT_TRUE(m_strMessage.empty());
+    EXPECT_EQ(m_reader.m_Document.RootElement(), nullptr);
+}
+
+// An attachment whose deflated stream is damaged is listed without its content and logged, as one
+// cut short is: the zeros after the damage are not passed off as its content.
+TEST_F(PreviewItemThreadTest, AnAttachmentWhoseStreamIsDamagedIsListedWithoutItsContentAndLogged) {
+    CScratchFolder folder;
+    m_archive = WriteDamagedStreamArchive(folder);
+    ASSERT_FALSE(m_archive.empty());
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+
+    EXPECT_EQ(Preview(2, 0), 1);
+    EXPECT_EQ(m_sink.attachments, (std::vector<std::string>{"damaged.bin"}));
+    ASSERT_FALSE(m_strMessage.empty());
+    EXPECT_EQ(m_sink.events.back(), "page " + m_strMessage);
+    EXPECT_EQ(m_strUnread, (std::vector<std::string>{
+                               "Attachment \"damaged.bin\" not read: its member "
+                               "Local/Inbox/com.microsoft.__Attachments/damaged.bin is cut short "
+                               "or damaged; the preview lists it without its content."}));
+}
+
 // An item file past the reader's limit cannot be shown, like one that cannot be read; one at the
 // limit is shown.
 TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {

@@ -328,4 +328,74 @@ TEST_F(ZipReaderReadTest, ItemFilePiecesAreTheBytesOfTheItemFile) {
     EXPECT_EQ(calls, 2u);
 }
 
+// A read says how it went, with what the job needs to tell it: the content when there is one
+// (for a damaged stream, its good beginning), the size the header states, and the limit an item
+// file is past.
+TEST_F(ZipReaderReadTest, EachReadSaysHowItWent) {
+    constexpr std::uint64_t limit = 30000;
+    m_reader.m_nMaxItemFileSize = limit;
+    const std::string good = Lines(20000);
+    const std::string packed = RawDeflate(good);
+    const std::string damaged = RawDeflate(good, false) + std::string(64, '\xFF');
+    const std::string past = RawDeflate(Lines(limit + 1));
+    const std::uint64_t at = Open(packed + damaged + past);
+    const std::uint64_t damagedAt = at + packed.size();
+    const std::uint64_t pastAt = damagedAt + damaged.size();
+    const struct {
+        const char* what;
+        bool item; // read as an item file
+        std::uint64_t offset, compressed, uncompressed;
+        OlmReadOutcome outcome;
+        std::uint64_t kept;  // the bytes of `good` the content begins with
+        std::uint64_t limit; // the limit the read names
+    } cases[] = {
+        {"whole", false, at, packed.size(), good.size(), OlmReadOutcome::Read, good.size(), 0},
+        {"whole item file", true, at, packed.size(), good.size(), OlmReadOutcome::Read, good.size(),
+         0},
+        {"damaged", false, damagedAt, damaged.size(), good.size() + 500, OlmReadOutcome::Damaged,
+         good.size(), 0},
+        {"damaged item file", true, damagedAt, damaged.size(), good.size() + 500,
+         OlmReadOutcome::Damaged, good.size(), 0},
+        {"stored past the end", false, at, 1000000, 1000000, OlmReadOutcome::DataPastEnd, 0, 0},
+        {"more than deflate can give", false, at, packed.size(), packed.size() * 1100 + 2000,
+         OlmReadOutcome::SizesCannotBeTrue, 0, 0},
+        {"4 GB content", false, at, 100, 0xFFFFFFFFull, OlmReadOutcome::TooLargeToHold, 0, 0},
+        {"item file stating more than the limit", true, at, packed.size(), limit + 1,
+         OlmReadOutcome::ItemTooLarge, 0, limit},
+        {"item file inflating past the limit", true, pastAt, past.size(), 100,
+         OlmReadOutcome::ItemTooLarge, 0, limit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OlmArchiveEntry entry{u"m", c.offset, c.compressed, c.uncompressed};
+        const OlmMemberRead read = c.item ? m_reader.ReadItem(entry) : m_reader.ReadMember(entry);
+        EXPECT_EQ(read.outcome, c.outcome);
+        EXPECT_EQ(read.size, c.uncompressed);
+        if (c.outcome == OlmReadOutcome::ItemTooLarge) {
+            EXPECT_EQ(read.limit, c.limit);
+        }
+        if (c.kept == 0) {
+            EXPECT_EQ(read.content, nullptr);
+            continue;
+        }
+        ASSERT_NE(read.content, nullptr);
+        EXPECT_EQ(std::string(read.content.get(), c.kept), good.substr(0, c.kept));
+        EXPECT_EQ(std::string(read.content.get() + c.kept, c.uncompressed + 1 - c.kept),
+                  std::string(c.uncompressed + 1 - c.kept, '\0'));
+        if (c.item) {
+            std::string pieces;
+            const OlmMemberRead inPieces =
+                m_reader.ReadItemPieces(entry, [&](const unsigned char* piece, std::size_t count) {
+                    pieces.append(reinterpret_cast<const char*>(piece), count);
+                    return true;
+                });
+            EXPECT_EQ(inPieces.outcome, c.outcome);
+            EXPECT_EQ(pieces, good.substr(0, c.kept));
+        }
+    }
+    m_reader.Close();
+    EXPECT_EQ(m_reader.ReadMember(OlmArchiveEntry{u"m", at, 5, 5}).outcome,
+              OlmReadOutcome::ReadFailed);
+}
+
 } // namespace
