@@ -2,10 +2,8 @@
 
 #include "app/FrameTexts.h"
 #include "platform/ReplaceableHandler.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
-#include "platform/NativeName.h"
-
-#include <sys/stat.h>
 
 namespace qolm {
 
@@ -17,8 +15,7 @@ namespace {
 CReplaceableHandler<FileDialogHandler> g_handler;
 
 bool Exists(const std::u16string& path) {
-    struct stat st {};
-    return ::lstat(Utf16ToNativeName(path).c_str(), &st) == 0;
+    return PathNameTaken(path);
 }
 
 std::u16string LastComponent(const std::u16string& path) {

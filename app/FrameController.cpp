@@ -4,13 +4,9 @@
 #include "app/ShellOpen.h"
 #include "platform/NativeName.h"
 #include "app/WorkingFolder.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 
 using namespace qolm;
 
@@ -158,8 +154,7 @@ void CFrameController::OnStopProcess() {
 
 void CFrameController::OnHelp() {
     const std::u16string path = m_strProgramFolder + kHelpFileName;
-    struct stat st;
-    if (m_strProgramFolder.empty() || stat(Utf16ToNativeName(path).c_str(), &st) != 0) {
+    if (m_strProgramFolder.empty() || !PathExists(path)) {
         Ask(kMsgHelpMissing, MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -185,11 +180,7 @@ int CFrameController::OnClose() {
 }
 
 std::u16string ProgramFolder() {
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    std::string path(buffer, static_cast<size_t>(length));
+    const std::string path = ProgramFilePath();
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return {};

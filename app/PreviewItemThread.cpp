@@ -10,12 +10,10 @@
 #include "olm/OlmItemReader.h"
 #include "olm/OlmMemberNameRules.h"
 #include "platform/File.h"
+#include "platform/FolderHandle.h"
 #include "platform/Memory.h"
 #include "platform/NativeName.h"
 #include "platform/TextConv.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -84,7 +82,7 @@ qolm::CWorkingFile CreateBlankPreviewPage(const std::u16string& chosenTempPath) 
         bytes.push_back(char(*unit & 0xFF));
         bytes.push_back(char(*unit >> 8));
     }
-    const bool written = write(page.Fd(), bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    const bool written = WriteAllTo(page.Fd(), bytes.data(), bytes.size());
     (void)written; // a page that could not be written leaves the browser on an empty file
     return page;
 }
@@ -221,8 +219,7 @@ std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
     std::vector<std::size_t> unread; // the attachments listed without their content, unread
     try {
         CFile out;
-        made = made &&
-               out.Attach(fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0), Utf16ToNativeName(file.Path()));
+        made = made && out.Attach(DuplicateFd(file.Fd()).Release(), Utf16ToNativeName(file.Path()));
         // The attachments' members are searched from the entry before the e-mail's downwards.
         if (made)
             composed = WriteMailAsMimeToFile(m_Reader, m_pCurrentMail, out,

@@ -10,10 +10,7 @@
 #include "app/UiDispatch.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
-#include "platform/NativeName.h"
 #include "platform/WindowMessages.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -72,7 +69,7 @@ static int SaveSnapshotThreadProc(CMainFrameBase* frame) {
         // A full disk or a failing device (or no memory left): a cut snapshot would only fail to
         // load later, so it goes, and the user hears why the save did not happen.
         file.Close();
-        ::unlink(Utf16ToNativeName(path).c_str());
+        RemoveFile(path);
         app.SetRunning(0);
         frame->SendLogLine(qolm::kMsgSnapshotSaveFailed);
         qolm::InformUser(*frame, qolm::kMsgSnapshotSaveFailed);

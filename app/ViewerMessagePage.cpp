@@ -2,12 +2,9 @@
 
 #include "mime/MimeBody.h"
 #include "mime/OlmMailMimeWriter.h"
+#include "platform/FolderHandle.h"
+#include "platform/MappedFile.h"
 #include "platform/TextConv.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string_view>
@@ -251,36 +248,23 @@ bool ParseViewerMessagePage(const char* data, std::size_t length, CViewerMessage
 bool LoadViewerMessagePage(const std::string& path, CViewerMessagePage& page) {
     page = CViewerMessagePage();
     // Without O_NONBLOCK a FIFO put in place of the file would hold the open for ever.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const CFd fd = OpenToRead(path);
+    if (!fd) {
         return false;
     }
-    const bool loaded = LoadViewerMessagePage(fd, page);
-    close(fd);
-    return loaded;
+    return LoadViewerMessagePage(fd.Get(), page);
 }
 
 bool LoadViewerMessagePage(int fd, CViewerMessagePage& page) {
     page = CViewerMessagePage();
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > kViewerMaxMessageFileSize) {
-        return false;
-    }
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    if (size == 0) {
-        return ParseViewerMessagePage("", 0, page);
-    }
     // Mapped rather than read: the parse looks at most of the file's bytes once and keeps only
     // the few parts the page needs, so a copy of a message with a large attachment would be
     // made for nothing.
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) {
+    CMappedFile mapped;
+    if (!mapped.Map(fd, kViewerMaxMessageFileSize)) {
         return false;
     }
-    const bool parsed = ParseViewerMessagePage(static_cast<const char*>(mapped), size, page);
-    munmap(mapped, size);
-    return parsed;
+    return ParseViewerMessagePage(mapped.Data(), mapped.Size(), page);
 }
 
 CViewerPagePrologue FindViewerPagePrologue(std::wstring_view html) {

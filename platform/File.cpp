@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -226,4 +227,21 @@ void CFile::SetLength(std::uint64_t length) {
 bool PathExists(const std::u16string& path) {
     struct stat st;
     return stat(Utf16ToNativeName(path).c_str(), &st) == 0;
+}
+
+bool PathNameTaken(const std::u16string& path) {
+    struct stat st;
+    return lstat(Utf16ToNativeName(path).c_str(), &st) == 0;
+}
+
+bool RemoveFile(const std::u16string& path) {
+    return unlink(Utf16ToNativeName(path).c_str()) == 0;
+}
+
+std::string ProgramFilePath() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(length));
 }

@@ -92,3 +92,11 @@ class CFile {
 // Something is found under `path` (UTF-16), a link followed to what it names: a file, a folder or
 // anything else the system lists.
 bool PathExists(const std::u16string& path);
+// The name `path` (UTF-16) is taken by anything, a link itself counting, also one that names
+// nothing: what a new file saved under that path would replace.
+bool PathNameTaken(const std::u16string& path);
+// Removes the name `path` (UTF-16) of a file or a link, never what a link names.
+bool RemoveFile(const std::u16string& path);
+// The path of the running program's own file (file-system bytes, see NativeName.h), links
+// resolved; empty when the system cannot say.
+std::string ProgramFilePath();

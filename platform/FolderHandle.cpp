@@ -90,6 +90,10 @@ CFd DuplicateFd(int fd) {
     return CFd(fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
 
+CFd OpenToRead(const std::string& path) {
+    return CFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
 LookUp StatusAt(int folderFd, const std::string& name, FileStatus& status) {
     struct stat st;
     if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -125,6 +129,20 @@ CFd CreateNewFileAt(int folderFd, const std::string& name, unsigned mode, bool& 
 
 bool SetModeOf(int fd, unsigned mode) {
     return fchmod(fd, mode) == 0;
+}
+
+bool WriteAllTo(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
 }
 
 bool RemoveAt(int folderFd, const std::string& name) {

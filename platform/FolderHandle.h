@@ -5,6 +5,7 @@
 // of that name is never followed; links on a path are followed unless a function says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -67,6 +68,9 @@ CFd OpenFolderToList(const std::string& path);
 CFd OpenFolderAt(int folderFd, const std::string& name);
 // A second descriptor of the same open file.
 CFd DuplicateFd(int fd);
+// The file `path` opened for reading without waiting: a FIFO put in place of a file does not hold
+// the open until a writer comes. Anything that opens is opened; closed when nothing could be.
+CFd OpenToRead(const std::string& path);
 
 // Whether `name` in the open folder `folderFd` was found (and `status` filled), is not there, or
 // could not be looked at.
@@ -89,6 +93,8 @@ bool MakeUniqueFolder(std::string& pattern);
 CFd CreateNewFileAt(int folderFd, const std::string& name, unsigned mode, bool& nameTaken);
 // Sets the permission bits of the open file `fd`.
 bool SetModeOf(int fd, unsigned mode);
+// Writes the `size` bytes at `data` to the open file `fd` at its position: all of them, or false.
+bool WriteAllTo(int fd, const void* data, std::size_t size);
 
 // Removes the name `name` of a file, or a link (never what it points to), from the open folder.
 bool RemoveAt(int folderFd, const std::string& name);

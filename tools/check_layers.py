@@ -13,10 +13,6 @@ headers and may be included anywhere. The toolkit below wx (GTK, GDK, GLib, WebK
 called by ui/ only through TOOLKIT_LOOKUP_FILE, which looks its entry points up at run time: that
 file alone may include <dlfcn.h> outside platform/, and the toolkit's own headers.
 
-A few files still make system calls of their own, from before the rule: NOT_YET_MOVED names each
-with the headers it has, and only those; any other system header in them is flagged like
-anywhere else.
-
     check_layers.py SOURCE_DIR        check the tree
     check_layers.py --self-test       check the checker on small trees of its own
 """
@@ -50,15 +46,6 @@ TOOLKIT_HEADER_FOLDERS = (
 )
 # The one ui/ file that reaches the toolkit below wx: it looks the entry points up by name.
 TOOLKIT_LOOKUP_FILE = "ui/GtkCalls.cpp"
-# Files outside platform/ that still include system headers of their own, with those headers.
-NOT_YET_MOVED = {
-    "app/FileDialogs.cpp": {"sys/stat.h"},
-    "app/FrameController.cpp": {"sys/stat.h", "unistd.h"},
-    "app/PreviewItemThread.cpp": {"fcntl.h", "unistd.h"},
-    "app/SingleInstanceGuard.cpp": {"sys/socket.h", "sys/un.h", "unistd.h"},
-    "app/SnapshotCommands.cpp": {"unistd.h"},
-    "app/ViewerMessagePage.cpp": {"fcntl.h", "sys/mman.h", "sys/stat.h", "unistd.h"},
-}
 
 
 def resolve(root, path, quoted, target):
@@ -92,8 +79,6 @@ def include_violation(layer, target, relative=None):
         return "the toolkit below wx is reached through %s only" % TOOLKIT_LOOKUP_FILE
     if is_system_header(target) and layer != "platform":
         if target == "dlfcn.h" and relative == TOOLKIT_LOOKUP_FILE:
-            return None
-        if target in NOT_YET_MOVED.get(relative, ()):
             return None
         return "system calls are made through platform/ only"
     if first in LAYERS and "/" in target and LAYERS.index(first) > LAYERS.index(layer):
@@ -189,9 +174,11 @@ class CheckerTest(unittest.TestCase):
         ("ui/Frame.cpp", "#include <X11/Xlib.h>", True),
         ("app/Job.cpp", "#include <gdk/gdk.h>", True),
         ("app/GtkCalls.cpp", "#include <dlfcn.h>", True),
-        # A file from before the rule keeps the headers it has, and no other.
-        ("app/ViewerMessagePage.cpp", "#include <sys/mman.h>", False),
+        # No file outside platform/ is let off, whatever calls it makes.
+        ("app/ViewerMessagePage.cpp", "#include <sys/mman.h>", True),
         ("app/ViewerMessagePage.cpp", "#include <dlfcn.h>", True),
+        ("app/SingleInstanceGuard.cpp", "#include <sys/socket.h>", True),
+        ("app/FrameController.cpp", "#include <unistd.h>", True),
         ("app/SnapshotCommands.cpp", "#include <fcntl.h>", True),
     ]
 

@@ -181,4 +181,61 @@ TEST_F(FileTest, PathExistsFollowsLinksToWhatTheyName) {
         EXPECT_EQ(PathExists(dir + c.name), c.exists) << Utf16ToUtf8(c.name);
 }
 
+// What a save asks about before it replaces: any name that is there, a link counting as itself,
+// also one that names nothing.
+TEST_F(FileTest, PathNameTakenCountsALinkAsItselfAndPathExistsWhatItNames) {
+    Write("mail.olm", "x");
+    fs::create_directory(m_dir / "folder");
+    fs::create_symlink(m_dir / "mail.olm", m_dir / "link.olm");
+    fs::create_symlink(m_dir / "gone.olm", m_dir / "dangling.olm");
+    const struct {
+        std::u16string name;
+        bool taken;
+        bool exists;
+    } cases[] = {
+        {u"mail.olm", true, true},   {u"folder", true, true},
+        {u"link.olm", true, true},   {u"dangling.olm", true, false},
+        {u"gone.olm", false, false}, {u"mail.olm/inner", false, false},
+    };
+    const std::u16string dir = Utf8ToUtf16(m_dir.string() + "/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.name));
+        EXPECT_EQ(PathNameTaken(dir + c.name), c.taken);
+        EXPECT_EQ(PathExists(dir + c.name), c.exists);
+    }
+}
+
+// A file given up after a failed write goes; through a link only the link goes, never the file
+// it names; a folder is no file to remove.
+TEST_F(FileTest, RemoveFileRemovesTheNameOfAFileOrALinkOnly) {
+    Write("mail.olm", "x");
+    Write("snapshot.dat", "cut short");
+    fs::create_directory(m_dir / "folder");
+    fs::create_symlink(m_dir / "mail.olm", m_dir / "link.olm");
+    const struct {
+        std::u16string name;
+        bool removed;
+    } cases[] = {
+        {u"snapshot.dat", true},
+        {u"link.olm", true},
+        {u"folder", false},
+        {u"gone.dat", false},
+    };
+    const std::u16string dir = Utf8ToUtf16(m_dir.string() + "/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.name));
+        EXPECT_EQ(RemoveFile(dir + c.name), c.removed);
+        EXPECT_EQ(PathNameTaken(dir + c.name), c.name == u"folder");
+    }
+    EXPECT_TRUE(fs::is_regular_file(m_dir / "mail.olm"));
+}
+
+// The program's own folder is where its help file is looked for.
+TEST(ProgramFilePathTest, NamesTheRunningProgramsFile) {
+    const std::string path = ProgramFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(fs::path(path).filename(), "platform_tests");
+    EXPECT_TRUE(fs::is_regular_file(path));
+}
+
 } // namespace

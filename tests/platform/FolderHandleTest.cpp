@@ -111,6 +111,21 @@ TEST_F(FolderHandleTest, ANewFileIsNeverMadeOverATakenNameNorThroughALink) {
     EXPECT_FALSE(taken);
 }
 
+// Every byte reaches the file, or the caller hears that they did not.
+TEST_F(FolderHandleTest, WriteAllToWritesEveryByteOrSaysItCouldNot) {
+    bool taken = true;
+    const CFd made = CreateNewFileAt(m_folder.Get(), "page.html", 0600, taken);
+    ASSERT_TRUE(made);
+    const std::string bytes(3u << 20, 'p');
+    EXPECT_TRUE(WriteAllTo(made.Get(), bytes.data(), bytes.size()));
+    EXPECT_EQ(Read(m_dir / "page.html"), bytes);
+    const CFd readOnly = OpenToRead((m_dir / "page.html").string());
+    ASSERT_TRUE(readOnly);
+    for (int fd : {readOnly.Get(), -1})
+        EXPECT_FALSE(WriteAllTo(fd, "x", 1)) << fd;
+    EXPECT_EQ(Read(m_dir / "page.html"), bytes);
+}
+
 TEST_F(FolderHandleTest, MakeFolderAtSaysWhetherTheNameWasTaken) {
     Write("file", "x");
     fs::create_symlink(m_dir / "nowhere", m_dir / "link");
