@@ -104,14 +104,18 @@ TEST(DateTimeTest, CurrentTimeAgreesWithTheCLibrary) {
     GetSystemTime(&system);
     FILETIME now = CurrentFileTime();
     const std::time_t after = std::time(nullptr);
-    const auto seconds =
-        static_cast<std::int64_t>(now / kFileTimeTicksPerSecond) - kFileTimeEpochToUnixSeconds;
-    EXPECT_GE(seconds, before);
-    EXPECT_LE(seconds, after);
+    const auto unixSeconds = [](FILETIME t) {
+        return static_cast<std::int64_t>(t / kFileTimeTicksPerSecond) - kFileTimeEpochToUnixSeconds;
+    };
+    EXPECT_GE(unixSeconds(now), before);
+    EXPECT_LE(unixSeconds(now), after);
+    // Each reading falls between the C library's two, however long a loaded machine keeps the
+    // test from running between them.
     FILETIME fromLocal = 0;
     local.wMilliseconds = 0;
     ASSERT_TRUE(SystemTimeToFileTime(local, &fromLocal));
-    EXPECT_LE(fromLocal / kFileTimeTicksPerSecond - now / kFileTimeTicksPerSecond + 1, 2u);
+    EXPECT_GE(unixSeconds(fromLocal), before);
+    EXPECT_LE(unixSeconds(fromLocal), after);
     EXPECT_EQ(system.wYear, local.wYear);
 }
 
