@@ -218,12 +218,6 @@ std::uint64_t CFile::GetLengthAtOpen() const {
     return m_lengthAtOpen;
 }
 
-void CFile::SetLength(std::uint64_t length) {
-    RequireOpen("set length");
-    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
-        ThrowErrno(CFileException::none, "set length");
-}
-
 bool PathExists(const std::u16string& path) {
     struct stat st;
     return stat(Utf16ToNativeName(path).c_str(), &st) == 0;

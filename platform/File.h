@@ -50,8 +50,6 @@ class CFile {
     // Moves the position; returns the new position from the start. Throws CFileException when the
     // file is not open or the position would be negative.
     std::uint64_t Seek(std::int64_t offset, unsigned from);
-    void SeekToBegin() { Seek(0, begin); }
-    std::uint64_t SeekToEnd() { return Seek(0, end); }
     std::uint64_t GetPosition() const;
 
     // Reads up to count bytes at the position; returns how many were read, fewer only at the end
@@ -69,7 +67,6 @@ class CFile {
     // The length the file had when it was opened, without asking the system again: for readers of
     // a file that nobody writes while it is open. Throws CFileException when the file is not open.
     std::uint64_t GetLengthAtOpen() const;
-    void SetLength(std::uint64_t length);
 
     // The path the file was opened with (UTF-8 bytes), empty when closed.
     const std::string& GetFilePath() const { return m_path; }
