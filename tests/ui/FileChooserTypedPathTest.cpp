@@ -18,7 +18,6 @@
 
 #include <wx/filedlg.h>
 #include <wx/ribbon/buttonbar.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -31,34 +30,6 @@ using namespace uitest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A step of the user's, tried every 50 ms from the event loop until it answers true; from a
-// timer, as the pointer's simulator handles pending events itself.
-class Step {
-  public:
-    explicit Step(std::function<bool()> step) : m_step(std::move(step)) {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (m_running)
-                return;
-            m_running = true;
-            if (m_step())
-                m_timer.Stop();
-            m_running = false;
-        });
-        m_timer.Start(50);
-    }
-
-  private:
-    std::function<bool()> m_step;
-    wxTimer m_timer;
-    bool m_running = false;
-};
-
-void ClickOn(wxWindow* window) {
-    ASSERT_NE(window, nullptr);
-    const wxRect rect = window->GetScreenRect();
-    MouseClickAt(rect.GetPosition() + rect.GetSize() / 2);
-}
 
 class FileChooserTypedPathTest : public ShownFrameTest {
   protected:
@@ -108,46 +79,48 @@ TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
         ticksSinceTyping = 0;
         return true;
     };
-    Step user([&] {
-        auto* settings = ShownModal<CTessarinFileSettingDlg>();
-        auto* chooser = dynamic_cast<wxFileDialog*>(CModalDialogHook::Topmost());
-        switch (stage) {
-        case Stage::Settings: // the OLM file's "..."
-            if (settings == nullptr || !settings->IsShownOnScreen())
+    UserStep user(
+        [&] {
+            auto* settings = ShownModal<CTessarinFileSettingDlg>();
+            auto* chooser = dynamic_cast<wxFileDialog*>(CModalDialogHook::Topmost());
+            switch (stage) {
+            case Stage::Settings: // the OLM file's "..."
+                if (settings == nullptr || !settings->IsShownOnScreen())
+                    return false;
+                stage = Stage::Chooser;
+                MouseClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_BROWSE_OLM));
                 return false;
-            stage = Stage::Chooser;
-            ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_BROWSE_OLM));
-            return false;
-        case Stage::Chooser: // once the chooser has been on screen for half a second
-            if (chooser == nullptr || ++shownTicks < 10 || !typePath(chooser))
+            case Stage::Chooser: // once the chooser has been on screen for half a second
+                if (chooser == nullptr || ++shownTicks < 10 || !typePath(chooser))
+                    return false;
+                stage = Stage::Typed;
                 return false;
-            stage = Stage::Typed;
-            return false;
-        case Stage::Typed: // back in the settings dialog: the temporary folder, then OK
-            // A chooser still open after five seconds did not get the keys (a loaded machine
-            // draws the first chooser of a session slowly): type again, as its user would.
-            if (chooser != nullptr && ++ticksSinceTyping > 100 && typings < 4)
-                typePath(chooser);
-            if (settings == nullptr || chooser != nullptr)
+            case Stage::Typed: // back in the settings dialog: the temporary folder, then OK
+                // A chooser still open after five seconds did not get the keys (a loaded machine
+                // draws the first chooser of a session slowly): type again, as its user would.
+                if (chooser != nullptr && ++ticksSinceTyping > 100 && typings < 4)
+                    typePath(chooser);
+                if (settings == nullptr || chooser != nullptr)
+                    return false;
+                stage = Stage::Done;
+                shownPath = settings->m_editOlmPath->GetValue();
+                {
+                    FileDialogAnswer folder(Utf8ToUtf16(temp.Path()));
+                    settings->OnBrowseTempFolder();
+                }
+                MouseClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_SETTING_OK));
                 return false;
-            stage = Stage::Done;
-            shownPath = settings->m_editOlmPath->GetValue();
-            {
-                FileDialogAnswer folder(Utf8ToUtf16(temp.Path()));
-                settings->OnBrowseTempFolder();
+            case Stage::Done: // a dialog that refused the path is left as its user would leave it
+                stage = Stage::Closed;
+                if (settings != nullptr)
+                    settings->OnBnClickedCancel();
+                return true;
+            case Stage::Closed:
+                break;
             }
-            ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_SETTING_OK));
-            return false;
-        case Stage::Done: // a dialog that refused the path is left as its user would leave it
-            stage = Stage::Closed;
-            if (settings != nullptr)
-                settings->OnBnClickedCancel();
             return true;
-        case Stage::Closed:
-            break;
-        }
-        return true;
-    });
+        },
+        50); // every 50 ms: the chooser's steps count these ticks
     wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_OPEN);
     ASSERT_NE(bar, nullptr);
     const wxRect open = bar->GetItemRect(ID_OLM_OPEN);

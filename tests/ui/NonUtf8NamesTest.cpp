@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/ribbon/buttonbar.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <stdlib.h>
@@ -41,43 +40,6 @@ using namespace uitest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The real pointer moved onto `screen` and clicked there.
-void ClickAt(const wxPoint& screen) {
-    wxUIActionSimulator user;
-    user.MouseMove(screen);
-    PumpUntil([&] { return wxGetMousePosition() == screen; }, 3000);
-    user.MouseClick();
-}
-
-void ClickOn(wxWindow* window) {
-    ASSERT_NE(window, nullptr);
-    const wxRect rect = window->GetScreenRect();
-    ClickAt(rect.GetPosition() + rect.GetSize() / 2);
-}
-
-// A step of the user's, tried every 20 ms from the event loop until it answers true. A timer
-// rather than a call posted again and again: the pointer's simulator handles pending events,
-// and a call that posts itself anew would keep it busy for ever.
-class Step {
-  public:
-    explicit Step(std::function<bool()> step) : m_step(std::move(step)) {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (m_running)
-                return; // the step's own waiting handles events; not again inside it
-            m_running = true;
-            if (m_step())
-                m_timer.Stop();
-            m_running = false;
-        });
-        m_timer.Start(20);
-    }
-
-  private:
-    std::function<bool()> m_step;
-    wxTimer m_timer;
-    bool m_running = false;
-};
 
 class NonUtf8NamesTest : public ShownFrameTest {
   protected:
@@ -100,59 +62,61 @@ TEST_F(NonUtf8NamesTest, AnArchiveNamedInLatin1IsFoundTakenAndOpened) {
     long listed = -1;
     wxString shownRow;
     std::u16string taken;
-    Step user([&] {
-        auto* settings = ShownModal<CTessarinFileSettingDlg>();
-        auto* search = ShownModal<CTessarinSearchPSTFileDlg>();
-        switch (stage) {
-        case Stage::Settings: // the file-setting dialog's search button
-            if (settings == nullptr || search != nullptr || !settings->IsShownOnScreen())
+    UserStep user(
+        [&] {
+            auto* settings = ShownModal<CTessarinFileSettingDlg>();
+            auto* search = ShownModal<CTessarinSearchPSTFileDlg>();
+            switch (stage) {
+            case Stage::Settings: // the file-setting dialog's search button
+                if (settings == nullptr || search != nullptr || !settings->IsShownOnScreen())
+                    return false;
+                stage = Stage::Search;
+                MouseClickOn(settings->m_btnSearch);
                 return false;
-            stage = Stage::Search;
-            ClickOn(settings->m_btnSearch);
-            return false;
-        case Stage::Search: // the folder typed, Search, the row, OK
-            if (search == nullptr || !search->IsShownOnScreen())
+            case Stage::Search: // the folder typed, Search, the row, OK
+                if (search == nullptr || !search->IsShownOnScreen())
+                    return false;
+                stage = Stage::Back;
+                MouseClickOn(search->m_editFolder);
+                PumpUntil([&] { return search->m_editFolder->HasFocus(); }, 3000);
+                wxUIActionSimulator().Text(folder.string().c_str());
+                PumpUntil([&] { return search->m_editFolder->GetValue() == folder.string(); });
+                MouseClickOn(search->m_btnSearch);
+                PumpUntil([&] { return search->m_listFiles->GetItemCount() > 0; }, 10000);
+                PumpUntil([&] { return !search->IsSearching(); }, 10000);
+                listed = search->m_listFiles->GetItemCount();
+                if (listed > 0) {
+                    shownRow = search->m_listFiles->GetItemText(0);
+                    wxRect row;
+                    search->m_listFiles->GetItemRect(0, row);
+                    MouseClickAt(search->m_listFiles->ClientToScreen(row.GetPosition() +
+                                                                     wxPoint(20, row.height / 2)));
+                    PumpUntil([&] {
+                        return search->m_listFiles->GetItemState(0, wxLIST_STATE_SELECTED) != 0;
+                    });
+                }
+                MouseClickOn(search->m_btnOK);
                 return false;
-            stage = Stage::Back;
-            ClickOn(search->m_editFolder);
-            PumpUntil([&] { return search->m_editFolder->HasFocus(); }, 3000);
-            wxUIActionSimulator().Text(folder.string().c_str());
-            PumpUntil([&] { return search->m_editFolder->GetValue() == folder.string(); });
-            ClickOn(search->m_btnSearch);
-            PumpUntil([&] { return search->m_listFiles->GetItemCount() > 0; }, 10000);
-            PumpUntil([&] { return !search->IsSearching(); }, 10000);
-            listed = search->m_listFiles->GetItemCount();
-            if (listed > 0) {
-                shownRow = search->m_listFiles->GetItemText(0);
-                wxRect row;
-                search->m_listFiles->GetItemRect(0, row);
-                ClickAt(search->m_listFiles->ClientToScreen(row.GetPosition() +
-                                                            wxPoint(20, row.height / 2)));
-                PumpUntil([&] {
-                    return search->m_listFiles->GetItemState(0, wxLIST_STATE_SELECTED) != 0;
-                });
+            case Stage::Back: // the temporary folder's "...", then OK
+                if (settings == nullptr || search != nullptr)
+                    return false;
+                stage = Stage::Done;
+                taken = app.m_strOlmPath;
+                MouseClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_BROWSE_TEMP));
+                PumpUntil([&] { return settings->m_editTempPath->GetValue() == temp.Path(); });
+                MouseClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_SETTING_OK));
+                return true;
+            case Stage::Done:
+                break;
             }
-            ClickOn(search->m_btnOK);
-            return false;
-        case Stage::Back: // the temporary folder's "...", then OK
-            if (settings == nullptr || search != nullptr)
-                return false;
-            stage = Stage::Done;
-            taken = app.m_strOlmPath;
-            ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_BROWSE_TEMP));
-            PumpUntil([&] { return settings->m_editTempPath->GetValue() == temp.Path(); });
-            ClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_SETTING_OK));
             return true;
-        case Stage::Done:
-            break;
-        }
-        return true;
-    });
+        },
+        20);
     // Open, pressed on the ribbon.
     wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_OPEN);
     ASSERT_NE(bar, nullptr);
     const wxRect open = bar->GetItemRect(ID_OLM_OPEN);
-    ClickAt(bar->ClientToScreen(open.GetPosition() + open.GetSize() / 2));
+    MouseClickAt(bar->ClientToScreen(open.GetPosition() + open.GetSize() / 2));
 
     CXHtmlTree* tree = frame->GetFolderTree();
     EXPECT_TRUE(PumpUntil(
@@ -288,7 +252,7 @@ TEST_F(NonUtf8NamesTest, TheSavedReportIsOpenedByItsOwnName) {
         wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_EXPORT);
         ASSERT_NE(bar, nullptr);
         const wxRect button = bar->GetItemRect(ID_OLM_EXPORT);
-        ClickAt(bar->ClientToScreen(button.GetPosition() + button.GetSize() / 2));
+        MouseClickAt(bar->ClientToScreen(button.GetPosition() + button.GetSize() / 2));
         EXPECT_TRUE(PumpUntil([&] { return !opener.Opened().empty(); }, 10000));
     }
     qolm::SetShellOpenHandler(recorded);

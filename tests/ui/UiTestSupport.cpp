@@ -151,8 +151,26 @@ wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path)
 void MouseClickAt(const wxPoint& screen) {
     wxUIActionSimulator mouse;
     mouse.MouseMove(screen);
-    PumpUntil([&] { return wxGetMousePosition() == screen; }, 2000);
+    PumpUntil([&] { return wxGetMousePosition() == screen; }, 3000);
     mouse.MouseClick();
+}
+
+void MouseClickOn(wxWindow* window) {
+    ASSERT_NE(window, nullptr);
+    const wxRect rect = window->GetScreenRect();
+    MouseClickAt(rect.GetPosition() + rect.GetSize() / 2);
+}
+
+UserStep::UserStep(std::function<bool()> step, int intervalMs) : m_step(std::move(step)) {
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_running)
+            return; // the step's own waiting handles events; not again inside it
+        m_running = true;
+        if (m_step())
+            m_timer.Stop();
+        m_running = false;
+    });
+    m_timer.Start(intervalMs);
 }
 
 wxPoint FolderLabelPoint(CXHtmlTree& tree, const wxTreeItemId& item) {

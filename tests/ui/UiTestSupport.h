@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/treebase.h>
 
@@ -118,6 +119,22 @@ wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path)
 
 // The real pointer moved to `screen` and its left button pressed and released there.
 void MouseClickAt(const wxPoint& screen);
+// The same in the middle of `window` (a test failure when there is none).
+void MouseClickOn(wxWindow* window);
+
+// A step of the user's, tried every `intervalMs` from the event loop until it answers true, for
+// dialogs that run loops of their own. A timer rather than a call posted again and again: the
+// pointer's simulator handles pending events, and a call that posts itself anew would keep it busy
+// for ever.
+class UserStep {
+  public:
+    UserStep(std::function<bool()> step, int intervalMs);
+
+  private:
+    std::function<bool()> m_step;
+    wxTimer m_timer;
+    bool m_running = false;
+};
 // Counts into `started` every preview the frame's jobs start, as it starts: a preview can end
 // before the next event pump, so a test that waited for its end alone could miss it.
 void CountPreviewStarts(CMainFrame& frame, std::atomic<int>& started);
