@@ -281,6 +281,24 @@ TEST_F(ScanTreeTest, ATreeThatFailsEndsTheJobWithTheTreeThawedAndTheEntriesKept)
     EXPECT_EQ(m_frame.effects.back(), "box " + Utf16ToUtf8(qolm::kMsgScanOutOfMemory));
 }
 
+// Hands `entries` to a feed on a worker, as the scan does, and runs the interface thread until
+// the feed has finished and everything it handed over has been taken.
+void FeedOnAWorker(CMainFrameBase& frame, CTestUiLoop& loop,
+                   const std::vector<OlmArchiveEntry>& entries) {
+    bool done = false;
+    std::thread worker([&] {
+        {
+            CFolderTreeFeed feed(&frame, u"root");
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                feed.Add(i, entries[i]);
+            feed.Finish();
+        }
+        qolm::RunOnUiThread([&done] { done = true; });
+    });
+    EXPECT_TRUE(loop.RunUntil([&done] { return done; }));
+    worker.join();
+}
+
 // The feed makes on the interface thread, from hand-overs run whenever it gets to them, the tree
 // the builder makes when it is given the entries itself: the same items, images and item data.
 TEST(FolderTreeFeedTest, BuildsTheTreeTheBuilderBuildsFromTheSameEntries) {
@@ -311,16 +329,7 @@ TEST(FolderTreeFeedTest, BuildsTheTreeTheBuilderBuildsFromTheSameEntries) {
         void FreezeFolderTree() override {}
         void ThawFolderTree() override {}
     } frame(app);
-    bool done = false;
-    std::thread worker([&] {
-        CFolderTreeFeed feed(&frame, u"root");
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            feed.Add(i, entries[i]);
-        feed.Finish();
-        qolm::RunOnUiThread([&done] { done = true; });
-    });
-    EXPECT_TRUE(loop.RunUntil([&done] { return done; }));
-    worker.join();
+    FeedOnAWorker(frame, loop, entries);
     EXPECT_EQ(frame.sink.Lines(), direct.Lines());
 }
 
@@ -410,18 +419,7 @@ TEST(FolderTreeFeedTest, EachHandOverAndEachTurnKeepToTheirBudgets) {
         CAppShared app;
         app.SetRunning(1);
         CLayoutMeasuringFrame frame(app, loop);
-        bool done = false;
-        std::thread worker([&] {
-            {
-                CFolderTreeFeed feed(&frame, u"root");
-                for (std::size_t i = 0; i < entries.size(); ++i)
-                    feed.Add(i, entries[i]);
-                feed.Finish();
-            }
-            qolm::RunOnUiThread([&done] { done = true; });
-        });
-        EXPECT_TRUE(loop.RunUntil([&done] { return done; }));
-        worker.join();
+        FeedOnAWorker(frame, loop, entries);
         EXPECT_EQ(frame.tree.m_Folders.size(), direct.m_Folders.size());
 
         EXPECT_LE(frame.mostFoldersPerHandOver,
