@@ -33,12 +33,9 @@
 #        [CASE...] (default: all, in the order above)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
 # A fresh work folder per run, removed at the end; a WORK_DIR given by the caller is kept.
 . "$root/bench/work_folder.sh"
-bench_work_folder "${2:-}"
-shift $(( $# < 2 ? $# : 2 ))
-cases=("$@")
+bench_arguments "$@"
 bench=$build/bench/olm-bench
 mkdir -p "$work"
 [ -x "$bench" ] || { echo "no $bench: build the olm-bench target first" >&2; exit 1; }

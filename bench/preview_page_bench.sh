@@ -9,12 +9,9 @@
 #        [CASE...] (default: all, in the order above)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
 # A fresh work folder per run, removed at the end; a WORK_DIR given by the caller is kept.
 . "$root/bench/work_folder.sh"
-bench_work_folder "${2:-}"
-shift $(( $# < 2 ? $# : 2 ))
-cases=("$@")
+bench_arguments "$@"
 window=$build/bench/main_road_bench
 mkdir -p "$work/home"
 [ -x "$window" ] || { echo "no $window: build the main_road_bench target first" >&2; exit 1; }
