@@ -14,11 +14,11 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
+
+#include <dlfcn.h>
 
 using namespace uitest;
 namespace fs = std::filesystem;
@@ -42,19 +42,6 @@ std::string ChooserFolder(wxDialog& chooser) {
     return path;
 }
 
-// Closes a chooser left open, as its Cancel button would.
-void CancelChooser(wxDialog& chooser) {
-    if (chooser.IsModal()) {
-        chooser.EndModal(wxID_CANCEL);
-        return;
-    }
-    using ResponseFn = void (*)(void*, int);
-    static const auto respond =
-        reinterpret_cast<ResponseFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-    if (respond != nullptr && chooser.GetHandle() != nullptr)
-        respond(chooser.GetHandle(), -6); // GTK_RESPONSE_CANCEL
-}
-
 TEST(FolderChooserTest, StartsInAFolderNamedInLatin1) {
     const CScratchFolder temp;
     const std::string folder = temp.Path() + "/caf\xE9-dossier";
@@ -75,7 +62,7 @@ TEST(FolderChooserTest, StartsInAFolderNamedInLatin1) {
         if (chooser == nullptr)
             return;
         if (std::chrono::steady_clock::now() - since > std::chrono::seconds(10)) {
-            CancelChooser(*chooser); // the test could not end with it open
+            CancelModalDialog(*chooser); // the test could not end with it open
             return;
         }
         if (keyed || !chooser->IsShownOnScreen())

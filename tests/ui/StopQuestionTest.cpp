@@ -30,7 +30,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,17 +96,8 @@ bool Contains(const std::string& text, const std::string& part) {
 // that found a box left open.
 void CloseLeftDialog() {
     wxDialog* dialog = CModalDialogHook::Topmost();
-    if (dialog == nullptr)
-        return;
-    if (dialog->IsModal()) {
-        dialog->EndModal(wxID_CANCEL);
-        return;
-    }
-    using ResponseFn = void (*)(void*, int);
-    static const auto respond =
-        reinterpret_cast<ResponseFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-    if (respond && dialog->GetHandle())
-        respond(dialog->GetHandle(), -6); // GTK_RESPONSE_CANCEL
+    if (dialog != nullptr)
+        CancelModalDialog(*dialog);
 }
 
 // What the screen shows, top first: "question", "closing box", "about" and "main window"; other

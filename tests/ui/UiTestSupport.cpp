@@ -3,6 +3,7 @@
 #include "ScreenProbe.h"
 
 #include "platform/TextConv.h"
+#include "ui/GtkCalls.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/TessarinFileSettingDlg.h"
@@ -12,6 +13,7 @@
 #include "ui/XHtmlTree.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -159,6 +161,16 @@ void MouseClickOn(wxWindow* window) {
     ASSERT_NE(window, nullptr);
     const wxRect rect = window->GetScreenRect();
     MouseClickAt(rect.GetPosition() + rect.GetSize() / 2);
+}
+
+void CancelModalDialog(wxDialog& dialog) {
+    if (dialog.IsModal()) {
+        dialog.EndModal(wxID_CANCEL);
+        return;
+    }
+    const auto respond = qolm::GtkDialog().response;
+    if (respond != nullptr && dialog.GetHandle() != nullptr)
+        respond(dialog.GetHandle(), qolm::kGtkResponseCancel);
 }
 
 UserStep::UserStep(std::function<bool()> step, int intervalMs) : m_step(std::move(step)) {

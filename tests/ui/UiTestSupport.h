@@ -25,6 +25,7 @@
 class CMainFrame;
 class CTessarinGridCtrl;
 class CXHtmlTree;
+class wxDialog;
 class wxWebView;
 
 namespace uitest {
@@ -121,6 +122,9 @@ wxTreeItemId FindTreeFolder(CXHtmlTree& tree, const std::vector<wxString>& path)
 void MouseClickAt(const wxPoint& screen);
 // The same in the middle of `window` (a test failure when there is none).
 void MouseClickOn(wxWindow* window);
+// Closes a modal dialog as its Cancel button would: a wx dialog by its own loop's end, a toolkit
+// dialog (a message box, a file chooser) by its Cancel response, as wx cannot end its loop.
+void CancelModalDialog(wxDialog& dialog);
 
 // A step of the user's, tried every `intervalMs` from the event loop until it answers true, for
 // dialogs that run loops of their own. A timer rather than a call posted again and again: the
