@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
-#include <wx/ribbon/buttonbar.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -121,10 +120,7 @@ TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
             return true;
         },
         50); // every 50 ms: the chooser's steps count these ticks
-    wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_OPEN);
-    ASSERT_NE(bar, nullptr);
-    const wxRect open = bar->GetItemRect(ID_OLM_OPEN);
-    MouseClickAt(bar->ClientToScreen(open.GetPosition() + open.GetSize() / 2));
+    MouseClickAt(RibbonButtonCentre(*frame, ID_OLM_OPEN));
 
     CXHtmlTree* tree = frame->GetFolderTree();
     EXPECT_TRUE(PumpUntil(

@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/ribbon/buttonbar.h>
 #include <wx/uiaction.h>
 
 #include <stdlib.h>
@@ -113,10 +112,7 @@ TEST_F(NonUtf8NamesTest, AnArchiveNamedInLatin1IsFoundTakenAndOpened) {
         },
         20);
     // Open, pressed on the ribbon.
-    wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_OPEN);
-    ASSERT_NE(bar, nullptr);
-    const wxRect open = bar->GetItemRect(ID_OLM_OPEN);
-    MouseClickAt(bar->ClientToScreen(open.GetPosition() + open.GetSize() / 2));
+    MouseClickAt(RibbonButtonCentre(*frame, ID_OLM_OPEN));
 
     CXHtmlTree* tree = frame->GetFolderTree();
     EXPECT_TRUE(PumpUntil(
@@ -249,10 +245,7 @@ TEST_F(NonUtf8NamesTest, TheSavedReportIsOpenedByItsOwnName) {
     const fs::path report = folder / "report.html";
     {
         FileDialogAnswer answer(NativeNameToUtf16(report.string()));
-        wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_EXPORT);
-        ASSERT_NE(bar, nullptr);
-        const wxRect button = bar->GetItemRect(ID_OLM_EXPORT);
-        MouseClickAt(bar->ClientToScreen(button.GetPosition() + button.GetSize() / 2));
+        MouseClickAt(RibbonButtonCentre(*frame, ID_OLM_EXPORT));
         EXPECT_TRUE(PumpUntil([&] { return !opener.Opened().empty(); }, 10000));
     }
     qolm::SetShellOpenHandler(recorded);

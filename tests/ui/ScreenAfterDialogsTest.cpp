@@ -76,11 +76,6 @@ class ScreenAfterDialogsTest : public ShownFrameTest {
         ShownFrameTest::TearDown();
     }
 
-    wxPoint ButtonCentre(int id) {
-        wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(id);
-        const wxRect rect = bar->GetItemRect(id);
-        return bar->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    }
     wxImage Viewer() { return screenprobe::Capture(frame->GetFileViewer()->GetScreenRect()); }
     // The viewer as the screen shows it once two looks a while apart agree.
     wxImage SettledViewer() {
@@ -142,7 +137,8 @@ TEST_F(ScreenAfterDialogsTest, ADialogOpenedFromTheRibbonLeavesNoTipAndTheViewer
     for (const DialogCase& dialog : cases) {
         const wxImage before = SettledViewer();
         ASSERT_TRUE(before.IsOk());
-        ASSERT_TRUE(screenprobe::HoverUntilTooltip(ButtonCentre(dialog.button), dialog.tooltip))
+        ASSERT_TRUE(screenprobe::HoverUntilTooltip(RibbonButtonCentre(*frame, dialog.button),
+                                                   dialog.tooltip))
             << dialog.name;
         wxUIActionSimulator pointer; // made before the step: making one handles pending events
         std::vector<std::string> tipsOverDialog{"<the dialog did not open>"};
@@ -191,10 +187,9 @@ std::map<int, wxImage> RibbonButtonsOnScreen(CMainFrame& frame) {
     size_t count = 0;
     const CRibbonBarCls::ButtonInfo* buttons = CRibbonBarCls::Buttons(&count);
     for (size_t i = 0; i < count; ++i) {
-        wxRibbonButtonBar* bar = frame.GetRibbonBar()->ButtonBarOf(buttons[i].id);
-        const wxRect rect = bar->GetItemRect(buttons[i].id);
-        looks[buttons[i].id] = screenprobe::Capture(wxRect(
-            bar->ClientToScreen(rect.GetPosition()), wxSize(rect.width, rect.height * 2 / 5)));
+        const wxRect rect = RibbonButtonRect(frame, buttons[i].id);
+        looks[buttons[i].id] = screenprobe::Capture(
+            wxRect(rect.GetPosition(), wxSize(rect.width, rect.height * 2 / 5)));
     }
     return looks;
 }
@@ -223,7 +218,9 @@ TEST_F(ScreenAfterDialogsTest, OnceADialogHasClosedOnlyTheButtonUnderThePointerI
     CModalDialogCounter dialogs;
 
     CTessarinGridCtrl* grid = frame->GetGrid();
-    const auto overButton = [this](int id) { return [this, id] { return ButtonCentre(id); }; };
+    const auto overButton = [this](int id) {
+        return [this, id] { return RibbonButtonCentre(*frame, id); };
+    };
     const auto overGrid = [grid] {
         return grid->GetGridWindow()->GetScreenRect().GetPosition() + wxPoint(300, 200);
     };
@@ -261,7 +258,7 @@ TEST_F(ScreenAfterDialogsTest, OnceADialogHasClosedOnlyTheButtonUnderThePointerI
         Pump(500);
         const std::map<int, wxImage> expected = RibbonButtonsOnScreen(*frame);
 
-        screenprobe::HoverAt(ButtonCentre(hover.button));
+        screenprobe::HoverAt(RibbonButtonCentre(*frame, hover.button));
         Pump(300);
         wxUIActionSimulator pointer;
         CModalDialogStep step(

@@ -83,11 +83,7 @@ class StopButtonDrawnTest : public ShownFrameTest {
         ShownFrameTest::SetUp();
         InstallArchiveJobs(*frame);
     }
-    wxRect StopButton() {
-        wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(ID_OLM_STOP);
-        const wxRect rect = bar->GetItemRect(ID_OLM_STOP);
-        return wxRect(bar->ClientToScreen(rect.GetPosition()), rect.GetSize());
-    }
+    wxRect StopButton() { return RibbonButtonRect(*frame, ID_OLM_STOP); }
 };
 
 TEST_F(StopButtonDrawnTest, StopIsDrawnDisabledOnceAJobHasEnded) {

@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/ribbon/buttonbar.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -139,11 +138,6 @@ class StopQuestionTest : public ShownFrameTest {
         ShownFrameTest::SetUp();
         InstallArchiveJobs(*frame);
     }
-    wxPoint ButtonCentre(int id) {
-        wxRibbonButtonBar* bar = frame->GetRibbonBar()->ButtonBarOf(id);
-        const wxRect rect = bar->GetItemRect(id);
-        return bar->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    }
 };
 
 TEST_F(StopQuestionTest, AJobThatEndsUnderAnOpenBoxLeavesNoBoxBehindAndTheWindowTakesClicks) {
@@ -247,7 +241,7 @@ TEST_F(StopQuestionTest, AJobThatEndsUnderAnOpenBoxLeavesNoBoxBehindAndTheWindow
                 return CModalDialogHook::Topmost() == nullptr;
             },
         });
-        MouseClickAt(ButtonCentre(c.opener));
+        MouseClickAt(RibbonButtonCentre(*frame, c.opener));
         EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 60000));
         EXPECT_EQ(steps.GivenUp(), -1) << "a step did not come true";
         ASSERT_TRUE(WaitIdle());

@@ -13,6 +13,7 @@
 #include "ui/XHtmlTree.h"
 
 #include <wx/app.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/uiaction.h>
@@ -203,6 +204,21 @@ wxPoint GridRowPoint(CTessarinGridCtrl& grid, int rowId) {
     int x = 0, y = 0;
     grid.CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2 - frozen, &x, &y);
     return grid.GetGridWindow()->ClientToScreen(wxPoint(x, y));
+}
+
+wxRect RibbonButtonRect(CMainFrame& frame, int id) {
+    wxRibbonButtonBar* bar = frame.GetRibbonBar()->ButtonBarOf(id);
+    if (bar == nullptr) {
+        ADD_FAILURE() << "no ribbon button " << id;
+        return wxRect();
+    }
+    const wxRect rect = bar->GetItemRect(id);
+    return wxRect(bar->ClientToScreen(rect.GetPosition()), rect.GetSize());
+}
+
+wxPoint RibbonButtonCentre(CMainFrame& frame, int id) {
+    const wxRect rect = RibbonButtonRect(frame, id);
+    return rect.GetPosition() + rect.GetSize() / 2;
 }
 
 void CountPreviewStarts(CMainFrame& frame, std::atomic<int>& started) {

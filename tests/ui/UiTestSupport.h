@@ -148,6 +148,10 @@ bool ClickRowUntilPreviewStarts(CMainFrame& frame, int rowId, const std::atomic<
 wxPoint FolderLabelPoint(CXHtmlTree& tree, const wxTreeItemId& item);
 // The middle of a row's Subject cell on the screen.
 wxPoint GridRowPoint(CTessarinGridCtrl& grid, int rowId);
+// Where the ribbon button of this command is on the screen.
+wxRect RibbonButtonRect(CMainFrame& frame, int id);
+// Its middle, where a user clicks it.
+wxPoint RibbonButtonCentre(CMainFrame& frame, int id);
 
 // Whether the web view's rendered page shows `text`: the browser's find-in-page, which searches
 // what is laid out, not the source.
