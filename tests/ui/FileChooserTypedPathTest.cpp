@@ -55,6 +55,7 @@ TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
     int shownTicks = 0;
     int typings = 0;
     int ticksSinceTyping = 0;
+    int ticksSinceOk = 0;
     wxString shownPath;
     // Ctrl+L, the path, Return, with the pointer on the chooser: without a window manager the
     // keys go to the window under the pointer. False while the chooser is not yet on top of
@@ -110,6 +111,11 @@ TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
                 MouseClickOn(settings->FindWindow(CTessarinFileSettingDlg::IDC_SETTING_OK));
                 return false;
             case Stage::Done: // a dialog that refused the path is left as its user would leave it
+                // The click on OK takes effect when the dialog handles it, later on a loaded
+                // machine: a dialog still open is left once it has said why it refused (its box
+                // is recorded) or five seconds have passed.
+                if (settings != nullptr && platform.boxes.empty() && ++ticksSinceOk < 100)
+                    return false;
                 stage = Stage::Closed;
                 if (settings != nullptr)
                     settings->OnBnClickedCancel();
