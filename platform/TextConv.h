@@ -100,8 +100,8 @@ bool IsWellFormedUtf8(const char* s);
 // The same for the bytes of s, every NUL byte among them taken as the character U+0000.
 bool IsWellFormedUtf8(std::string_view s);
 
-// A text of bytes each widened to the code unit of the same value (as archive member names are
-// kept: a name is compared and stored byte for byte) as a reader reads it: decoded from UTF-8 when
+// A text of bytes, each widened to the code unit of its value (as archive member names are kept:
+// a name is compared and stored byte for byte), as it is meant to be read: decoded from UTF-8 when
 // its bytes are well-formed UTF-8 and not all ASCII, otherwise unchanged, each byte the character
 // of its value. A text holding a unit above U+00FF is no such text and comes back unchanged.
 //
