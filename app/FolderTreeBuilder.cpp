@@ -94,8 +94,8 @@ int CFolderTreeBuilder::AddFolderPath(std::u16string name, std::uint64_t index) 
             continue;
         Node node;
         node.item =
-            m_sink.InsertFolder(m_Nodes[parent].item, component, FolderImageForName(component),
-                                static_cast<std::uint32_t>(index));
+            m_sink.InsertFolder(m_Nodes[parent].item, DecodeWidenedUtf8(component),
+                                FolderImageForName(component), static_cast<std::uint32_t>(index));
         node.text = m_Texts.Add(component);
         Node& up = m_Nodes[parent];
         if (!up.open && up.shown && m_nShown < kMaxShownFolders)

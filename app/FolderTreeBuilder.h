@@ -52,6 +52,11 @@ class CFolderTreeBuilder {
 
     // Adds the missing items on the way to the last component of name, each created with the low
     // 32 bits of index as its data; items that exist keep theirs. Returns 1.
+    // name is an entry's name, its bytes widened; a folder is found by its component's bytes and
+    // labelled with the component read as UTF-8 where its bytes are UTF-8 (DecodeWidenedUtf8).
+    // Each component is read by itself, so a folder reads the same whichever member's name made
+    // it (one with a Latin-1 byte further down as well); labels are where the folder names of the
+    // caption and the log come from.
     int AddFolderPath(std::u16string name, std::uint64_t index);
 
     // Walks entries in archive order and adds every folder path; before each entry it asks

@@ -29,8 +29,9 @@ class CFolderTreeFeed : public IScanEntryObserver {
     static constexpr std::size_t kNestedFoldersPerHandOver = 1024;
     // The tree measures each label whole as its item is made (some 0.3 to 1 microseconds a
     // character): 128 labels of a thousand letters held the interface thread over 100 ms. The
-    // worker counts the characters of the labels a name may add, each as the tree shows it (at
-    // most kShownLineLength); a hand-over lays out this many, some 5 to 15 ms of measuring.
+    // worker counts the characters of the labels a name may add, one per byte of the name (a
+    // label read as UTF-8 has no more), each at most kShownLineLength as the tree shows it; a
+    // hand-over lays out this many, some 5 to 15 ms of measuring.
     static constexpr std::size_t kLabelCharsPerHandOver = 16 * 1024;
     // The interface thread runs every call queued for it, also those queued meanwhile, before it
     // draws or takes input again: the hand-overs in flight add up. Once this many folders (a

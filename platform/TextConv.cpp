@@ -205,8 +205,13 @@ std::size_t Utf8CodeUnitCount(const char* s) {
 }
 
 bool IsWellFormedUtf8(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
+    return IsWellFormedUtf8(std::string_view(s));
+}
+
+bool IsWellFormedUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
             ++p;
@@ -234,11 +239,26 @@ bool IsWellFormedUtf8(const char* s) {
         }
         ++p;
         for (int k = 0; k < need; ++k, ++p) {
-            if (*p < lo || *p > hi) // the terminator fails too
+            if (p == end || *p < lo || *p > hi)
                 return false;
             lo = 0x80;
             hi = 0xBF;
         }
     }
     return true;
+}
+
+std::u16string DecodeWidenedUtf8(std::u16string_view widened) {
+    std::string bytes;
+    bytes.reserve(widened.size());
+    bool ascii = true;
+    for (const char16_t unit : widened) {
+        if (unit > 0xFF)
+            return std::u16string(widened); // not bytes: already a text
+        ascii = ascii && unit < 0x80;
+        bytes.push_back(static_cast<char>(unit));
+    }
+    if (ascii || !IsWellFormedUtf8(bytes))
+        return std::u16string(widened);
+    return Utf8ToUtf16(bytes);
 }

@@ -97,3 +97,18 @@ std::size_t Utf8CodeUnitCount(const char* s);
 // Whether the NUL-terminated UTF-8 string s has no ill-formed piece: exactly when decoding it and
 // encoding it again gives back the same bytes.
 bool IsWellFormedUtf8(const char* s);
+// The same for the bytes of s, every NUL byte among them taken as the character U+0000.
+bool IsWellFormedUtf8(std::string_view s);
+
+// A text of bytes, each widened to the code unit of its value (as archive member names are kept:
+// a name is compared and stored byte for byte), as it is meant to be read: decoded from UTF-8 when
+// its bytes are well-formed UTF-8 and not all ASCII, otherwise unchanged, each byte the character
+// of its value. A text holding a unit above U+00FF is no such text and comes back unchanged.
+//
+// The ZIP flag that marks a name as UTF-8 (general-purpose bit 11) is not asked for: the Mac's
+// export sets it on every member, but a snapshot keeps no flags, and its folders must read as the
+// scan's did. Nothing is lost by going without it: bytes of another code page (a cp437 or Latin-1
+// zipper's) all but never form well-formed UTF-8 by chance (their accented letters would have to
+// stand in exact lead-and-continuation pairs, as "Ã©" does), and a name that does not keeps its
+// bytes as they always showed.
+std::u16string DecodeWidenedUtf8(std::u16string_view widened);

@@ -1,9 +1,12 @@
 #include "app/FolderTreeBuilder.h"
 
 #include "tests/app/RecordingTreeSink.h"
+#include "tests/support/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,41 @@ TEST(FolderTreeBuilderTest, FoldersDifferingInCaseAreSeparateItems) {
     EXPECT_EQ(Build(Entries({u"Inbox/", u"inbox/", u"Inbox/"})),
               (std::vector<std::string>{"root /data/mail.olm", "  Inbox image=3 data=0",
                                         "  inbox image=3 data=1"}));
+}
+
+// Names as the Mac's export stores them: UTF-8 bytes, each kept as one code unit. A folder's label
+// reads its name as UTF-8 where its bytes are UTF-8, and shows the bytes one by one where they are
+// not (a Latin-1 zipper's "Caf\xE9"), each path component by itself, so a folder reads the same
+// whichever member made it. Folders are still told apart by their bytes: a Latin-1 and a UTF-8
+// name that read alike stay two folders, each with its own entry.
+TEST(FolderTreeBuilderTest, LabelsReadNamesAsUtf8WhereTheirBytesAreUtf8) {
+    const std::string german = "Entw\xC3\xBC"
+                               "rfe";
+    const std::string japanese = "\xE5\x8F\x97\xE4\xBF\xA1\xE3\x83\x88\xE3\x83\xAC\xE3\x82\xA4";
+    const std::string hebrew = "\xD7\xAA\xD7\x99\xD7\xA7\xD7\x99\xD7\x99\xD7\x94 "
+                               "\xD7\x91\xD7\xA2\xD7\x91\xD7\xA8\xD7\x99\xD7\xAA";
+    CRecordingTreeSink sink;
+    CFolderTreeBuilder builder(sink);
+    builder.AddRoot(u"r");
+    const std::string names[] = {
+        "Local/" + german + "/Caf\xE9/", "Local/" + german + "/", "Local/" + japanese + "/",
+        "Local/" + hebrew + "/",         "Local/\xC3\xA9/",       "Local/\xE9/"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        builder.AddFolderPath(WidenedName(names[i]), i);
+
+    std::vector<std::u16string> paths;
+    std::vector<std::uint32_t> data;
+    for (std::size_t i = 1; i < sink.m_Folders.size(); ++i) {
+        paths.push_back(sink.PathOf(i + 1));
+        data.push_back(sink.m_Folders[i].data);
+    }
+    EXPECT_EQ(paths, (std::vector<std::u16string>{u"Local", u"Local/Entw\u00FCrfe",
+                                                  u"Local/Entw\u00FCrfe/Caf\u00E9",
+                                                  u"Local/\u53D7\u4FE1\u30C8\u30EC\u30A4",
+                                                  u"Local/\u05EA\u05D9\u05E7\u05D9\u05D9\u05D4 "
+                                                  u"\u05D1\u05E2\u05D1\u05E8\u05D9\u05EA",
+                                                  u"Local/\u00E9", u"Local/\u00E9"}));
+    EXPECT_EQ(data, (std::vector<std::uint32_t>{0, 0, 0, 2, 3, 4, 5}));
 }
 
 TEST(FolderTreeBuilderTest, ParentIsExpandedAfterEachInsert) {

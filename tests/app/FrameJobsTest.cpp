@@ -418,18 +418,25 @@ TEST_F(FrameJobsTest, APreviewOfAnItemFileTooLargeToBeReadSaysWhyInTheLog) {
     const std::string contacts = "<contacts><contact><OPFContactCopyFirstName>Ann"
                                  "</OPFContactCopyFirstName></contact></contacts>";
     const std::string path = m_temp + "/grown.olm";
-    ASSERT_TRUE(WriteArchive(path, {{"Local/", ""},
-                                    {"Local/Address Book/", ""},
-                                    {"Local/Address Book/Contacts.xml", contacts},
-                                    {"Local/Inbox/", ""},
-                                    {"Local/Inbox/grown.xml", mail}}));
+    const std::string german = "Local/" + std::string(foreignnames::kGerman);
+    ASSERT_TRUE(WriteArchive(path,
+                             {{"Local/", ""},
+                              {"Local/Address Book/", ""},
+                              {"Local/Address Book/Contacts.xml", contacts},
+                              {"Local/Inbox/", ""},
+                              {"Local/Inbox/grown.xml", mail},
+                              {german + "/", ""},
+                              {german + "/grown.xml", mail}},
+                             ArchiveShape::MacExport));
     m_frame.settingsOlmPath = Utf8ToUtf16(path);
     Open();
+    // The member's name is told as the folder's is shown: read as UTF-8.
     const struct {
-        const char* folder;
-        const char* member;
+        std::string folder;
+        std::string member;
     } cases[] = {{"Local/Inbox", "Local/Inbox/grown.xml"},
-                 {"Local/Address Book", "Local/Address Book/Contacts.xml"}};
+                 {"Local/Address Book", "Local/Address Book/Contacts.xml"},
+                 {german, german + "/grown.xml"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.member);
         COlmZipReader& zip = m_frame.m_OlmReader.m_ZipReader;
@@ -486,6 +493,62 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
         EXPECT_EQ(m_frame.tree.m_Folders[i].data, scanned.m_Folders[i].data);
         EXPECT_EQ(m_frame.tree.m_Folders[i].image, scanned.m_Folders[i].image);
     }
+}
+
+// An export whose folders are named in German, Japanese and Hebrew, written as the Mac writes it
+// (UTF-8 names, flag 0x0800, ZIP64 headers), with a folder a Latin-1 zipper named: the tree, the
+// caption and the log read the UTF-8 names as the user wrote them and show the Latin-1 byte as it
+// always showed, after the scan and after a snapshot of it is loaded. The snapshot keeps each
+// name's bytes, as snapshots saved before always did.
+TEST_F(FrameJobsTest, FolderNamesInOtherLanguagesReadAsWrittenAfterTheScanAndAfterALoad) {
+    using namespace foreignnames;
+    const std::string path = m_temp + "/names.olm";
+    ASSERT_TRUE(WriteArchive(path, ForeignNamesExport(), ArchiveShape::MacExport));
+    m_frame.settingsOlmPath = Utf8ToUtf16(path);
+    const auto folderPaths = [this] {
+        Effects paths;
+        for (std::size_t i = 1; i < m_frame.tree.m_Folders.size(); ++i)
+            paths.push_back(Utf16ToUtf8(m_frame.tree.PathOf(i + 1)));
+        return paths;
+    };
+    const std::string german = "Local/" + std::string(kGerman);
+    const Effects folders = {"Local", german, "Local/" + std::string(kJapanese),
+                             "Local/" + std::string(kHebrew), "Local/Caf\xC3\xA9"};
+    const auto captionsAndLog = [](const Effects& effects) {
+        Effects shown;
+        for (const std::string& effect : effects)
+            if (effect.rfind("log ", 0) == 0 || effect.rfind("caption ", 0) == 0)
+                shown.push_back(effect);
+        return shown;
+    };
+    const std::string wait = Utf16ToUtf8(qolm::kLogListingWaitBefore);
+    const std::string scanning = Utf16ToUtf8(qolm::kLogListingWaitAfter);
+    const std::string found = Utf16ToUtf8(qolm::kCaptionItemsFound);
+    const Effects germanListed = {
+        "caption " + std::string(kGerman),
+        "log " + wait + kGerman + scanning,
+        "caption " + std::string(kGerman) + " [1]",
+        "log " + std::string(kGerman) + " [1]" + found + Utf16ToUtf8(qolm::kLogClickForPreview),
+        "caption " + std::string(kGerman) + " [1]" + found,
+    };
+
+    Open();
+    ASSERT_EQ(m_frame.m_OlmReader.m_ZipReader.m_Entries.size(), 7u);
+    EXPECT_EQ(folderPaths(), folders);
+    EXPECT_EQ(captionsAndLog(ClickFolder(german)), germanListed);
+    EXPECT_EQ(Run([this] { m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0); }).back(), "page .mht");
+    EXPECT_EQ(captionsAndLog(ClickFolder("Local/" + std::string(kHebrew))),
+              (Effects{"caption " + std::string(kHebrew), "log " + wait + kHebrew + scanning,
+                       "log " + Utf16ToUtf8(qolm::kLogNoItemsListed), "caption "}));
+
+    m_dialogAnswer = m_temp + "/names.OLMSNAP";
+    Run([this] { OnSaveSnapshot(m_frame); });
+    std::string snapshot;
+    ASSERT_TRUE(ReadFile(m_dialogAnswer, snapshot));
+    EXPECT_NE(snapshot.find(qolm::Utf16LeBytes(WidenedName(german + "/"))), std::string::npos);
+    Run([this] { OnLoadSnapshot(m_frame); });
+    EXPECT_EQ(folderPaths(), folders);
+    EXPECT_EQ(captionsAndLog(ClickFolder(german)), germanListed);
 }
 
 TEST_F(FrameJobsTest, JobsAfterALoadAndAfterTheNextOpenReadTheNamesThatCameWithThem) {

@@ -302,6 +302,31 @@ TEST_F(PreviewItemThreadTest, UnreadableOrDamagedMembersShowExceptionThrown) {
     EXPECT_EQ(m_sink.events.back(), "box " + Utf16ToUtf8(qolm::kMsgPreviewFailed));
 }
 
+// An e-mail of an export written as the Mac writes it, in a folder with a non-ASCII name, whose
+// attachment's member has a non-ASCII name too: the attachment is found by its name's bytes and
+// its content is in the message file.
+TEST_F(PreviewItemThreadTest, AnAttachmentWhoseMemberNameIsNotAsciiKeepsItsContent) {
+    using namespace foreignnames;
+    CScratchFolder folder;
+    m_archive = folder.File("names.olm");
+    ASSERT_TRUE(WriteArchive(m_archive, ForeignNamesExport(), ArchiveShape::MacExport));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+
+    EXPECT_EQ(Preview(3, 0), 1);
+    EXPECT_EQ(m_sink.attachments, (std::vector<std::string>{kAttachmentName}));
+    EXPECT_TRUE(m_strUnread.empty());
+    ASSERT_FALSE(m_strMessage.empty());
+    std::ifstream file(m_strMessage, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    CMimeBody message;
+    ASSERT_EQ(message.Load(text.data(), text.size()), std::int64_t(text.size()));
+    ASSERT_EQ(message.GetParts().size(), 2u); // the body, then the attachment
+    const CMimeBody& attachment = **std::next(message.GetParts().begin());
+    ASSERT_NE(attachment.GetContent(), nullptr);
+    EXPECT_EQ(std::string(attachment.GetContent(), attachment.GetContentLength()),
+              kAttachmentContent);
+}
+
 // Writes into folder a copy cut short inside an attachment's data, its members deflated or
 // stored: the attachment's header, written like the real export's, claims 300,000 bytes, and the
 // file ends a few kilobytes later, after the e-mail. The e-mail names an attachment that is whole,

@@ -1,5 +1,7 @@
 #include "platform/TextConv.h"
 
+#include "tests/support/ArchiveWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,7 +74,44 @@ TEST(TextConvTest, WellFormedUtf8IsExactlyWhatDecodesAndEncodesBackUnchanged) {
             << c.name;
     }
     EXPECT_TRUE(IsWellFormedUtf8("\xEF\xBF\xBD")) << "a U+FFFD of the text's own";
+    // Bytes with their length: a NUL among them is a character, the end is where they end.
+    EXPECT_TRUE(IsWellFormedUtf8(std::string_view("a\0\xC3\xA9", 4)));
+    EXPECT_FALSE(IsWellFormedUtf8(std::string_view("\xC3\xA9", 1)));
     EXPECT_FALSE(IsWellFormedUtf8("\xF4\x8F\xBF")) << "cut short by the terminator";
+}
+
+TEST(TextConvTest, WidenedBytesAreDecodedExactlyWhenTheyAreWellFormedUtf8) {
+    for (const auto& c : kUtf8Cases) {
+        const bool wellFormed = IsWellFormedUtf8(std::string_view(c.utf8));
+        EXPECT_EQ(DecodeWidenedUtf8(WidenedName(c.utf8)),
+                  wellFormed ? c.utf16 : WidenedName(c.utf8))
+            << c.name;
+    }
+    // Folder names of a German, a Japanese and a Hebrew export; a name from a Latin-1 zipper;
+    // a text that holds no bytes.
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string shown;
+    } names[] = {
+        {"german",
+         "Entw\xC3\xBC"
+         "rfe",
+         u"Entw\u00FCrfe"},
+        {"japanese", "\xE5\x8F\x97\xE4\xBF\xA1\xE3\x83\x88\xE3\x83\xAC\xE3\x82\xA4",
+         u"\u53D7\u4FE1\u30C8\u30EC\u30A4"},
+        {"hebrew",
+         "\xD7\xAA\xD7\x99\xD7\xA7\xD7\x99\xD7\x99\xD7\x94 "
+         "\xD7\x91\xD7\xA2\xD7\x91\xD7\xA8\xD7\x99\xD7\xAA",
+         u"\u05EA\u05D9\u05E7\u05D9\u05D9\u05D4 \u05D1\u05E2\u05D1\u05E8\u05D9\u05EA"},
+        {"latin-1 e acute", "Caf\xE9/", u"Caf\u00E9/"},
+        {"utf-8 cut at the end", "Caf\xC3", u"Caf\u00C3"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(DecodeWidenedUtf8(WidenedName(n.bytes)), n.shown) << n.name;
+    EXPECT_EQ(DecodeWidenedUtf8(u"\u53D7\u00C3\u00A9"), u"\u53D7\u00C3\u00A9");
+    EXPECT_EQ(DecodeWidenedUtf8(std::u16string(u"a\0\u00C3\u00A9", 4)),
+              std::u16string(u"a\0\u00E9", 3));
 }
 
 TEST(TextConvTest, Utf16ToUtf8RoundTripsAndReplacesLoneSurrogates) {

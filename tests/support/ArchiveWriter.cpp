@@ -17,43 +17,63 @@ void Put32(std::string& out, std::uint32_t value) {
     Put16(out, value >> 16);
 }
 
-std::string ArchiveBytes(const std::vector<ArchiveMember>& members) {
+void Put64(std::string& out, std::uint64_t value) {
+    Put32(out, std::uint32_t(value & 0xFFFFFFFF));
+    Put32(out, std::uint32_t(value >> 32));
+}
+
+std::string ArchiveBytes(const std::vector<ArchiveMember>& members, ArchiveShape shape) {
+    const bool zip64 = shape == ArchiveShape::MacExport;
+    const unsigned version = zip64 ? 45 : 20;
+    const unsigned flags = zip64 ? 0x0800 : 0;
     std::string out;
     std::string central;
     for (const ArchiveMember& member : members) {
         const auto offset = static_cast<std::uint32_t>(out.size());
+        const auto size = std::uint32_t(member.data.size());
+        // The ZIP64 block: uncompressed, then compressed size.
+        std::string extra;
+        if (zip64) {
+            Put16(extra, 0x0001);
+            Put16(extra, 16);
+            Put64(extra, size);
+            Put64(extra, size);
+        }
+        const std::uint32_t sizeField = zip64 ? 0xFFFFFFFF : size;
         Put32(out, 0x04034B50);
-        Put16(out, 20);   // version needed
-        Put16(out, 0);    // flags
+        Put16(out, version);
+        Put16(out, flags);
         Put16(out, 0);    // stored
         Put16(out, 0);    // time
         Put16(out, 0x21); // date
         Put32(out, 0);    // CRC-32
-        Put32(out, std::uint32_t(member.data.size()));
-        Put32(out, std::uint32_t(member.data.size()));
+        Put32(out, sizeField);
+        Put32(out, sizeField);
         Put16(out, unsigned(member.name.size()));
-        Put16(out, 0);
+        Put16(out, unsigned(extra.size()));
         out += member.name;
+        out += extra;
         out += member.data;
 
         Put32(central, 0x02014B50);
-        Put16(central, 20);
-        Put16(central, 20);
-        Put16(central, 0);
+        Put16(central, version);
+        Put16(central, version);
+        Put16(central, flags);
         Put16(central, 0);
         Put16(central, 0);
         Put16(central, 0x21);
         Put32(central, 0);
-        Put32(central, std::uint32_t(member.data.size()));
-        Put32(central, std::uint32_t(member.data.size()));
+        Put32(central, sizeField);
+        Put32(central, sizeField);
         Put16(central, unsigned(member.name.size()));
-        Put16(central, 0);
+        Put16(central, unsigned(extra.size()));
         Put16(central, 0);
         Put16(central, 0);
         Put16(central, 0);
         Put32(central, 0);
         Put32(central, offset);
         central += member.name;
+        central += extra;
     }
     const auto centralOffset = static_cast<std::uint32_t>(out.size());
     out += central;
@@ -85,11 +105,39 @@ std::string RawDeflate(const std::string& data, bool finish, int level) {
     return out;
 }
 
-bool WriteArchive(const std::string& path, const std::vector<ArchiveMember>& members) {
-    const std::string out = ArchiveBytes(members);
+bool WriteArchive(const std::string& path, const std::vector<ArchiveMember>& members,
+                  ArchiveShape shape) {
+    const std::string out = ArchiveBytes(members, shape);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
     const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
     return std::fclose(file) == 0 && written;
+}
+
+std::u16string WidenedName(std::string_view bytes) {
+    std::u16string name;
+    for (const char byte : bytes)
+        name.push_back(static_cast<unsigned char>(byte));
+    return name;
+}
+
+std::vector<ArchiveMember> ForeignNamesExport() {
+    using namespace foreignnames;
+    const std::string german = std::string("Local/") + kGerman + "/";
+    const std::string attachment = german + "com.microsoft.__Attachments/" + kAttachmentName;
+    return {
+        {"Local/", ""},
+        {german, ""},
+        {attachment, kAttachmentContent},
+        {german + "message_00000.xml",
+         "<emails><email><OPFMessageCopySubject>Entwurf</OPFMessageCopySubject>"
+         "<OPFMessageCopyHTMLBody>&lt;p&gt;Anhang&lt;/p&gt;</OPFMessageCopyHTMLBody>"
+         "<OPFMessageCopyAttachmentList><messageAttachment OPFAttachmentName=\"" +
+             std::string(kAttachmentName) + "\" OPFAttachmentURL=\"" + attachment +
+             "\"/></OPFMessageCopyAttachmentList></email></emails>"},
+        {std::string("Local/") + kJapanese + "/", ""},
+        {std::string("Local/") + kHebrew + "/", ""},
+        {std::string("Local/") + kLatin1 + "/", ""},
+    };
 }
