@@ -450,47 +450,7 @@ TEST_F(FrameJobsTest, APreviewOfAnItemFileTooLargeToBeReadSaysWhyInTheLog) {
     }
 }
 
-TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
-    Open();
-    const CFolderTreeList scanned = m_frame.tree;
-    m_dialogAnswer = m_temp + "/scan.OLMSNAP";
-    EXPECT_EQ(Run([this] { OnSaveSnapshot(m_frame); }),
-              (Effects{
-                  "save dialog",
-                  "log " + m_dialogAnswer + Utf16ToUtf8(qolm::kLogSnapshotSaving) + "<time>",
-                  "tab 0",
-                  "log " + Utf16ToUtf8(qolm::kMsgSnapshotSaved) + "    <time>",
-                  "last log line shown",
-                  "box " + Utf16ToUtf8(qolm::kMsgSnapshotSaved),
-              }));
-
-    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
-              (Effects{
-                  "open dialog",
-                  "clear tree",
-                  "reset grid", // a loaded snapshot starts as clean as an opened archive
-                  "clear viewer",
-                  "page .html",
-                  "tab 0",
-                  "log " + m_dialogAnswer + Utf16ToUtf8(qolm::kLogSnapshotSelected) + "<time>",
-                  "tab 0",
-                  "log " + Utf16ToUtf8(qolm::kLogSnapshotOpen),
-                  "log " + Utf16ToUtf8(qolm::kLogSnapshotReading),
-                  "log " + Utf16ToUtf8(qolm::kLogSnapshotDisplaying),
-                  "tree frozen",
-                  "tree thawed, 24 folders",
-                  "log " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
-                  "box " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
-              }));
-    ASSERT_EQ(m_frame.tree.m_Folders.size(), scanned.m_Folders.size());
-    for (std::size_t i = 0; i < scanned.m_Folders.size(); ++i) {
-        EXPECT_EQ(m_frame.tree.PathOf(i + 1), scanned.PathOf(i + 1));
-        EXPECT_EQ(m_frame.tree.m_Folders[i].data, scanned.m_Folders[i].data);
-        EXPECT_EQ(m_frame.tree.m_Folders[i].image, scanned.m_Folders[i].image);
-    }
-}
-
-// What the load shows up to the end of reading the snapshot at m_dialogAnswer.
+// What the load shows up to the end of reading this snapshot.
 Effects LoadReadingEffects(const std::string& snapshot) {
     return {
         "open dialog",
@@ -506,12 +466,62 @@ Effects LoadReadingEffects(const std::string& snapshot) {
     };
 }
 
+// What the load shows after reading a snapshot of the real export, when it builds its tree.
+Effects LoadedTreeEffects() {
+    return {
+        "log " + Utf16ToUtf8(qolm::kLogSnapshotDisplaying),
+        "tree frozen",
+        "tree thawed, 24 folders",
+        "log " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
+        "box " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
+    };
+}
+
+Effects operator+(Effects first, const Effects& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// The reader's entries, with their names copied into names: a load empties the reader's pool.
+std::vector<OlmArchiveEntry> CopiedEntries(const COlmZipReader& zip, COlmNamePool& names) {
+    std::vector<OlmArchiveEntry> entries = zip.m_Entries;
+    for (OlmArchiveEntry& entry : entries)
+        entry.Name = names.Add(entry.Name);
+    return entries;
+}
+
 void WriteSnapshotFile(const std::string& file, const std::string& archive,
                        const std::vector<OlmArchiveEntry>& entries) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     qolm::WriteSnapshot(Utf8ToUtf16(archive), entries, [&out](const void* data, std::size_t size) {
         out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     });
+}
+
+TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
+    Open();
+    const CFolderTreeList scanned = m_frame.tree;
+    m_dialogAnswer = m_temp + "/scan.OLMSNAP";
+    EXPECT_EQ(Run([this] { OnSaveSnapshot(m_frame); }),
+              (Effects{
+                  "save dialog",
+                  "log " + m_dialogAnswer + Utf16ToUtf8(qolm::kLogSnapshotSaving) + "<time>",
+                  "tab 0",
+                  "log " + Utf16ToUtf8(qolm::kMsgSnapshotSaved) + "    <time>",
+                  "last log line shown",
+                  "box " + Utf16ToUtf8(qolm::kMsgSnapshotSaved),
+              }));
+
+    // A loaded snapshot starts as clean as an opened archive (the grid is reset), and a snapshot
+    // saved from a scan loads whole: no entry is left out.
+    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
+              LoadReadingEffects(m_dialogAnswer) + LoadedTreeEffects());
+    ASSERT_EQ(m_frame.tree.m_Folders.size(), scanned.m_Folders.size());
+    for (std::size_t i = 0; i < scanned.m_Folders.size(); ++i) {
+        EXPECT_EQ(m_frame.tree.PathOf(i + 1), scanned.PathOf(i + 1));
+        EXPECT_EQ(m_frame.tree.m_Folders[i].data, scanned.m_Folders[i].data);
+        EXPECT_EQ(m_frame.tree.m_Folders[i].image, scanned.m_Folders[i].image);
+    }
 }
 
 // A snapshot can name the data of one large e-mail under many names, and each row listed from
@@ -523,11 +533,8 @@ TEST_F(FrameJobsTest, ALoadedSnapshotKeepsOnlyTheEntriesItsArchiveHolds) {
     const std::string inbox = "Local/com.microsoft.__Messages/Outlook PST/Inbox";
     ClickFolder(inbox);
     ASSERT_EQ(m_frame.grid.GetRowCount(), 1u);
-    // Copies with names of their own: the reader's pool is emptied by the load.
     COlmNamePool names;
-    std::vector<OlmArchiveEntry> entries = m_frame.m_OlmReader.m_ZipReader.m_Entries;
-    for (OlmArchiveEntry& entry : entries)
-        entry.Name = names.Add(entry.Name);
+    std::vector<OlmArchiveEntry> entries = CopiedEntries(m_frame.m_OlmReader.m_ZipReader, names);
     const auto mail = std::find_if(entries.begin(), entries.end(), [&](const OlmArchiveEntry& e) {
         return e.Name == Utf8ToUtf16(inbox + "/message_00000.xml");
     });
@@ -545,14 +552,10 @@ TEST_F(FrameJobsTest, ALoadedSnapshotKeepsOnlyTheEntriesItsArchiveHolds) {
     m_dialogAnswer = m_temp + "/crafted.OLMSNAP";
     WriteSnapshotFile(m_dialogAnswer, kArchive, entries);
 
-    Effects expected = LoadReadingEffects(m_dialogAnswer);
-    for (const std::string& effect :
-         {"log " + Utf16ToUtf8(qolm::SnapshotEntriesLeftOutLine(31)),
-          "log " + Utf16ToUtf8(qolm::kLogSnapshotDisplaying), std::string("tree frozen"),
-          std::string("tree thawed, 24 folders"), "log " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
-          "box " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded)})
-        expected.push_back(effect);
-    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }), expected);
+    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
+              LoadReadingEffects(m_dialogAnswer) +
+                  Effects{"log " + Utf16ToUtf8(qolm::SnapshotEntriesLeftOutLine(31))} +
+                  LoadedTreeEffects());
 
     const std::vector<OlmArchiveEntry>& loaded = m_frame.m_OlmReader.m_ZipReader.m_Entries;
     ASSERT_EQ(loaded.size(), scannedEntries.size());
@@ -573,18 +576,16 @@ TEST_F(FrameJobsTest, ALoadedSnapshotKeepsOnlyTheEntriesItsArchiveHolds) {
 TEST_F(FrameJobsTest, ASnapshotOfWhichNoEntryIsInItsArchiveIsRefused) {
     Open();
     COlmNamePool names;
-    std::vector<OlmArchiveEntry> entries = m_frame.m_OlmReader.m_ZipReader.m_Entries;
-    for (OlmArchiveEntry& entry : entries) {
-        entry.Name = names.Add(entry.Name);
+    std::vector<OlmArchiveEntry> entries = CopiedEntries(m_frame.m_OlmReader.m_ZipReader, names);
+    for (OlmArchiveEntry& entry : entries)
         entry.DataOffset += 1;
-    }
     m_dialogAnswer = m_temp + "/shifted.OLMSNAP";
     WriteSnapshotFile(m_dialogAnswer, kArchive, entries);
 
-    Effects expected = LoadReadingEffects(m_dialogAnswer);
-    expected.push_back("log " + Utf16ToUtf8(qolm::kMsgSnapshotMatchesNothing));
-    expected.push_back("box " + Utf16ToUtf8(qolm::kMsgSnapshotMatchesNothing));
-    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }), expected);
+    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
+              LoadReadingEffects(m_dialogAnswer) +
+                  (Effects{"log " + Utf16ToUtf8(qolm::kMsgSnapshotMatchesNothing),
+                           "box " + Utf16ToUtf8(qolm::kMsgSnapshotMatchesNothing)}));
     EXPECT_TRUE(m_frame.tree.m_Folders.empty());
     EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
     EXPECT_FALSE(m_frame.m_OlmReader.m_ZipReader.IsOpen());

@@ -165,6 +165,14 @@ class SnapshotCommandsTest : public ::testing::Test {
         ASSERT_EQ(frame->GetGrid()->GetRowCount(), 3u);
     }
     std::vector<OlmArchiveEntry>& Entries() { return frame->m_OlmReader.m_ZipReader.m_Entries; }
+    // Copies of the entries that outlive this run's frame, whose pool holds their names: the
+    // copies' names are kept in names.
+    std::vector<OlmArchiveEntry> CopiedEntries(COlmNamePool& names) {
+        std::vector<OlmArchiveEntry> entries = Entries();
+        for (OlmArchiveEntry& entry : entries)
+            entry.Name = names.Add(entry.Name);
+        return entries;
+    }
 
     CScratchFolder temp;
     CScratchFolder scratch;
@@ -181,11 +189,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     Open(QOLM_REAL_OLM);
     const std::vector<TreeItem> scanned = Tree();
-    // The entries outlive this run's frame, whose pool holds their names: they keep copies.
     COlmNamePool names;
-    std::vector<OlmArchiveEntry> entries = Entries();
-    for (OlmArchiveEntry& entry : entries)
-        entry.Name = names.Add(entry.Name);
+    std::vector<OlmArchiveEntry> entries = CopiedEntries(names);
     ASSERT_EQ(scanned.size(), 24u);
     ASSERT_EQ(entries.size(), 53u);
 
@@ -265,9 +270,7 @@ TEST_F(SnapshotCommandsTest, ALoadedSnapshotHoldsOnlyWhatItsArchiveHolds) {
     Open(QOLM_REAL_OLM);
     const std::vector<TreeItem> scanned = Tree();
     COlmNamePool names;
-    std::vector<OlmArchiveEntry> entries = Entries();
-    for (OlmArchiveEntry& entry : entries)
-        entry.Name = names.Add(entry.Name);
+    std::vector<OlmArchiveEntry> entries = CopiedEntries(names);
     const std::vector<OlmArchiveEntry> real = entries;
     const std::string inbox = "Local/com.microsoft.__Messages/Outlook PST/Inbox/";
     OlmArchiveEntry mail;
