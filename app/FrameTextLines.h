@@ -39,6 +39,13 @@ inline std::u16string UnreadAttachmentsMoreLine(std::uint64_t count) {
            u"lists them without their content.";
 }
 
+// The log line of a snapshot load that left out the entries its archive does not hold.
+inline std::u16string SnapshotEntriesLeftOutLine(std::uint64_t leftOut) {
+    return DecimalText(leftOut) +
+           (leftOut == 1 ? u" entry of the snapshot does not match its archive and was left out."
+                         : u" entries of the snapshot do not match its archive and were left out.");
+}
+
 // The log line of a group preview that shows only the first `most` of its members.
 inline std::u16string GroupMembersLeftOutLine(const std::u16string& groupName,
                                               std::uint64_t leftOut, std::uint64_t most) {

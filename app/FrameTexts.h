@@ -101,6 +101,10 @@ inline constexpr char16_t kMsgSnapshotDamaged[] =
     u"The snapshot file is damaged or incomplete, loading recovery snapshot has been stopped.";
 inline constexpr char16_t kMsgSnapshotReadFailed[] =
     u"Failed to read snapshot file, loading recovery snapshot has been stopped.";
+// A snapshot of which no entry is found in the archive it names.
+inline constexpr char16_t kMsgSnapshotMatchesNothing[] =
+    u"The snapshot does not match its archive: none of its entries is found there, loading "
+    u"recovery snapshot has been stopped.";
 
 // The HTML report, the log file and Save.
 inline constexpr char16_t kMsgReportNoRows[] =

@@ -2,6 +2,7 @@
 
 #include "app/FileCommandSupport.h"
 #include "app/FileDialogs.h"
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/MainFrameBase.h"
 #include "app/OpenCommand.h"
@@ -108,21 +109,25 @@ void ResetWorkspace(CMainFrameBase* frame) {
     frame->m_OlmReader.m_ZipReader.ClearEntries();
 }
 
-// A snapshot that proved damaged or unreadable half-way: nothing of it stays, the archive is
-// closed again and the workspace is as empty as after the reset.
-int EndDamagedLoad(CMainFrameBase* frame, qolm::CSnapshotReader::Failure failure) {
+// A load refused half-way, with this text in the log and in a box: nothing of the snapshot
+// stays, the archive is closed again and the workspace is as empty as after the reset.
+int EndRefusedLoad(CMainFrameBase* frame, const char16_t* text) {
     COlmZipReader& zip = frame->m_OlmReader.m_ZipReader;
     zip.ClearEntries();
     zip.m_Entries.shrink_to_fit();
     zip.Close();
     frame->m_strOpenedPath.clear();
     frame->App().SetRunning(0);
-    const char16_t* text = failure == qolm::CSnapshotReader::Failure::ReadError
-                               ? qolm::kMsgSnapshotReadFailed
-                               : qolm::kMsgSnapshotDamaged;
     frame->SendLogLine(text);
     qolm::InformUser(*frame, text);
     return 0;
+}
+
+// A snapshot that proved damaged or unreadable half-way.
+int EndDamagedLoad(CMainFrameBase* frame, qolm::CSnapshotReader::Failure failure) {
+    return EndRefusedLoad(frame, failure == qolm::CSnapshotReader::Failure::ReadError
+                                     ? qolm::kMsgSnapshotReadFailed
+                                     : qolm::kMsgSnapshotDamaged);
 }
 
 int LoadSnapshot(CMainFrameBase* frame, bool& reset) {
@@ -181,6 +186,21 @@ int LoadSnapshot(CMainFrameBase* frame, bool& reset) {
         zip.m_Entries.push_back(frame->m_SnapshotEntry);
     }
     snapshot.Close();
+
+    // Nothing in a snapshot says that it belongs to its archive: it may name members the archive
+    // does not hold, or one member's data under many names, each of which a listing would read
+    // again. What the archive's own headers describe stays, each member once; a snapshot of which
+    // nothing does is refused.
+    std::size_t leftOut = 0;
+    try {
+        leftOut = qolm::LeaveOutEntriesNotInArchive(zip);
+    } catch (const CFileException&) {
+        return EndRefusedLoad(frame, qolm::kMsgCantReadSource);
+    }
+    if (leftOut > 0 && zip.m_Entries.empty())
+        return EndRefusedLoad(frame, qolm::kMsgSnapshotMatchesNothing);
+    if (leftOut > 0)
+        frame->SendLogLine(qolm::SnapshotEntriesLeftOutLine(leftOut));
 
     // The scan's own tree building: the same items, images and entry indices.
     BuildFolderTree(frame, olmPath, [frame] { frame->SendLogLine(qolm::kLogSnapshotDisplaying); });

@@ -1,11 +1,13 @@
 #include "app/SnapshotFile.h"
 
 #include "app/Utf16LeBytes.h"
+#include "olm/OlmZipReader.h"
 #include "platform/File.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <string_view>
 #include <utility>
 
@@ -191,6 +193,47 @@ bool CSnapshotReader::ReadEntry(OlmArchiveEntry& entry, COlmNamePool& names) {
     entry.UncompressedSize = uncompressedSize;
     entry.Name = names.Keep(kept);
     return true;
+}
+
+std::size_t LeaveOutEntriesNotInArchive(COlmZipReader& zip) {
+    std::vector<OlmArchiveEntry>& entries = zip.m_Entries;
+    // Looked for in the order of their data, so that the reads go through the file forward.
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
+        return entries[a].DataOffset < entries[b].DataOffset;
+    });
+    struct Found {
+        OlmMemberSpan span;
+        std::size_t index;
+    };
+    std::vector<Found> found;
+    found.reserve(entries.size());
+    for (const std::size_t index : order) {
+        OlmMemberSpan span;
+        if (zip.FindHeaderOf(entries[index], span))
+            found.push_back({span, index});
+    }
+    // Members follow one another in the file: one whose header begins before the member kept
+    // last has ended lies within it, and was never a member of its own to a scan.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.span.headerOffset < b.span.headerOffset;
+    });
+    std::vector<bool> keep(entries.size(), false);
+    std::uint64_t keptEnd = 0;
+    for (const Found& member : found) {
+        if (member.span.headerOffset < keptEnd)
+            continue;
+        keep[member.index] = true;
+        keptEnd = member.span.end;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (keep[i])
+            entries[kept++] = entries[i];
+    const std::size_t leftOut = entries.size() - kept;
+    entries.resize(kept);
+    return leftOut;
 }
 
 } // namespace qolm

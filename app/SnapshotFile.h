@@ -22,6 +22,7 @@
 #include <vector>
 
 class CFile;
+class COlmZipReader;
 
 namespace qolm {
 
@@ -38,6 +39,14 @@ using SnapshotWriteFn = std::function<void(const void* data, std::size_t size)>;
 // anything of it is written.
 void WriteSnapshot(const std::u16string& olmPath, const std::vector<OlmArchiveEntry>& entries,
                    const SnapshotWriteFn& write);
+
+// Leaves out of the reader's entry list what its open archive does not hold as a scan lists it:
+// an entry no local header describes (COlmZipReader::FindHeaderOf), and an entry whose member
+// lies within another one kept (a header inside another member's data, or the same member named
+// again), of which the one whose header comes first in the file stays. What is kept keeps its
+// order. Returns how many entries were left out. Reads headers only, never a member's data;
+// throws CFileException when the archive cannot be read.
+std::size_t LeaveOutEntriesNotInArchive(COlmZipReader& zip);
 
 // Reads a snapshot from an open file, from its current position to its end, in the order the
 // fields lie. Each Read* answers false once the file has shown itself damaged or unreadable;

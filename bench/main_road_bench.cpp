@@ -10,7 +10,8 @@
 //   clicks ARCHIVE FOLDER ROW... the folder listed as by list, then each row (row id) clicked
 //                                with the pointer in turn, from the press until the preview's
 //                                job has ended and the window has drawn what changed
-//   load SNAPSHOT                Load of a snapshot until its tree is complete (or it is refused)
+//   load SNAPSHOT [FOLDER]       Load of a snapshot until its tree is complete (or it is refused),
+//                                then, with FOLDER, a click on it as by list
 // Each prints the time and the longest gap between ticks of a 20 ms timer on the interface
 // thread while the job ran. A window program: run it under Xvfb (bench/main_road_bench.sh).
 #include "app/AppShared.h"
@@ -118,7 +119,7 @@ class CBenchApp : public wxApp {
         m_mode = argv[1].utf8_string();
         m_archive = argv[2].utf8_string();
         if ((m_mode == "list" && argc != 4 && argc != 5) || (m_mode == "preview" && argc != 5) ||
-            (m_mode == "clicks" && argc < 5) || (m_mode == "load" && argc != 3) ||
+            (m_mode == "clicks" && argc < 5) || (m_mode == "load" && argc != 3 && argc != 4) ||
             (m_mode != "open" && m_mode != "list" && m_mode != "preview" && m_mode != "clicks" &&
              m_mode != "load"))
             return Usage();
@@ -142,7 +143,7 @@ class CBenchApp : public wxApp {
     bool Usage() {
         std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER [COLUMN] | "
                              "preview ARCHIVE FOLDER ROW | clicks ARCHIVE FOLDER ROW... | "
-                             "load SNAPSHOT\n");
+                             "load SNAPSHOT [FOLDER]\n");
         m_status = 2;
         return false;
     }
@@ -177,11 +178,13 @@ class CBenchApp : public wxApp {
                 return Finish(1);
             Report("load until the tree is complete", start, watch);
             std::printf("items in the tree: %u\n", m_frame->GetFolderTree()->GetCount());
-            return Finish(0);
+            if (argc == 3)
+                return Finish(0);
+        } else {
+            Open();
+            if (!RunUntilIdle(m_app))
+                return Finish(1);
         }
-        Open();
-        if (!RunUntilIdle(m_app))
-            return Finish(1);
         if (m_mode == "open") {
             std::printf("OK pressed until the tree is complete: %.1f ms\n",
                         Ms(Clock::now() - m_okPressed));
@@ -204,7 +207,7 @@ class CBenchApp : public wxApp {
             return Finish(1);
         std::printf("rows: %zu\n", m_frame->GetGrid()->GetRowCount());
         Report("folder click until all rows are shown", start, watch);
-        if (m_mode == "list")
+        if (m_mode == "list" || m_mode == "load")
             return Finish(0);
         if (m_mode == "clicks")
             return Finish(Clicks(watch));

@@ -385,6 +385,111 @@ bool IsBelievableHeader(const LocalHeader& header) {
            header.extraLength <= kMaxExtraLength && header.nameLength <= kMaxNameLength;
 }
 
+// The sizes of a ZIP64 header from its block, of which `available` bytes of data lie in the extra
+// field: both when the block holds both; with a shorter block, the sizes it holds in their usual
+// order (uncompressed first) for the fields that escaped to it.
+void TakeZip64Sizes(std::uint64_t& compressed, std::uint64_t& uncompressed,
+                    const LocalHeader& fields, const unsigned char* zip64, unsigned available) {
+    const unsigned held = std::min<unsigned>(Le16(zip64 + kExtraBlockLengthAt), available);
+    const unsigned char* sizes = zip64 + kZip64SizesAt;
+    if (held >= kZip64BothSizesBytes) {
+        uncompressed = Le64(sizes);
+        compressed = Le64(sizes + kZip64SizeBytes);
+        return;
+    }
+    unsigned used = 0;
+    if (fields.uncompressed32 == kSize32Escape && used + kZip64SizeBytes <= held) {
+        uncompressed = Le64(sizes + used);
+        used += kZip64SizeBytes;
+    }
+    if (fields.compressed32 == kSize32Escape && used + kZip64SizeBytes <= held)
+        compressed = Le64(sizes + used);
+}
+
+// The sizes a data descriptor holds, from the kDescriptorSize bytes that end where the next record
+// begins; wide for a member with a ZIP64 block, whose descriptor holds 8-byte sizes.
+void TakeDescriptorSizes(const unsigned char* descriptor, bool wide, std::uint64_t& compressed,
+                         std::uint64_t& uncompressed) {
+    if (wide) {
+        compressed = Le64(descriptor + kWideDescriptorCompressedAt);
+        uncompressed = Le64(descriptor + kWideDescriptorUncompressedAt);
+    } else {
+        compressed = Le32(descriptor + kDescriptorCompressedAt);
+        uncompressed = Le32(descriptor + kDescriptorUncompressedAt);
+    }
+}
+
+// What an accepted local header says of its member, as the scan lists it.
+struct HeaderMember {
+    std::uint64_t dataOffset = 0;
+    // How far past the data the scan goes on: the compressed size of the header (of its ZIP64
+    // block when escaped there, 1 when that one runs past the end of the file).
+    std::uint64_t skip = 0;
+    bool sizePastEnd = false; // the ZIP64 block's compressed size runs past the end of the file
+    bool listed = true;       // the scan lists an entry for it
+    // The sizes follow the data, in a data descriptor (of 8-byte sizes when wide); until it is
+    // read, the entry has the sizes below.
+    bool sizesInDescriptor = false;
+    bool wide = false;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    // The name's bytes up to its first zero byte; null when the name does not end in the file.
+    const unsigned char* name = nullptr;
+    std::size_t nameLength = 0;
+};
+
+// Reads the member of the header at p from its bytes: the header, its name, its extra field and
+// room for a ZIP64 block that claims more than the extra field holds (zero past the end of the
+// file).
+HeaderMember DescribeMember(const unsigned char* header, const LocalHeader& fields, std::uint64_t p,
+                            std::uint64_t length) {
+    const unsigned char* name = header + kHeaderSize;
+    const unsigned char* extra = name + fields.nameLength;
+    const unsigned zip64At = FindZip64Block(extra, fields.extraLength);
+    const bool hasZip64Block = zip64At < fields.extraLength;
+    // Without a ZIP64 block, the bytes where a leading one would stand.
+    const unsigned char* zip64 = extra + (hasZip64Block ? zip64At : 0);
+
+    HeaderMember member;
+    // The member is skipped by its compressed size; a ZIP64 header keeps it in the ZIP64 block,
+    // where a size that runs past the file is not believed.
+    member.skip = fields.compressed32;
+    if (fields.compressed32 == kSize32Escape) {
+        member.skip = Le64(zip64 + kZip64CompressedAt);
+        if (member.skip > length - p) {
+            member.skip = 1;
+            member.sizePastEnd = true;
+        }
+    }
+    member.dataOffset = p + kHeaderSize + fields.nameLength + fields.extraLength;
+
+    const bool nameInFile = p + kHeaderSize + fields.nameLength < length;
+    member.compressedSize = fields.compressed32;
+    member.uncompressedSize = fields.uncompressed32;
+    if (fields.version == kZip64Version) {
+        if (member.dataOffset < length && hasZip64Block) {
+            member.wide = true;
+            TakeZip64Sizes(member.compressedSize, member.uncompressedSize, fields, zip64,
+                           fields.extraLength - zip64At - kExtraBlockHeaderSize);
+        }
+    } else {
+        member.listed = nameInFile;
+    }
+    // Flag bit 3 with no compressed size: the sizes follow the data. Writers that stream
+    // (Info-ZIP to a pipe, bsdtar) still put the uncompressed size in the header.
+    member.sizesInDescriptor = (fields.flags & kFlagSizesInDescriptor) &&
+                               member.compressedSize == 0 &&
+                               p + kHeaderSize + kShortDescriptorSize < length;
+    if (nameInFile) {
+        // The name ends at its first zero byte.
+        const unsigned char* nameEnd =
+            static_cast<const unsigned char*>(std::memchr(name, 0, fields.nameLength));
+        member.name = name;
+        member.nameLength = nameEnd ? static_cast<std::size_t>(nameEnd - name) : fields.nameLength;
+    }
+    return member;
+}
+
 // One scan of an open archive: a single pass through the file that finds each local header by its
 // signature, lists the member it begins and skips the member's data, with the progress the reader
 // reports (UM_PROGRESS_RANGE, then per-mille positions over the file and over the headers found).
@@ -486,62 +591,24 @@ class CMemberScan {
         if (m_descriptorPending)
             TakeDescriptor(p);
         AppendToMemberList(m_reader.m_HeaderOffsets, std::uint64_t{p});
-        const unsigned char* header = HeaderBytes(p, fields);
-        const unsigned char* name = header + kHeaderSize;
-        const unsigned char* extra = name + fields.nameLength;
-        const unsigned zip64At = FindZip64Block(extra, fields.extraLength);
-        const bool hasZip64Block = zip64At < fields.extraLength;
-        // Without a ZIP64 block, the bytes where a leading one would stand.
-        const unsigned char* zip64 = extra + (hasZip64Block ? zip64At : 0);
-
-        // The member is skipped by its compressed size; a ZIP64 header keeps it in the ZIP64
-        // block, where a size that runs past the file is not believed.
-        std::uint64_t skip = fields.compressed32;
-        if (fields.compressed32 == kSize32Escape) {
-            skip = Le64(zip64 + kZip64CompressedAt);
-            if (skip > m_length - p) {
-                skip = 1;
-                m_cutShort = true; // the data runs past the end of the file
-            }
-        }
-        const std::uint64_t dataOffset = p + kHeaderSize + fields.nameLength + fields.extraLength;
-        const std::uint64_t memberEnd = dataOffset + skip;
-
-        const bool nameInFile = p + kHeaderSize + fields.nameLength < m_length;
-        OlmArchiveEntry entry;
-        entry.DataOffset = dataOffset;
-        entry.CompressedSize = fields.compressed32;
-        entry.UncompressedSize = fields.uncompressed32;
-        bool listed = true;
-        bool wide = false;
-        if (fields.version == kZip64Version) {
-            if (dataOffset < m_length && hasZip64Block) {
-                wide = true;
-                TakeZip64Sizes(entry, fields, zip64,
-                               fields.extraLength - zip64At - kExtraBlockHeaderSize);
-            }
-        } else {
-            listed = nameInFile;
-        }
-        if (!listed)
+        const HeaderMember member = DescribeMember(HeaderBytes(p, fields), fields, p, m_length);
+        if (member.sizePastEnd)
+            m_cutShort = true; // the data runs past the end of the file
+        const std::uint64_t memberEnd = member.dataOffset + member.skip;
+        if (!member.listed)
             return memberEnd;
-        // Flag bit 3 with no compressed size: the sizes follow the data. Writers that stream
-        // (Info-ZIP to a pipe, bsdtar) still put the uncompressed size in the header.
-        if ((fields.flags & kFlagSizesInDescriptor) && entry.CompressedSize == 0 &&
-            p + kHeaderSize + kShortDescriptorSize < m_length) {
+        if (member.sizesInDescriptor) {
             m_descriptorPending = true;
-            m_descriptorWide = wide;
+            m_descriptorWide = member.wide;
             m_pendingEntry = m_reader.m_Entries.size();
         }
-        if (nameInFile) {
-            // Each byte becomes the code unit of the same value; the name ends at its first zero
-            // byte.
-            const unsigned char* nameEnd =
-                static_cast<const unsigned char*>(std::memchr(name, 0, fields.nameLength));
-            entry.Name =
-                WidenName(m_reader.m_Names, name,
-                          nameEnd ? static_cast<std::size_t>(nameEnd - name) : fields.nameLength);
-        }
+        OlmArchiveEntry entry;
+        entry.DataOffset = member.dataOffset;
+        entry.CompressedSize = member.compressedSize;
+        entry.UncompressedSize = member.uncompressedSize;
+        // Each byte becomes the code unit of the same value.
+        if (member.name)
+            entry.Name = WidenName(m_reader.m_Names, member.name, member.nameLength);
         AppendToMemberList(m_reader.m_Entries, std::move(entry));
         if (m_reader.m_pEntryObserver)
             m_reader.m_pEntryObserver->OnEntryListed(m_reader.m_Entries.size() - 1,
@@ -567,38 +634,11 @@ class CMemberScan {
         return m_cutHeader.get();
     }
 
-    // The sizes of a ZIP64 header from its block, of which `available` bytes of data lie in the
-    // extra field: both when the block holds both; with a shorter block, the sizes it holds in
-    // their usual order (uncompressed first) for the fields that escaped to it.
-    static void TakeZip64Sizes(OlmArchiveEntry& entry, const LocalHeader& fields,
-                               const unsigned char* zip64, unsigned available) {
-        const unsigned held = std::min<unsigned>(Le16(zip64 + kExtraBlockLengthAt), available);
-        const unsigned char* sizes = zip64 + kZip64SizesAt;
-        if (held >= kZip64BothSizesBytes) {
-            entry.UncompressedSize = Le64(sizes);
-            entry.CompressedSize = Le64(sizes + kZip64SizeBytes);
-            return;
-        }
-        unsigned used = 0;
-        if (fields.uncompressed32 == kSize32Escape && used + kZip64SizeBytes <= held) {
-            entry.UncompressedSize = Le64(sizes + used);
-            used += kZip64SizeBytes;
-        }
-        if (fields.compressed32 == kSize32Escape && used + kZip64SizeBytes <= held)
-            entry.CompressedSize = Le64(sizes + used);
-    }
-
-    // The sizes of the pending entry from its data descriptor; wide when the member has a ZIP64
-    // block, whose descriptor then holds 8-byte sizes.
+    // The sizes of the pending entry from its data descriptor.
     void SetDescriptorSizes(const unsigned char* descriptor) {
         OlmArchiveEntry& entry = m_reader.m_Entries[m_pendingEntry];
-        if (m_descriptorWide) {
-            entry.CompressedSize = Le64(descriptor + kWideDescriptorCompressedAt);
-            entry.UncompressedSize = Le64(descriptor + kWideDescriptorUncompressedAt);
-        } else {
-            entry.CompressedSize = Le32(descriptor + kDescriptorCompressedAt);
-            entry.UncompressedSize = Le32(descriptor + kDescriptorUncompressedAt);
-        }
+        TakeDescriptorSizes(descriptor, m_descriptorWide, entry.CompressedSize,
+                            entry.UncompressedSize);
         m_descriptorPending = false;
     }
 
@@ -701,6 +741,119 @@ OlmScanOutcome COlmZipReader::ScanArchive(std::u16string path) {
 void COlmZipReader::ClearEntries() {
     m_Entries.clear();
     m_Names.Clear();
+}
+
+namespace {
+
+// The most bytes a local header, its name and its extra field take before the member's data.
+constexpr std::uint64_t kMaxHeaderSpan = kHeaderSize + kMaxNameLength + kMaxExtraLength;
+// An entry's header is looked for first where a name of the entry's length and an extra field of
+// up to this many bytes put it (real writers' extra fields are far shorter); only when none is
+// found there is the whole stretch before the data read.
+constexpr std::uint64_t kUsualExtraLength = 256;
+// The bytes read around a data descriptor: from 4 bytes before the end of the data (where the 16
+// bytes the scan takes begin for a descriptor without signature) to the end of the longest one
+// (signature, CRC-32 and two 8-byte sizes).
+constexpr std::size_t kDescriptorLookBack = 4;
+constexpr std::size_t kLongestDescriptor = 4 + 4 + 2 * 8;
+constexpr std::size_t kDescriptorWindow = kDescriptorLookBack + kLongestDescriptor;
+
+// Whether the name of a header's member, widened as the scan widens it, is this name.
+bool SameName(const HeaderMember& member, const OlmEntryName& name) {
+    if (!member.name)
+        return name.empty();
+    if (member.nameLength != name.size())
+        return false;
+    for (std::size_t i = 0; i < member.nameLength; ++i)
+        if (name[i] != member.name[i])
+            return false;
+    return true;
+}
+
+// Whether the data descriptor right after a member's data holds these sizes, as the scan reads
+// them from the 16 bytes that end where the next record begins: right after the descriptor, which
+// may or may not begin with its signature.
+bool DescriptorHolds(CFile& file, std::uint64_t length, std::uint64_t dataOffset, bool wide,
+                     std::uint64_t compressed, std::uint64_t uncompressed) {
+    if (dataOffset > length || compressed > length - dataOffset)
+        return false;
+    const std::uint64_t end = dataOffset + compressed; // where the descriptor begins
+    unsigned char bytes[kDescriptorWindow] = {};
+    file.ReadAt(end - kDescriptorLookBack, bytes, sizeof bytes);
+    // Where the 16 bytes begin in `bytes`: for a descriptor without, then with, its signature.
+    const std::size_t plain[] = {0, 4};
+    const std::size_t wideStarts[] = {8, 12};
+    for (const std::size_t start : wide ? wideStarts : plain) {
+        std::uint64_t c = 0, u = 0;
+        TakeDescriptorSizes(bytes + start, wide, c, u);
+        if (c == compressed && u == uncompressed)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool COlmZipReader::FindHeaderOf(const OlmArchiveEntry& entry, OlmMemberSpan& span) {
+    const std::uint64_t length = GetLengthAtOpen();
+    const std::uint64_t data = entry.DataOffset;
+    // A header's 30 bytes lie in the file, and its name and extra field end where the data begins.
+    if (length < kHeaderSize || data < kHeaderSize ||
+        data - kHeaderSize > length + kMaxNameLength + kMaxExtraLength)
+        return false;
+    if (!m_headerWindow)
+        m_headerWindow.reset(new unsigned char[kMaxHeaderSpan + kZip64BlockSize]);
+    unsigned char* window = m_headerWindow.get();
+    // Header positions from here on have been looked at.
+    std::uint64_t searchedFrom = data - kHeaderSize + 1;
+    const std::uint64_t usual = std::min<std::uint64_t>(
+        kHeaderSize + entry.Name.size() + kUsualExtraLength, kMaxHeaderSpan);
+    for (const std::uint64_t back : {usual, kMaxHeaderSpan}) {
+        const std::uint64_t from = data > back ? data - back : 0;
+        if (from >= searchedFrom)
+            continue;
+        // The header, its name and extra field, and the bytes a ZIP64 block could claim after
+        // them, zero past the end of the file, as the scan has them.
+        const std::size_t size = static_cast<std::size_t>(data + kZip64BlockSize - from);
+        const std::size_t got =
+            from < length
+                ? ReadAt(from, window,
+                         static_cast<std::size_t>(std::min<std::uint64_t>(size, length - from)))
+                : 0;
+        std::memset(window + got, 0, size - got);
+        const std::uint64_t stop = std::min(searchedFrom, length - kHeaderSize + 1);
+        for (std::uint64_t h = from; h < stop;) {
+            const unsigned char* at = window + (h - from);
+            const void* found = std::memchr(at, kLocalHeaderSignature[0], stop - h);
+            if (!found)
+                break;
+            at = static_cast<const unsigned char*>(found);
+            h = from + static_cast<std::uint64_t>(at - window) + 1;
+            if (std::memcmp(at, kLocalHeaderSignature, 4) != 0)
+                continue;
+            const std::uint64_t p = h - 1;
+            const LocalHeader fields = ReadLocalHeader(at);
+            if (!IsBelievableHeader(fields) ||
+                p + kHeaderSize + fields.nameLength + fields.extraLength != data)
+                continue;
+            const HeaderMember member = DescribeMember(at, fields, p, length);
+            if (!member.listed || !SameName(member, entry.Name))
+                continue;
+            const bool headerSizes = entry.CompressedSize == member.compressedSize &&
+                                     entry.UncompressedSize == member.uncompressedSize;
+            if (!headerSizes && !(member.sizesInDescriptor &&
+                                  DescriptorHolds(*this, length, data, member.wide,
+                                                  entry.CompressedSize, entry.UncompressedSize)))
+                continue;
+            span.headerOffset = p;
+            span.end = data <= length && entry.CompressedSize <= length - data
+                           ? data + entry.CompressedSize
+                           : member.dataOffset + member.skip;
+            return true;
+        }
+        searchedFrom = from;
+    }
+    return false;
 }
 
 std::size_t COlmZipReader::ReadMemberData(std::uint64_t offset, void* out, std::size_t count,

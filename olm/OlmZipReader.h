@@ -63,6 +63,14 @@ class COlmItemFileTooLarge : public CFileException {
     using CFileException::CFileException;
 };
 
+// Where a member lies in the archive, from its local header to the end of its data.
+struct OlmMemberSpan {
+    std::uint64_t headerOffset = 0;
+    // The end of the member's data. Data the file cannot hold (a size running past its end)
+    // counts as far as the scan skips it before it looks for the next header.
+    std::uint64_t end = 0;
+};
+
 class COlmZipReader : public CFile {
   public:
     COlmZipReader() = default;
@@ -95,6 +103,15 @@ class COlmZipReader : public CFile {
     // does (without the content), except that the data after the piece receive stopped at is
     // not followed.
     OlmMemberRead ReadItemPieces(const OlmArchiveEntry& entry, const PieceReceiver& receive);
+
+    // Whether the archive holds a local header that the scan would list as exactly this entry
+    // (for an entry that did not come from a scan of this file: a loaded snapshot's): one whose
+    // data begins at entry.DataOffset, naming the same member, with the same sizes from the
+    // header, its ZIP64 block or the data descriptor after the data. Reads only where such a
+    // header can stand (the longest header, name and extra field before the data) and the few
+    // bytes of a descriptor, never the member's data. On true, span says where the member lies.
+    // Throws CFileException when the file is not open or a read fails.
+    bool FindHeaderOf(const OlmArchiveEntry& entry, OlmMemberSpan& span);
 
     // The same reads for callers that take a failure as an exception (the tools and benches):
     // the content, released to the caller (delete[]), also that of a damaged stream.
@@ -152,4 +169,6 @@ class COlmZipReader : public CFile {
     std::uint64_t m_readAheadStart = 0;
     std::size_t m_readAheadSize = 0;
     std::uint64_t m_readAheadSerial = 0; // GetOpenSerial() of the file the window was read from
+    // Where FindHeaderOf reads the stretch before an entry's data.
+    std::unique_ptr<unsigned char[]> m_headerWindow;
 };

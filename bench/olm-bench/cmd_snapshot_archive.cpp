@@ -1,9 +1,10 @@
 // Snapshots of a real archive's scan, for timing the save and the load on it and for comparing
 // snapshot files across builds:
 //   olm-bench snapshot-save ARCHIVE FILE   scans ARCHIVE and writes its snapshot to FILE
-//   olm-bench snapshot-load FILE           reads FILE into an entry list the way the snapshot
-//                                          load does, and lists the entries as `scan` does
-// Each reports its own phase's time on stderr.
+//   olm-bench snapshot-load FILE           reads FILE into an entry list and checks it against its
+//                                          archive the way the snapshot load does, and lists the
+//                                          entries kept as `scan` does
+// Each reports its own phases' times on stderr.
 #include "bench/olm-bench/BenchArchive.h"
 #include "bench/olm-bench/BenchCommand.h"
 
@@ -75,9 +76,20 @@ int SnapshotLoad(int argc, char** args) {
         reader.m_Entries.push_back(scratch);
     }
     const double seconds = Seconds(start);
+    // Then checked against the archive, as the load does.
+    const auto checkStart = Clock::now();
+    if (!reader.Open(path, CFile::modeRead)) {
+        std::fprintf(stderr, "snapshot-load: cannot open the archive %s\n",
+                     Utf16ToUtf8(path).c_str());
+        return 1;
+    }
+    const std::size_t leftOut = qolm::LeaveOutEntriesNotInArchive(reader);
+    const double checkSeconds = Seconds(checkStart);
     WriteEntryListing(reader.m_Entries);
-    std::fprintf(stderr, "snapshot-load: %zu entries, read %.3f s\n", reader.m_Entries.size(),
-                 seconds);
+    std::fprintf(stderr,
+                 "snapshot-load: %llu entries, read %.3f s; checked against the archive %.3f s, "
+                 "%zu left out\n",
+                 static_cast<unsigned long long>(count), seconds, checkSeconds, leftOut);
     return 0;
 }
 

@@ -1,9 +1,11 @@
 // The archive jobs and commands run headless against a recording frame: what each shows, and in
 // which order the interface thread sees it, on the real export.
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
 #include "app/SaveItemsCommands.h"
 #include "app/SnapshotCommands.h"
+#include "app/SnapshotFile.h"
 #include "app/FileDialogs.h"
 #include "app/ShellOpen.h"
 #include "app/Utf16LeBytes.h"
@@ -455,6 +457,54 @@ TEST_F(FrameJobsTest, APreviewOfAnItemFileTooLargeToBeReadSaysWhyInTheLog) {
     }
 }
 
+// What the load shows up to the end of reading this snapshot.
+Effects LoadReadingEffects(const std::string& snapshot) {
+    return {
+        "open dialog",
+        "clear tree",
+        "reset grid",
+        "clear viewer",
+        "page .html",
+        "tab 0",
+        "log " + snapshot + Utf16ToUtf8(qolm::kLogSnapshotSelected) + "<time>",
+        "tab 0",
+        "log " + Utf16ToUtf8(qolm::kLogSnapshotOpen),
+        "log " + Utf16ToUtf8(qolm::kLogSnapshotReading),
+    };
+}
+
+// What the load shows after reading a snapshot of the real export, when it builds its tree.
+Effects LoadedTreeEffects() {
+    return {
+        "log " + Utf16ToUtf8(qolm::kLogSnapshotDisplaying),
+        "tree frozen",
+        "tree thawed, 24 folders",
+        "log " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
+        "box " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
+    };
+}
+
+Effects operator+(Effects first, const Effects& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// The reader's entries, with their names copied into names: a load empties the reader's pool.
+std::vector<OlmArchiveEntry> CopiedEntries(const COlmZipReader& zip, COlmNamePool& names) {
+    std::vector<OlmArchiveEntry> entries = zip.m_Entries;
+    for (OlmArchiveEntry& entry : entries)
+        entry.Name = names.Add(entry.Name);
+    return entries;
+}
+
+void WriteSnapshotFile(const std::string& file, const std::string& archive,
+                       const std::vector<OlmArchiveEntry>& entries) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    qolm::WriteSnapshot(Utf8ToUtf16(archive), entries, [&out](const void* data, std::size_t size) {
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    });
+}
+
 TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
     Open();
     const CFolderTreeList scanned = m_frame.tree;
@@ -469,24 +519,10 @@ TEST_F(FrameJobsTest, SnapshotSavedAndLoadedRebuildsTheSameTree) {
                   "box " + Utf16ToUtf8(qolm::kMsgSnapshotSaved),
               }));
 
+    // A loaded snapshot starts as clean as an opened archive (the grid is reset), and a snapshot
+    // saved from a scan loads whole: no entry is left out.
     EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
-              (Effects{
-                  "open dialog",
-                  "clear tree",
-                  "reset grid", // a loaded snapshot starts as clean as an opened archive
-                  "clear viewer",
-                  "page .html",
-                  "tab 0",
-                  "log " + m_dialogAnswer + Utf16ToUtf8(qolm::kLogSnapshotSelected) + "<time>",
-                  "tab 0",
-                  "log " + Utf16ToUtf8(qolm::kLogSnapshotOpen),
-                  "log " + Utf16ToUtf8(qolm::kLogSnapshotReading),
-                  "log " + Utf16ToUtf8(qolm::kLogSnapshotDisplaying),
-                  "tree frozen",
-                  "tree thawed, 24 folders",
-                  "log " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
-                  "box " + Utf16ToUtf8(qolm::kMsgSnapshotLoaded),
-              }));
+              LoadReadingEffects(m_dialogAnswer) + LoadedTreeEffects());
     ASSERT_EQ(m_frame.tree.m_Folders.size(), scanned.m_Folders.size());
     for (std::size_t i = 0; i < scanned.m_Folders.size(); ++i) {
         EXPECT_EQ(m_frame.tree.PathOf(i + 1), scanned.PathOf(i + 1));
@@ -549,6 +585,75 @@ TEST_F(FrameJobsTest, FolderNamesInOtherLanguagesReadAsWrittenAfterTheScanAndAft
     Run([this] { OnLoadSnapshot(m_frame); });
     EXPECT_EQ(folderPaths(), folders);
     EXPECT_EQ(captionsAndLog(ClickFolder(german)), germanListed);
+}
+
+// A snapshot can name the data of one large e-mail under many names, and each row listed from
+// them would read that data again. The load keeps the entries whose members the archive's own
+// headers describe, as a scan would list them, and says in one log line how many it left out.
+TEST_F(FrameJobsTest, ALoadedSnapshotKeepsOnlyTheEntriesItsArchiveHolds) {
+    Open();
+    const CFolderTreeList scanned = m_frame.tree;
+    const std::string inbox = "Local/com.microsoft.__Messages/Outlook PST/Inbox";
+    ClickFolder(inbox);
+    ASSERT_EQ(m_frame.grid.GetRowCount(), 1u);
+    COlmNamePool names;
+    std::vector<OlmArchiveEntry> entries = CopiedEntries(m_frame.m_OlmReader.m_ZipReader, names);
+    const auto mail = std::find_if(entries.begin(), entries.end(), [&](const OlmArchiveEntry& e) {
+        return e.Name == Utf8ToUtf16(inbox + "/message_00000.xml");
+    });
+    ASSERT_NE(mail, entries.end());
+    const OlmArchiveEntry inboxMail = *mail;
+    const std::vector<OlmArchiveEntry> scannedEntries = entries;
+    // The e-mail's data under 30 more names, then the e-mail itself once more.
+    for (int i = 1; i <= 30; ++i) {
+        OlmArchiveEntry copy = inboxMail;
+        copy.Name = names.Add(
+            Utf8ToUtf16(inbox + "/message_000" + (i < 10 ? "0" : "") + std::to_string(i) + ".xml"));
+        entries.push_back(copy);
+    }
+    entries.push_back(inboxMail);
+    m_dialogAnswer = m_temp + "/crafted.OLMSNAP";
+    WriteSnapshotFile(m_dialogAnswer, kArchive, entries);
+
+    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
+              LoadReadingEffects(m_dialogAnswer) +
+                  Effects{"log " + Utf16ToUtf8(qolm::SnapshotEntriesLeftOutLine(31))} +
+                  LoadedTreeEffects());
+
+    const std::vector<OlmArchiveEntry>& loaded = m_frame.m_OlmReader.m_ZipReader.m_Entries;
+    ASSERT_EQ(loaded.size(), scannedEntries.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_EQ(loaded[i].Name, scannedEntries[i].Name);
+        EXPECT_EQ(loaded[i].DataOffset, scannedEntries[i].DataOffset);
+    }
+    ASSERT_EQ(m_frame.tree.m_Folders.size(), scanned.m_Folders.size());
+    for (std::size_t i = 0; i < scanned.m_Folders.size(); ++i)
+        EXPECT_EQ(m_frame.tree.m_Folders[i].data, scanned.m_Folders[i].data);
+    ClickFolder(inbox);
+    EXPECT_EQ(m_frame.grid.GetRowCount(), 1u);
+}
+
+// A snapshot of which no entry is found in its archive (every one a byte off here, as after the
+// archive was written again) is refused, and the workspace stays as empty as the load's reset
+// left it.
+TEST_F(FrameJobsTest, ASnapshotOfWhichNoEntryIsInItsArchiveIsRefused) {
+    Open();
+    COlmNamePool names;
+    std::vector<OlmArchiveEntry> entries = CopiedEntries(m_frame.m_OlmReader.m_ZipReader, names);
+    for (OlmArchiveEntry& entry : entries)
+        entry.DataOffset += 1;
+    m_dialogAnswer = m_temp + "/shifted.OLMSNAP";
+    WriteSnapshotFile(m_dialogAnswer, kArchive, entries);
+
+    EXPECT_EQ(Run([this] { OnLoadSnapshot(m_frame); }),
+              LoadReadingEffects(m_dialogAnswer) +
+                  (Effects{"log " + Utf16ToUtf8(qolm::kMsgSnapshotMatchesNothing),
+                           "box " + Utf16ToUtf8(qolm::kMsgSnapshotMatchesNothing)}));
+    EXPECT_TRUE(m_frame.tree.m_Folders.empty());
+    EXPECT_TRUE(m_frame.m_OlmReader.m_ZipReader.m_Entries.empty());
+    EXPECT_FALSE(m_frame.m_OlmReader.m_ZipReader.IsOpen());
+    EXPECT_TRUE(m_frame.m_strOpenedPath.empty());
+    EXPECT_EQ(m_frame.grid.GetRowCount(), 0u);
 }
 
 TEST_F(FrameJobsTest, JobsAfterALoadAndAfterTheNextOpenReadTheNamesThatCameWithThem) {

@@ -96,6 +96,9 @@ TEST(FrameTexts, EachFixedTextReadsWordForWord) {
          "stopped."},
         {"snapshot, read failed", qolm::kMsgSnapshotReadFailed,
          "Failed to read snapshot file, loading recovery snapshot has been stopped."},
+        {"snapshot, matches nothing", qolm::kMsgSnapshotMatchesNothing,
+         "The snapshot does not match its archive: none of its entries is found there, loading "
+         "recovery snapshot has been stopped."},
         {"report, no rows", qolm::kMsgReportNoRows,
          "No item is present in the list to save the data as HTML."},
         {"report, select path", qolm::kMsgReportSelectPath,
@@ -153,6 +156,10 @@ TEST(FrameTexts, TextsAroundNamesAndNumbersReadWordForWord) {
         {"more unread", qolm::UnreadAttachmentsMoreLine(5),
          "5 more attachments not read: their members are cut short or damaged; the preview lists "
          "them without their content."},
+        {"snapshot entries left out", qolm::SnapshotEntriesLeftOutLine(12),
+         "12 entries of the snapshot do not match its archive and were left out."},
+        {"snapshot entry left out", qolm::SnapshotEntriesLeftOutLine(1),
+         "1 entry of the snapshot does not match its archive and was left out."},
         {"group members", qolm::GroupMembersLeftOutLine(u"Team", 11, 10000),
          "Team: 11 members not shown: a group shows at most 10000 members."},
         {"elements", qolm::FolderElementsLeftOutLine(u"Book", 7, 0, 100000),

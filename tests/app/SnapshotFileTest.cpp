@@ -1,11 +1,14 @@
 #include "app/SnapshotFile.h"
 
+#include "olm/OlmZipReader.h"
 #include "platform/File.h"
+#include "tests/support/ArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +218,96 @@ TEST(SnapshotFileTest, AFailingWriteStopsTheWriter) {
                  CFileException);
     EXPECT_EQ(writes, 2);
     EXPECT_GE(written, qolm::kSnapshotWriteChunk);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The entries of a loaded snapshot are kept only as the archive's own headers describe them, each
+// member once: a snapshot can name one member's data under many names, and every row listed
+// from them would read that data again.
+TEST(SnapshotFileTest, EntriesTheArchiveDoesNotHoldAreLeftOut) {
+    CScratchFolder folder;
+    // A stored .zip attachment holds a local header of its own, inside the outer member's data.
+    const std::string inner = folder.File("inner.zip");
+    ASSERT_TRUE(WriteArchive(inner, {{"Local/Inbox/inner.xml", "<email>inner</email>"}}));
+    const std::string archive = folder.File("a.olm");
+    ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""},
+                                       {"Local/Inbox/", ""},
+                                       {"Local/Inbox/message_00001.xml", "<email>one</email>"},
+                                       {"Local/Inbox/outer.zip", FileBytes(inner)},
+                                       {"Local/Inbox/message_00002.xml", "<email>two</email>"}}));
+    COlmZipReader scan;
+    ASSERT_EQ(scan.ScanArchive(std::u16string(archive.begin(), archive.end())),
+              OlmScanOutcome::Completed);
+    ASSERT_EQ(scan.m_Entries.size(), 5u);
+    const OlmArchiveEntry local = scan.m_Entries[0], inbox = scan.m_Entries[1],
+                          one = scan.m_Entries[2], outer = scan.m_Entries[3],
+                          two = scan.m_Entries[4];
+    const OlmArchiveEntry innerMail =
+        Entry(u"Local/Inbox/inner.xml", outer.DataOffset + 30 + 21, 20, 20);
+    const auto with = [](OlmArchiveEntry e, auto change) {
+        change(e);
+        return e;
+    };
+    const struct {
+        const char* what;
+        OlmArchiveEntry entry;
+        bool kept;
+    } cases[] = {
+        {"a folder as the scan lists it", local, true},
+        {"an e-mail as the scan lists it", one, true},
+        {"a member inside another member's data, before it in the snapshot", innerMail, false},
+        {"the member that holds it", outer, true},
+        {"the same member again", one, false},
+        {"wrong offset", with(two, [](auto& e) { e.DataOffset += 1; }), false},
+        {"name differs", with(two, [](auto& e) { e.Name = u"Local/Inbox/message_00003.xml"; }),
+         false},
+        {"sizes differ", with(two, [](auto& e) { e.UncompressedSize = 60u << 20; }), false},
+        {"offset past the end", with(two, [](auto& e) { e.DataOffset = 1ull << 40; }), false},
+        {"header that names a different member: another e-mail's data",
+         with(two, [&](auto& e) { e.DataOffset = one.DataOffset; }), false},
+        {"the same folder again", local, false},
+        {"another folder", inbox, true},
+        {"the last e-mail", two, true},
+    };
+    COlmZipReader zip;
+    ASSERT_TRUE(zip.Open(archive, CFile::modeRead));
+    std::vector<std::u16string> expected;
+    std::size_t leftOut = 0;
+    for (const auto& c : cases) {
+        zip.m_Entries.push_back(c.entry);
+        if (c.kept)
+            expected.push_back(c.entry.Name.str());
+        else
+            ++leftOut;
+    }
+    EXPECT_EQ(qolm::LeaveOutEntriesNotInArchive(zip), leftOut);
+    std::vector<std::u16string> kept;
+    for (const OlmArchiveEntry& entry : zip.m_Entries)
+        kept.push_back(entry.Name.str());
+    EXPECT_EQ(kept, expected);
+    for (std::size_t i = 0, k = 0; i < std::size(cases); ++i) {
+        if (!cases[i].kept)
+            continue;
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_LT(k, zip.m_Entries.size());
+        EXPECT_EQ(zip.m_Entries[k].DataOffset, cases[i].entry.DataOffset);
+        EXPECT_EQ(zip.m_Entries[k].CompressedSize, cases[i].entry.CompressedSize);
+        EXPECT_EQ(zip.m_Entries[k].UncompressedSize, cases[i].entry.UncompressedSize);
+        ++k;
+    }
+
+    // The member inside another is kept when the other is not among the entries: alone it is one
+    // member, whose header describes it.
+    zip.m_Entries = {innerMail, two};
+    EXPECT_EQ(qolm::LeaveOutEntriesNotInArchive(zip), 0u);
+    // None of them found: every entry is left out.
+    zip.m_Entries = {cases[5].entry, cases[6].entry, cases[8].entry};
+    EXPECT_EQ(qolm::LeaveOutEntriesNotInArchive(zip), 3u);
+    EXPECT_TRUE(zip.m_Entries.empty());
 }
 
 } // namespace

@@ -35,6 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     COlmZipReader reader;
     if (!ScanListed(reader.ScanArchive(std::u16string(path.begin(), path.end()))))
         return 0;
+    // Each entry looked for again as a snapshot's would be, also a byte off either way: the
+    // search before the data and the descriptor after it stay inside their buffers whatever the
+    // bytes around them (whether it is found depends on them: a descriptor the scan took from
+    // junk before the next header does not lie right after the data).
+    COlmZipReader check;
+    if (!check.Open(path, CFile::modeRead))
+        std::abort();
+    for (OlmArchiveEntry entry : reader.m_Entries) {
+        for (const int shift : {0, 1, -2}) {
+            entry.DataOffset += static_cast<std::uint64_t>(shift);
+            OlmMemberSpan span;
+            if (check.FindHeaderOf(entry, span) && span.headerOffset >= entry.DataOffset)
+                std::abort(); // a header lies before its data
+        }
+    }
     for (const OlmArchiveEntry& entry : reader.m_Entries) {
         try {
             std::unique_ptr<char[]> content(reader.ReadEntry(entry));

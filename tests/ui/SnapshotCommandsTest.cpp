@@ -4,11 +4,13 @@
 #include "UiTestSupport.h"
 
 #include "app/FileDialogs.h"
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
 #include "app/SaveItemsCommands.h"
 #include "app/SnapshotFile.h"
 #include "app/Utf16LeBytes.h"
+#include "olm/OlmZipReader.h"
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
@@ -30,6 +32,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +165,14 @@ class SnapshotCommandsTest : public ::testing::Test {
         ASSERT_EQ(frame->GetGrid()->GetRowCount(), 3u);
     }
     std::vector<OlmArchiveEntry>& Entries() { return frame->m_OlmReader.m_ZipReader.m_Entries; }
+    // Copies of the entries that outlive this run's frame, whose pool holds their names: the
+    // copies' names are kept in names.
+    std::vector<OlmArchiveEntry> CopiedEntries(COlmNamePool& names) {
+        std::vector<OlmArchiveEntry> entries = Entries();
+        for (OlmArchiveEntry& entry : entries)
+            entry.Name = names.Add(entry.Name);
+        return entries;
+    }
 
     CScratchFolder temp;
     CScratchFolder scratch;
@@ -178,11 +189,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     Open(QOLM_REAL_OLM);
     const std::vector<TreeItem> scanned = Tree();
-    // The entries outlive this run's frame, whose pool holds their names: they keep copies.
     COlmNamePool names;
-    std::vector<OlmArchiveEntry> entries = Entries();
-    for (OlmArchiveEntry& entry : entries)
-        entry.Name = names.Add(entry.Name);
+    std::vector<OlmArchiveEntry> entries = CopiedEntries(names);
     ASSERT_EQ(scanned.size(), 24u);
     ASSERT_EQ(entries.size(), 53u);
 
@@ -253,6 +261,73 @@ TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     dialogs.Answer(again);
     Run(ID_SNAPSHOT_SAVE);
     EXPECT_EQ(ReadFile(again), expected);
+}
+
+// A snapshot that names one e-mail's data under 200 names, each of which a folder listing would
+// read again, loads as its archive holds it: the folders and the e-mail once, and one log line
+// says how many entries were left out. One that names nothing of its archive is refused.
+TEST_F(SnapshotCommandsTest, ALoadedSnapshotHoldsOnlyWhatItsArchiveHolds) {
+    Open(QOLM_REAL_OLM);
+    const std::vector<TreeItem> scanned = Tree();
+    COlmNamePool names;
+    std::vector<OlmArchiveEntry> entries = CopiedEntries(names);
+    const std::vector<OlmArchiveEntry> real = entries;
+    const std::string inbox = "Local/com.microsoft.__Messages/Outlook PST/Inbox/";
+    OlmArchiveEntry mail;
+    for (const OlmArchiveEntry& entry : entries)
+        if (entry.Name == Utf8ToUtf16(inbox + "message_00000.xml"))
+            mail = entry;
+    ASSERT_GT(mail.UncompressedSize, 0u);
+    for (int i = 1; i < 200; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "message_%05d.xml", i);
+        OlmArchiveEntry copy = mail;
+        copy.Name = names.Add(Utf8ToUtf16(inbox + name));
+        entries.push_back(copy);
+    }
+    const auto load = [&](const std::vector<OlmArchiveEntry>& list) {
+        std::string bytes;
+        qolm::WriteSnapshot(Utf8ToUtf16(QOLM_REAL_OLM), list, [&](const void* d, std::size_t n) {
+            bytes.append(static_cast<const char*>(d), n);
+        });
+        const std::string snapshot = scratch.File("crafted.OLMSNAP");
+        std::ofstream(snapshot, std::ios::binary | std::ios::trunc) << bytes;
+        EndRun();
+        StartRun();
+        platform.boxes.clear();
+        dialogs.Answer(snapshot);
+        Run(ID_SNAPSHOT_LOAD);
+    };
+
+    load(entries);
+    EXPECT_EQ(Tree(), scanned);
+    ASSERT_EQ(Entries().size(), real.size());
+    for (std::size_t i = 0; i < real.size(); ++i)
+        EXPECT_EQ(Entries()[i].DataOffset, real[i].DataOffset);
+    const std::vector<std::string> log = LogLines();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log[3], Utf16ToUtf8(qolm::SnapshotEntriesLeftOutLine(199)));
+    EXPECT_EQ(log[4], Utf16ToUtf8(qolm::kLogSnapshotDisplaying));
+    EXPECT_EQ(LastBox(), qolm::kMsgSnapshotLoaded);
+    const wxTreeItemId folder =
+        FindFolder({"Local", "com.microsoft.__Messages", "Outlook PST", "Inbox"});
+    ASSERT_TRUE(folder.IsOk());
+    EXPECT_EQ(frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(folder)), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(frame->GetGrid()->GetRowCount(), 1u);
+
+    // Every entry a byte off: nothing of the archive.
+    std::vector<OlmArchiveEntry> shifted = real;
+    for (OlmArchiveEntry& entry : shifted)
+        entry.DataOffset += 1;
+    load(shifted);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgSnapshotMatchesNothing);
+    EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kMsgSnapshotMatchesNothing));
+    EXPECT_EQ(frame->GetFolderTree()->GetCount(), 0u);
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_FALSE(frame->m_OlmReader.m_ZipReader.IsOpen());
+    EXPECT_EQ(app->IsRunning(), 0);
 }
 
 TEST_F(SnapshotCommandsTest, EveryCommandRefusesWhileAJobRuns) {
@@ -552,8 +627,6 @@ TEST_F(SnapshotCommandsTest, DamagedSnapshotsEndTheLoadWithAnEmptyWorkspace) {
 // million folders, which the window cannot even take apart again. The deepest an archive can
 // name loads.
 TEST_F(SnapshotCommandsTest, ASnapshotNamingFoldersDeeperThanAnArchiveCanIsDamaged) {
-    const std::string archive = scratch.File("a.olm");
-    ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""}}));
     const auto Repeated = [](const std::u16string& part, std::size_t times) {
         std::u16string text;
         for (std::size_t i = 0; i < times; ++i)
@@ -561,11 +634,14 @@ TEST_F(SnapshotCommandsTest, ASnapshotNamingFoldersDeeperThanAnArchiveCanIsDamag
         return text;
     };
     const std::u16string deepest = Repeated(u"a/", kMaxEntryNameLength / 2);
+    const std::string archive = scratch.File("a.olm");
+    ASSERT_TRUE(WriteArchive(archive, {{std::string(deepest.begin(), deepest.end()), ""}}));
     const auto load = [&](const std::u16string& name) {
         COlmNamePool names;
         std::string bytes;
         qolm::WriteSnapshot(
-            Utf8ToUtf16(archive), {OlmArchiveEntry{names.Add(name), 36, 0, 0}},
+            Utf8ToUtf16(archive),
+            {OlmArchiveEntry{names.Add(name), 30 + kMaxEntryNameLength, 0, 0}},
             [&](const void* d, std::size_t n) { bytes.append(static_cast<const char*>(d), n); });
         const std::string snapshot = scratch.File("deep.OLMSNAP");
         std::ofstream(snapshot, std::ios::binary | std::ios::trunc) << bytes;
@@ -625,13 +701,14 @@ TEST_F(SnapshotCommandsTest, MissingOrEmptyArchivePathEndsSilentlyAndReadOnlyArc
 
 TEST_F(SnapshotCommandsTest, StopDuringTheTreeRebuildKeepsAllEntries) {
     const std::string archive = scratch.File("a.olm");
-    ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""}}));
-    COlmNamePool names;
-    std::vector<OlmArchiveEntry> entries;
+    std::vector<ArchiveMember> folders;
     for (int i = 0; i < 30000; ++i)
-        entries.push_back({names.Add(u"Local/F" + Utf8ToUtf16(std::to_string(i)) + u"/"), 0, 0, 0});
+        folders.push_back({"Local/F" + std::to_string(i) + "/", ""});
+    ASSERT_TRUE(WriteArchive(archive, folders));
+    COlmZipReader scan;
+    ASSERT_EQ(scan.ScanArchive(Utf8ToUtf16(archive)), OlmScanOutcome::Completed);
     std::string bytes;
-    qolm::WriteSnapshot(Utf8ToUtf16(archive), entries, [&](const void* d, std::size_t n) {
+    qolm::WriteSnapshot(Utf8ToUtf16(archive), scan.m_Entries, [&](const void* d, std::size_t n) {
         bytes.append(static_cast<const char*>(d), n);
     });
     const std::string snapshot = scratch.File("many.OLMSNAP");
