@@ -65,7 +65,7 @@ class PreviewItemThreadTest : public ::testing::Test {
 };
 
 TEST_F(PreviewItemThreadTest, EmailBecomesAMessageFileWithItsAttachmentNames) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     // The first e-mail of Outlook PST/Drafts; its three attachments stand before it.
     EXPECT_EQ(Preview(31, 0), 1);
     EXPECT_EQ(m_sink.attachments.size(), 3u);
@@ -92,7 +92,7 @@ TEST_F(PreviewItemThreadTest, EmailBecomesAMessageFileWithItsAttachmentNames) {
 }
 
 TEST_F(PreviewItemThreadTest, TenPreviewsInARowLeaveOneMessageFile) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     for (int i = 0; i < 10; ++i) {
         // Each row click cleans the working folder before its preview starts.
         qolm::CleanTempFolder(TempPath());
@@ -105,10 +105,11 @@ TEST_F(PreviewItemThreadTest, TenPreviewsInARowLeaveOneMessageFile) {
 }
 
 TEST_F(PreviewItemThreadTest, ContactShowsItsSixtySixRows) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     EXPECT_EQ(Preview(2, 2, RowKindContact), 1);
-    EXPECT_EQ(m_sink.details.size(), 66u);
+    ASSERT_EQ(m_sink.details.size(), 66u);
     EXPECT_EQ(m_sink.details[1], "Company=Burns Nuclear Plant");
+    ASSERT_FALSE(m_sink.events.empty());
     EXPECT_EQ(m_sink.events,
               (std::vector<std::string>{m_sink.events[0], "tab 1", "header to|from|subject|date",
                                         "begin details"}));
@@ -117,7 +118,7 @@ TEST_F(PreviewItemThreadTest, ContactShowsItsSixtySixRows) {
 }
 
 TEST_F(PreviewItemThreadTest, GroupShowsItsMembers) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     EXPECT_EQ(Preview(3, 1, RowKindGroup), 1);
     EXPECT_EQ(m_sink.details, (std::vector<std::string>{"Jane Doe=,jane.doe@acme.com",
                                                         "Bart Simpson=,bart@simpsonggggg.com"}));
@@ -156,7 +157,7 @@ TEST_F(PreviewItemThreadTest, AGroupOfMoreMembersThanShownSaysHowManyWereLeftOut
 }
 
 TEST_F(PreviewItemThreadTest, NoteShowsItsText) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     EXPECT_EQ(Preview(13, 1, RowKindNote), 1);
     EXPECT_EQ(m_sink.events.back(), "begin text");
     // The note has no plain text, so its HTML text is shown.
@@ -268,7 +269,7 @@ TEST_F(PreviewItemThreadTest, EachContactGroupAndNoteIsReadAloneAndShowsAsWhenFo
 }
 
 TEST_F(PreviewItemThreadTest, OrdinalWithoutAnElementShowsAnEmptyView) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     EXPECT_EQ(Preview(2, 9, RowKindContact), 1);
     EXPECT_EQ(m_sink.events.back(), "begin details");
     EXPECT_TRUE(m_sink.details.empty());
@@ -276,7 +277,7 @@ TEST_F(PreviewItemThreadTest, OrdinalWithoutAnElementShowsAnEmptyView) {
 }
 
 TEST_F(PreviewItemThreadTest, EntriesThatAreNoItemFilesShowOnlyTheHeader) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     for (std::uint64_t entry : {std::uint64_t(1), std::uint64_t(28), std::uint64_t(53)}) {
         m_sink = CPreviewEventSink();
         EXPECT_EQ(Preview(entry, 0), 1);
