@@ -17,6 +17,9 @@
 #include <string>
 #include <utility>
 
+// The writer lists every attachment the record keeps.
+static_assert(kMimeMaxAttachmentParts == kMaxMailAttachments);
+
 namespace {
 
 // A record text as UTF-8: read as UTF-8, or through the ANSI code page when it is not UTF-8 (a

@@ -439,6 +439,45 @@ TEST_F(PreviewItemThreadTest, AnEmailWithTenThousandAttachmentsListsTheFirstAndH
                                              " more attachments are not listed]");
 }
 
+// An e-mail of 10,050 attachment elements, each naming the same small member: the preview holds
+// the first 10,000 and leaves the rest out. The list names the first of them and counts the
+// others it holds, and the message has a part for each one held, with its content.
+TEST_F(PreviewItemThreadTest, AnEmailOfMoreAttachmentsThanHeldListsAndWritesTheFirstTenThousand) {
+    const std::string url = "Local/Inbox/com.microsoft.__Attachments/a";
+    std::string list;
+    for (int i = 0; i < 10050; ++i)
+        list += "<a OPFAttachmentName=\"a" + std::to_string(100000 + i) +
+                ".txt\" OPFAttachmentURL=\"" + url + "\"/>";
+    CScratchFolder folder;
+    m_archive = folder.File("attachments.olm");
+    ASSERT_TRUE(WriteArchive(m_archive,
+                             {{"Local/Inbox/", ""},
+                              {url, "x"},
+                              {"Local/Inbox/message_00000.xml",
+                               "<emails><email><OPFMessageCopySubject>many</OPFMessageCopySubject>"
+                               "<OPFMessageCopyAttachmentList>" +
+                                   list + "</OPFMessageCopyAttachmentList></email></emails>"}}));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+    ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 3u);
+
+    EXPECT_EQ(Preview(2, 0), 1);
+    ASSERT_EQ(m_sink.attachments.size(), kShownAttachmentNames + 1);
+    EXPECT_EQ(m_sink.attachments[kShownAttachmentNames - 1],
+              "a" + std::to_string(100000 + kShownAttachmentNames - 1) + ".txt");
+    EXPECT_EQ(m_sink.attachments.back(), "[" + std::to_string(10000 - kShownAttachmentNames) +
+                                             " more attachments are not listed]");
+    ASSERT_FALSE(m_strMessage.empty());
+    std::ifstream file(m_strMessage, std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(file)), {});
+    std::size_t parts = 0;
+    for (std::size_t at = message.find("name=\"a1"); at != std::string::npos;
+         at = message.find("name=\"a1", at + 1))
+        ++parts;
+    EXPECT_EQ(parts, 10000u);
+    EXPECT_NE(message.find("name=\"a109999.txt\""), std::string::npos);
+    EXPECT_EQ(message.find("name=\"a110000.txt\""), std::string::npos);
+}
+
 // Writes into folder an archive whose deflated members are damaged part way, as bytes overwritten
 // in a copy leave them: each stream is whole up to a point, then starts a block of the reserved
 // type; the headers state the whole content. The damaged e-mail is whole before the damage (only
