@@ -193,10 +193,16 @@ std::size_t CommentEnd(std::wstring_view text, std::size_t pos) {
         return data + 1;
     if (text.compare(data, 2, L"->") == 0)
         return data + 2;
-    const std::size_t close = std::min(text.find(L"-->", data), text.find(L"--!>", data));
-    if (close == kNotFound)
-        return kNotFound;
-    return text.find(L'>', close) + 1;
+    // Each "--" is looked at once: a search for each closing form from every comment would read
+    // the rest of the text again for every comment that the other form closes.
+    for (std::size_t dashes = text.find(L"--", data); dashes != kNotFound;
+         dashes = text.find(L"--", dashes + 1)) {
+        if (text.compare(dashes + 2, 1, L">") == 0)
+            return dashes + 3;
+        if (text.compare(dashes + 2, 2, L"!>") == 0)
+            return dashes + 4;
+    }
+    return kNotFound;
 }
 
 // End of the blanks, comments, processing instructions and doctype that stand from pos, the
@@ -229,6 +235,155 @@ std::size_t PrologueEnd(std::wstring_view text, std::size_t pos) {
     }
     return kNotFound;
 }
+
+// A character that may follow the first letter of a URL scheme: "acid:" and "x-cid:" are schemes
+// of their own, not "cid:".
+bool IsSchemeChar(wchar_t c) {
+    return IsAsciiLetter(c) || (c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.';
+}
+
+// The elements whose content the tokenizer reads as text up to their own end tag, never as
+// markup: what they hold is no address. "plaintext" has no end tag at all.
+constexpr std::string_view kTextElements[] = {"script", "style",   "title",    "textarea", "xmp",
+                                              "iframe", "noembed", "noframes", "plaintext"};
+
+// Walks a message's HTML as the browser's tokenizer splits it (text, tags with their quoted and
+// bare attribute values, comments and the text of the elements above), in one pass whatever the
+// markup: every search starts where the last one ended. It reports the "cid:" references in
+// attribute values and in the CSS of <style> elements.
+class CPartReferenceScan {
+  public:
+    CPartReferenceScan(std::wstring_view html, const PartReferenceFound& found)
+        : m_Html(html), m_Found(found) {}
+
+    void Run() {
+        std::size_t pos = 0;
+        while (pos < m_Html.size()) {
+            const std::size_t open = m_Html.find(L'<', pos);
+            if (open == kNotFound || open + 1 == m_Html.size())
+                return;
+            const wchar_t next = m_Html[open + 1];
+            if (m_Html.compare(open, 4, L"<!--") == 0) {
+                pos = CommentEnd(m_Html, open);
+            } else if (next == L'!' || next == L'?' ||
+                       (next == L'/' && open + 2 < m_Html.size() &&
+                        !IsAsciiLetter(m_Html[open + 2]) && m_Html[open + 2] != L'>')) {
+                // A bogus comment, ended by the first '>'.
+                pos = m_Html.find(L'>', open);
+                pos = pos == kNotFound ? kNotFound : pos + 1;
+            } else if (next == L'/' && open + 2 < m_Html.size() && m_Html[open + 2] == L'>') {
+                pos = open + 3; // "</>" is dropped
+            } else if (next == L'/') {
+                pos = Tag(open + 2, false); // an end tag: its attributes are dropped
+            } else if (IsAsciiLetter(next)) {
+                pos = Tag(open + 1, true);
+            } else {
+                pos = open + 1; // a '<' of the text
+            }
+            if (pos == kNotFound)
+                return;
+        }
+    }
+
+  private:
+    // The tag whose name starts at pos; returns where what follows it starts (npos at the end).
+    std::size_t Tag(std::size_t pos, bool start) {
+        const std::size_t nameStart = pos;
+        while (pos < m_Html.size() && !IsHtmlBlank(m_Html[pos]) && m_Html[pos] != L'/' &&
+               m_Html[pos] != L'>')
+            ++pos;
+        const std::wstring_view name = m_Html.substr(nameStart, pos - nameStart);
+        for (;;) {
+            while (pos < m_Html.size() && (IsHtmlBlank(m_Html[pos]) || m_Html[pos] == L'/'))
+                ++pos;
+            if (pos >= m_Html.size())
+                return kNotFound; // a tag left open is dropped
+            if (m_Html[pos] == L'>')
+                break;
+            // The attribute's name; an '=' that starts one belongs to it.
+            ++pos;
+            while (pos < m_Html.size() && !IsHtmlBlank(m_Html[pos]) && m_Html[pos] != L'/' &&
+                   m_Html[pos] != L'>' && m_Html[pos] != L'=')
+                ++pos;
+            while (pos < m_Html.size() && IsHtmlBlank(m_Html[pos]))
+                ++pos;
+            if (pos >= m_Html.size() || m_Html[pos] != L'=')
+                continue;
+            ++pos;
+            while (pos < m_Html.size() && IsHtmlBlank(m_Html[pos]))
+                ++pos;
+            if (pos >= m_Html.size())
+                return kNotFound;
+            std::size_t valueEnd;
+            const bool quoted = m_Html[pos] == L'"' || m_Html[pos] == L'\'';
+            if (quoted) {
+                valueEnd = m_Html.find(m_Html[pos], pos + 1);
+                if (valueEnd == kNotFound)
+                    return kNotFound;
+                ++pos;
+            } else {
+                valueEnd = pos;
+                while (valueEnd < m_Html.size() && !IsHtmlBlank(m_Html[valueEnd]) &&
+                       m_Html[valueEnd] != L'>')
+                    ++valueEnd;
+            }
+            if (start)
+                References(pos, valueEnd);
+            pos = quoted ? valueEnd + 1 : valueEnd;
+        }
+        ++pos; // past the '>'
+        if (!start)
+            return pos;
+        for (std::string_view text : kTextElements) {
+            if (name.size() == text.size() && StartsWithNoCase(name, 0, text))
+                return TextElementEnd(pos, text);
+        }
+        return pos;
+    }
+
+    // Where the text of the element `name`, starting at pos, ends: at its end tag, which is the
+    // tokenizer's next tag. A <style> element's CSS is read for references.
+    std::size_t TextElementEnd(std::size_t pos, std::string_view name) {
+        if (name == "plaintext")
+            return kNotFound;
+        std::size_t close = m_Html.find(L"</", pos);
+        for (; close != kNotFound; close = m_Html.find(L"</", close + 2)) {
+            const std::size_t after = close + 2 + name.size();
+            if (StartsWithNoCase(m_Html, close + 2, name) &&
+                (after == m_Html.size() || IsHtmlBlank(m_Html[after]) || m_Html[after] == L'/' ||
+                 m_Html[after] == L'>'))
+                break;
+        }
+        if (name == "style")
+            References(pos, close == kNotFound ? m_Html.size() : close);
+        return close;
+    }
+
+    // The references in [begin, end): "cid:" (in any case) at the start of the range or of a word,
+    // with the identifier up to a quote, a blank, the end of a CSS url(...) or of the range.
+    void References(std::size_t begin, std::size_t end) {
+        // Searched within the range alone, not on to the next colon of the page.
+        const std::wstring_view range = m_Html.substr(0, end);
+        for (std::size_t colon = range.find(L':', begin); colon != kNotFound;
+             colon = range.find(L':', colon + 1)) {
+            if (colon < begin + 3)
+                continue;
+            const std::size_t scheme = colon - 3;
+            if (!StartsWithNoCase(m_Html, scheme, "cid") ||
+                (scheme > begin && IsSchemeChar(m_Html[scheme - 1])))
+                continue;
+            std::size_t idEnd = colon + 1;
+            while (idEnd < end &&
+                   std::wstring_view(L"\"' \t\r\n\f)>").find(m_Html[idEnd]) == kNotFound)
+                ++idEnd;
+            m_Found(scheme, idEnd);
+            colon = idEnd - 1;
+        }
+    }
+
+    const std::wstring_view m_Html;
+    const PartReferenceFound& m_Found;
+};
 
 } // namespace
 
@@ -279,4 +434,8 @@ CViewerPagePrologue FindViewerPagePrologue(std::wstring_view html) {
     prologue.begin = begin;
     prologue.end = end == kNotFound ? begin : end;
     return prologue;
+}
+
+void FindPartReferences(std::wstring_view html, const PartReferenceFound& found) {
+    CPartReferenceScan(html, found).Run();
 }

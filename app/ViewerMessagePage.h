@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,3 +47,11 @@ struct CViewerPagePrologue {
     std::size_t end = 0;
 };
 CViewerPagePrologue FindViewerPagePrologue(std::wstring_view html);
+
+// The "cid:" references of a message's HTML, where the page reads an address: in the attribute
+// values of its tags and in the CSS of its <style> elements, at the start of the value or of a
+// word ("acid:" is none), the scheme in any case. Each is found as [begin, end) of html: the
+// scheme and the identifier after it, which ends at a quote, a blank, a ')' or a '>'. Text,
+// comments and the text of scripts, titles and text areas hold none. One pass over html.
+using PartReferenceFound = std::function<void(std::size_t begin, std::size_t end)>;
+void FindPartReferences(std::wstring_view html, const PartReferenceFound& found);

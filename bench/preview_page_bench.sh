@@ -5,6 +5,8 @@
 #   refs-300    the same with 300 references
 #   refs-1000   the same with 1,000 references
 #   honest      one e-mail with a 30 MB HTML body of ordinary text
+#   tagged      one e-mail with a 30 MB HTML body of tags with attributes and text that speaks of
+#               "cid:", and one picture it refers to: the page's references are looked for
 # usage: bench/preview_page_bench.sh [BUILD_DIR (default: build)] [WORK_DIR (default: fresh, removed at exit)]
 #        [CASE...] (default: all, in the order above)
 set -euo pipefail
@@ -55,9 +57,26 @@ if not os.path.exists(path):
         w.folder(folder)
         w.add(folder + "message_00000.xml", b"", method="deflate",
               data_override=payload, header_compressed=len(payload), header_uncompressed=size)
+
+path = os.path.join(work, "tagged.olm")
+if not os.path.exists(path):
+    url = attachments + "picture_0000"
+    xml = email_xml(subject="tagged", html_body="@@", thread_topic="t", attachments=[
+        {"name": "picture.png", "content_type": "image/png", "url": url,
+         "content_id": "picture@example"}])
+    prefix, suffix = xml.split(b"@@")
+    prefix += b'&lt;img src="cid:picture@example"&gt;'
+    piece = (b'&lt;p class="row" style="margin:0 0 4px 0"&gt;Write cid:picture@example in a '
+             b'src, not acid:x.&lt;/p&gt;\n')
+    payload, size = deflate_repeated(prefix, piece, 30_000_000 // len(piece), suffix)
+    with OlmWriter(path) as w:
+        w.folder(folder)
+        w.add(url, bytes(1024), method="deflate")
+        w.add(folder + "message_00000.xml", b"", method="deflate",
+              data_override=payload, header_compressed=len(payload), header_uncompressed=size)
 PY
 
-[ ${#cases[@]} -gt 0 ] || cases=(refs-100 refs-300 refs-1000 honest)
+[ ${#cases[@]} -gt 0 ] || cases=(refs-100 refs-300 refs-1000 honest tagged)
 for name in "${cases[@]}"; do
     olm="$work/$name.olm"
     /usr/bin/time -o "$work/time.txt" -v xvfb-run -a -s "-screen 0 1600x1000x24" "$window" \

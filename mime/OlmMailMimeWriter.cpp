@@ -17,6 +17,9 @@
 #include <string>
 #include <utility>
 
+// The writer lists every attachment the record keeps.
+static_assert(kMimeMaxAttachmentParts == kMaxMailAttachments);
+
 namespace {
 
 // A record text as UTF-8: read as UTF-8, or through the ANSI code page when it is not UTF-8 (a
@@ -120,18 +123,10 @@ void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
 
 // The content of an attachment's member, or null when it cannot be read: its data runs past the
 // end of the file (a copy cut short, or a header that claims more than the file holds), its
-// deflated data is damaged, its sizes cannot be true, or the read fails. A deflated member is
-// checked like a stored one: what is missing of its data would otherwise come out as zeros, shown
-// as if they were the content. Memory that runs out throws CMemoryException: the message is not
-// written without it.
+// deflated data is damaged, its sizes cannot be true, or the read fails (the archive is not open).
+// The reader says which; what it gives of a damaged stream is not the content. Memory that runs
+// out throws CMemoryException: the message is not written without it.
 std::unique_ptr<char[]> ReadAttachmentContent(COlmZipReader& zip, const OlmArchiveEntry& member) {
-    try {
-        const std::uint64_t length = zip.GetLengthAtOpen();
-        if (member.DataOffset > length || member.CompressedSize > length - member.DataOffset)
-            return nullptr;
-    } catch (const CFileException&) {
-        return nullptr; // the archive is not open
-    }
     OlmMemberRead read = zip.ReadMember(member);
     switch (read.outcome) {
     case OlmReadOutcome::Read:

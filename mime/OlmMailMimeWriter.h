@@ -31,7 +31,8 @@ constexpr std::uint64_t kMimeMaxMessageFileSize = 64u << 20;
 
 // The attachments one message lists at most; those after them are left out. Each listed one is a
 // part of its own, and an item file of a few million empty attachment elements (a 50 KB member
-// inflates to that) made a message of gigabytes in memory. Real messages carry a few dozen.
+// inflates to that) made a message of gigabytes in memory. Real messages carry a few dozen. The
+// e-mail's record keeps no more than these.
 constexpr std::size_t kMimeMaxAttachmentParts = 10000;
 
 // COlmItemReader::WriteMailAsMime with attachmentBudget in place of kMimeMaxAttachmentTotal.

@@ -153,11 +153,13 @@ bool COlmItemReader::ParseElement(const OlmArchiveEntry& entry, const XmlElement
                                   OlmMemberRead* read) {
     // The element between a root of its own: without a declaration TinyXML reads the text as the
     // whole file was read when it had none, and with one naming UTF-8 as it was read when a
-    // byte-order mark or a declaration said UTF-8.
+    // byte-order mark or a declaration said UTF-8; one naming Windows-1252 makes it UTF-8 first,
+    // as the whole file was.
     static const char kUtf8Start[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><olm>";
+    static const char kAnsiStart[] = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><olm>";
     static const char kStart[] = "<olm>";
     static const char kEnd[] = "</olm>";
-    const char* start = place.Utf8 ? kUtf8Start : kStart;
+    const char* start = place.Ansi ? kAnsiStart : place.Utf8 ? kUtf8Start : kStart;
     const std::size_t startLength = std::strlen(start);
     const std::size_t length = startLength + place.Length + std::strlen(kEnd);
     if (place.Length == 0 || length > static_cast<std::size_t>(INT32_MAX))

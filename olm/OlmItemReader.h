@@ -28,6 +28,11 @@
 // (m_nGroupMembersLeftOut).
 constexpr std::size_t kMaxGroupMembers = 10000;
 
+// The most attachments one e-mail's or note's list keeps; those after them are left out. Real
+// e-mails carry a few dozen; an item file of 64 MB can name millions, each of which would cost a
+// record here, a part of the preview's message and a name in its list.
+constexpr std::size_t kMaxMailAttachments = 10000;
+
 class COlmItemReader {
   public:
     COlmItemReader();

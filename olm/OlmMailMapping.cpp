@@ -91,7 +91,8 @@ void ApplyMailElement(COlmItemReader& reader, const MailElement& entry,
         for (OlmAttachmentRecord& earlier : reader.m_Attachments)
             std::free(earlier.URL);
         reader.m_Attachments.clear();
-        for (const TiXmlElement* child = element->FirstChildElement(); child;
+        for (const TiXmlElement* child = element->FirstChildElement();
+             child && reader.m_Attachments.size() < kMaxMailAttachments;
              child = child->NextSiblingElement()) {
             OlmAttachmentRecord& scratch = reader.m_ScratchAttachment;
             std::memset(&scratch, 0, sizeof scratch);

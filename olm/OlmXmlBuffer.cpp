@@ -8,6 +8,9 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -178,12 +181,14 @@ class NestingScanner {
     }
 
     // Whether TinyXML stores the character value names as that character: as its UTF-8 when it
-    // reads the text as UTF-8, as one byte otherwise. A zero would end the text where the program
-    // copies it, and a surrogate or a number past U+10FFFF is no character at all.
+    // reads the text as UTF-8, as one byte otherwise, which is that character only in ASCII: the
+    // record's texts are UTF-8, and the byte of "&#233;" would read as no character there. A zero
+    // would end the text where the program copies it, and a surrogate or a number past U+10FFFF
+    // is no character at all.
     bool Storable(std::uint32_t value) const {
         if (!NamesCharacter(value))
             return false;
-        return m_encoding == Encoding::Utf8 || value <= 0xFF;
+        return m_encoding == Encoding::Utf8 || value < 0x80;
     }
 
     // The reference [p, end) naming value, left as it is when TinyXML stores it well. Otherwise
@@ -440,6 +445,7 @@ class NestingScanner {
         place.Offset = static_cast<std::uint32_t>(start - m_base);
         place.Length = static_cast<std::uint32_t>(m_p - start);
         place.Utf8 = m_encoding == Encoding::Utf8;
+        place.Ansi = false; // LoadBuffer says so for a text it made UTF-8 first
         places->push_back(place);
     }
 
@@ -465,6 +471,141 @@ class NestingScanner {
     long m_nodesLeft = 0;
     bool m_exceeded = false;
 };
+
+// Whether an item file (NUL-terminated) is read through the ANSI code page, Windows-1252, rather
+// than as UTF-8: when its declaration names another encoding. A name of Windows-1252 or of a code
+// page it contains always is; one of another encoding only when the text is not UTF-8, as record
+// texts fall back to the ANSI code page. A byte-order mark, no declaration, or one that names no
+// encoding or UTF-8: not.
+bool ReadsThroughAnsiCodePage(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    if (p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return false;
+    while (*p && IsWhite(*p))
+        ++p;
+    for (const char c : std::string_view("<?xml")) // a NUL ends the text first
+        if (FoldAsciiCase(static_cast<char>(*p++)) != c)
+            return false;
+    // The declaration's pseudo-attributes, each name = quoted or bare value, up to its '>'.
+    while (*p && *p != '>') {
+        if (IsWhite(*p)) {
+            ++p;
+            continue;
+        }
+        const unsigned char* name = p;
+        while (*p && !IsWhite(*p) && *p != '=' && *p != '>')
+            ++p;
+        const std::string_view attribute(reinterpret_cast<const char*>(name), p - name);
+        while (*p && IsWhite(*p))
+            ++p;
+        if (*p != '=')
+            continue;
+        ++p;
+        while (*p && IsWhite(*p))
+            ++p;
+        const unsigned char quote = (*p == '"' || *p == '\'') ? *p++ : 0;
+        const unsigned char* value = p;
+        while (*p && (quote ? *p != quote : !IsWhite(*p) && *p != '?' && *p != '>'))
+            ++p;
+        const std::string encoding =
+            FoldAsciiCase(std::string(reinterpret_cast<const char*>(value), p - value));
+        if (quote && *p)
+            ++p;
+        if (!EqualsIgnoringAsciiCase(attribute, "encoding"))
+            continue;
+        if (encoding.empty() || encoding.rfind("utf-8", 0) == 0 || encoding.rfind("utf8", 0) == 0)
+            return false;
+        static const char* const kAnsiNames[] = {
+            "windows-1252", "cp1252",  "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1",
+            "latin1",       "latin-1", "l1",       "us-ascii",   "ascii"};
+        for (const char* ansiName : kAnsiNames)
+            if (encoding == ansiName)
+                return true;
+        return !IsWellFormedUtf8(text);
+    }
+    return false;
+}
+
+// The UTF-8 of each byte from 0x80 up as the ANSI code page reads it, and its length.
+struct AnsiHighBytes {
+    char utf8[128][4];
+    unsigned char length[128];
+};
+const AnsiHighBytes& HighBytesAsUtf8() {
+    static const AnsiHighBytes table = [] {
+        AnsiHighBytes made{};
+        std::string bytes;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            bytes.push_back(static_cast<char>(b));
+        const std::u16string units = AnsiToUtf16(bytes);
+        for (std::size_t i = 0; i < 128; ++i)
+            made.length[i] = static_cast<unsigned char>(EncodeUtf8(units[i], made.utf8[i]));
+        return made;
+    }();
+    return table;
+}
+
+// The length of the UTF-8 of a NUL-terminated Windows-1252 text.
+std::size_t AnsiAsUtf8Length(const char* text) {
+    const AnsiHighBytes& high = HighBytesAsUtf8();
+    std::size_t length = 0;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        length += *p < 0x80 ? 1 : high.length[*p - 0x80];
+    return length;
+}
+
+// Writes the UTF-8 of a NUL-terminated Windows-1252 text at out (AnsiAsUtf8Length bytes).
+void CopyAnsiAsUtf8(const char* text, char* out) {
+    const AnsiHighBytes& high = HighBytesAsUtf8();
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p < 0x80) {
+            *out++ = static_cast<char>(*p);
+        } else {
+            std::memcpy(out, high.utf8[*p - 0x80], high.length[*p - 0x80]);
+            out += high.length[*p - 0x80];
+        }
+    }
+}
+
+// Places found in the UTF-8 copy of a Windows-1252 text, told in the text's own bytes, where an
+// element read again alone is taken from. They follow one another, so one walk does.
+void PlacesInAnsiText(const char* text, std::vector<XmlElementPlace>& places) {
+    const AnsiHighBytes& high = HighBytesAsUtf8();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t inText = 0;
+    std::size_t inCopy = 0;
+    const auto walkTo = [&](std::size_t copyOffset) {
+        while (inCopy < copyOffset && p[inText]) {
+            inCopy += p[inText] < 0x80 ? 1 : high.length[p[inText] - 0x80];
+            ++inText;
+        }
+        return inText;
+    };
+    for (XmlElementPlace& place : places) {
+        const std::size_t begin = walkTo(place.Offset);
+        const std::size_t end = walkTo(std::size_t(place.Offset) + place.Length);
+        place.Offset = static_cast<std::uint32_t>(begin);
+        place.Length = static_cast<std::uint32_t>(end - begin);
+        place.Ansi = true;
+    }
+}
+
+// The text of a NUL-terminated item file that the parse reads: UTF-8, made so through the ANSI
+// code page when the file reads so, followed by kParseSlack zero bytes. Null when memory runs
+// out. length receives the length of the text.
+std::unique_ptr<char[]> ParsedCopy(const char* file, std::size_t fileLength, bool ansi,
+                                   std::size_t& length) {
+    length = ansi ? AnsiAsUtf8Length(file) : fileLength;
+    std::unique_ptr<char[]> text(new (std::nothrow) char[length + kParseSlack]);
+    if (!text)
+        return text;
+    if (ansi)
+        CopyAnsiAsUtf8(file, text.get());
+    else
+        std::memcpy(text.get(), file, length);
+    std::memset(text.get() + length, 0, kParseSlack);
+    return text;
+}
 
 } // namespace
 
@@ -527,21 +668,27 @@ bool LoadBuffer(TiXmlDocument& document, char* buffer, std::int32_t length,
     if (!buffer || length < 0)
         return false;
     buffer[length] = 0;
-    const std::size_t textLength = NormalizeLineEnds(buffer);
+    const std::size_t fileLength = NormalizeLineEnds(buffer);
+    const bool ansi = ReadsThroughAnsiCodePage(buffer);
     // Parse from a copy with zero slack after the text (see kParseSlack); the archive reader's
-    // buffer goes as soon as it is copied.
-    std::unique_ptr<char[]> text(new (std::nothrow) char[textLength + kParseSlack]);
+    // buffer goes as soon as it is copied, or once the places are told in its bytes.
+    std::size_t textLength = 0;
+    std::unique_ptr<char[]> text = ParsedCopy(buffer, fileLength, ansi, textLength);
     if (!text)
         return false;
-    std::memcpy(text.get(), buffer, textLength);
-    std::memset(text.get() + textLength, 0, kParseSlack);
-    owned.reset();
+    if (!ansi || !rootChildren)
+        owned.reset();
     NestingScanner scanner(text.get(), rootChildren);
+    // The bound goes by the file's length: its UTF-8 copy holds no more nodes.
     if (!scanner.Within(kMaxXmlElementDepth, kMaxXmlAttributesPerElement,
-                        MaxXmlNodes(std::max(textLength, nodeBoundLength)))) {
+                        MaxXmlNodes(std::max(fileLength, nodeBoundLength)))) {
         if (rootChildren)
             rootChildren->clear();
         return false;
+    }
+    if (ansi && rootChildren) {
+        PlacesInAnsiText(buffer, *rootChildren);
+        owned.reset();
     }
     if (scanner.Filled())
         RemoveFill(text.get(), textLength);

@@ -50,6 +50,7 @@ struct XmlElementPlace {
     std::uint32_t Offset = 0;
     std::uint32_t Length = 0; // 0: no place known
     bool Utf8 = false;        // read as UTF-8 (a byte-order mark or the declaration said so)
+    bool Ansi = false;        // made UTF-8 from Windows-1252 before it was read (see LoadBuffer)
 };
 
 // The most children of the root whose places a parse gives: the first this many. A folder lists at
@@ -61,10 +62,14 @@ constexpr std::size_t kMaxXmlElementPlaces = 100000;
 // buffer holds length bytes of the file and has room for one more (the archive reader allocates
 // UncompressedSize + 1 bytes): a NUL is stored there, line ends are made LF in place (CR LF and a
 // lone CR), and the text up to its first NUL is parsed, added after whatever the document holds.
-// A character reference that TinyXML would not store as the character it names (a zero, a
-// surrogate, a number past U+10FFFF, or past U+00FF in a text not read as UTF-8) is read as that
-// character's UTF-8, U+FFFD when it names none; a surrogate pair written as two references names
-// the one character of the pair. References in comments and character data stay as written.
+// A file whose declaration names Windows-1252, or a code page it contains, is first made UTF-8
+// through the ANSI code page (Windows-1252), each byte the character of that code page; so is one
+// that names another encoding and is not valid UTF-8. The record's texts are then UTF-8 whatever
+// the file's encoding: a character reference that TinyXML would not store as the character it
+// names (a zero, a surrogate, a number past U+10FFFF, or past ASCII in a text not read as UTF-8,
+// where TinyXML stores one byte) is read as that character's UTF-8, U+FFFD when it names none; a
+// surrogate pair written as two references names the one character of the pair.
+// References in comments and character data stay as written.
 // True when TinyXML reports no error. False for a TinyXML error (an empty text is one), for a
 // nesting deeper than kMaxXmlElementDepth, an element with more than kMaxXmlAttributesPerElement
 // attributes, a document of more than MaxXmlNodes nodes, and for a negative length.

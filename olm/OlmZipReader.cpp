@@ -994,16 +994,16 @@ OlmReadOutcome COlmZipReader::CheckMemberSizes(const OlmArchiveEntry& entry) {
     // Sizes that cannot be true for this file are refused before anything is allocated.
     if (uncompressed > kMaxUncompressedSize)
         return OlmReadOutcome::TooLargeToHold;
+    // Data that runs past the end of the file (a copy cut short, or a header that claims more
+    // than the file holds) is not read, stored or deflated: what is missing would come out as
+    // zeros, shown as if they were the content.
     const std::uint64_t inFile = entry.DataOffset < length ? length - entry.DataOffset : 0;
-    if (stored && compressed > inFile)
+    if (compressed > inFile)
         return OlmReadOutcome::DataPastEnd;
-    if (!stored) {
-        const std::uint64_t available = std::min(compressed, inFile);
-        // uncompressed > available * ratio + slack, without overflowing the product.
-        if (uncompressed > kDeflateSlack &&
-            (uncompressed - kDeflateSlack - 1) / kMaxDeflateRatio >= available)
-            return OlmReadOutcome::SizesCannotBeTrue;
-    }
+    // uncompressed > compressed * ratio + slack, without overflowing the product.
+    if (!stored && uncompressed > kDeflateSlack &&
+        (uncompressed - kDeflateSlack - 1) / kMaxDeflateRatio >= compressed)
+        return OlmReadOutcome::SizesCannotBeTrue;
     return OlmReadOutcome::Read;
 }
 

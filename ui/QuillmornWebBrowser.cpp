@@ -244,17 +244,6 @@ bool IsPlainMediaType(const std::string& type) {
     return true;
 }
 
-// Where the next "cid:" address starts at or after pos; npos when there is none. A URL scheme is
-// case-insensitive: mail refers to its parts as "CID:" too.
-size_t FindCidScheme(const wxString& html, size_t pos) {
-    for (size_t colon = html.find(':', pos + 3); colon != wxString::npos;
-         colon = html.find(':', colon + 1)) {
-        if (html.Mid(colon - 3, 3).IsSameAs("cid", false))
-            return colon - 3;
-    }
-    return wxString::npos;
-}
-
 } // namespace
 
 CQuillmornWebBrowser::CQuillmornWebBrowser(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {
@@ -356,7 +345,7 @@ namespace {
 // the page, and not through temporaries.
 wxString PageFromText(wxString& text, bool isHtml, const CViewerMessagePage::ResourceMap& parts,
                       std::uint64_t serial, std::vector<std::string>& referred) {
-    if (!parts.empty()) // without parts, no reference is replaced
+    if (isHtml && !parts.empty()) // plain text has no addresses; without parts, none is replaced
         CQuillmornWebBrowser::ReferToParts(text, parts, serial, referred).swap(text);
     wxString page;
     if (!isHtml) {
@@ -530,31 +519,22 @@ wxString CQuillmornWebBrowser::ReferToParts(const wxString& html,
     std::map<std::string, std::size_t> indexes; // of the parts referred to so far
     wxString out;
     out.reserve(html.length());
-    size_t pos = 0;
-    while (true) {
-        const size_t found = FindCidScheme(html, pos);
-        if (found == wxString::npos) {
-            out.append(html, pos, wxString::npos);
-            return out;
-        }
-        out.append(html, pos, found - pos);
-        // The identifier runs to the closing quote, a blank or the end of a CSS url(...).
-        size_t end = found + 4;
-        while (end < html.length() && wxString("\"' \t\r\n)>").Find(html[end]) == wxNOT_FOUND) {
-            ++end;
-        }
-        const std::string id =
-            wxURI::Unescape(html.substr(found + 4, end - found - 4)).utf8_string();
-        if (parts.find(id) == parts.end()) {
-            out.append(html, found, end - found);
-        } else {
+    size_t pos = 0; // what the page holds of html up to here
+    FindPartReferences(
+        std::wstring_view(html.wx_str(), html.length()), [&](std::size_t begin, std::size_t end) {
+            const std::string id =
+                wxURI::Unescape(html.substr(begin + 4, end - begin - 4)).utf8_string();
+            if (parts.find(id) == parts.end())
+                return; // not a part of the message: left as it stands
+            out.append(html, pos, begin - pos);
             const auto index = indexes.emplace(id, referred.size());
             if (index.second)
                 referred.push_back(id);
             out += PartUrl(serial, index.first->second);
-        }
-        pos = end;
-    }
+            pos = end;
+        });
+    out.append(html, pos, wxString::npos);
+    return out;
 }
 
 std::string CQuillmornWebBrowser::ServedType(const std::string& type) {

@@ -114,8 +114,9 @@ class CQuillmornWebBrowser : public wxPanel {
     static wxString BuildMessageHtml(const CViewerMessagePage& page);
     static wxString DecodeText(const std::string& bytes, const std::string& charset);
 
-    // Replaces every "cid:" reference (the scheme in any case) to a part of the message by the
-    // address the scheme serves that part at for the page `serial`. `referred` receives the
+    // Replaces every "cid:" reference (the scheme in any case) to a part of the message where the
+    // HTML reads an address (FindPartReferences: attribute values and <style> CSS, never text) by
+    // the address the scheme serves that part at for the page `serial`. `referred` receives the
     // identifiers of the parts referred to, each once, in the order of their addresses' indexes:
     // a part referred to a thousand times is one address and is held once.
     static wxString ReferToParts(const wxString& html, const CViewerMessagePage::ResourceMap& parts,

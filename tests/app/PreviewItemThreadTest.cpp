@@ -65,7 +65,7 @@ class PreviewItemThreadTest : public ::testing::Test {
 };
 
 TEST_F(PreviewItemThreadTest, EmailBecomesAMessageFileWithItsAttachmentNames) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     // The first e-mail of Outlook PST/Drafts; its three attachments stand before it.
     EXPECT_EQ(Preview(31, 0), 1);
     EXPECT_EQ(m_sink.attachments.size(), 3u);
@@ -92,7 +92,7 @@ TEST_F(PreviewItemThreadTest, EmailBecomesAMessageFileWithItsAttachmentNames) {
 }
 
 TEST_F(PreviewItemThreadTest, TenPreviewsInARowLeaveOneMessageFile) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     for (int i = 0; i < 10; ++i) {
         // Each row click cleans the working folder before its preview starts.
         qolm::CleanTempFolder(TempPath());
@@ -105,10 +105,11 @@ TEST_F(PreviewItemThreadTest, TenPreviewsInARowLeaveOneMessageFile) {
 }
 
 TEST_F(PreviewItemThreadTest, ContactShowsItsSixtySixRows) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     EXPECT_EQ(Preview(2, 2, RowKindContact), 1);
-    EXPECT_EQ(m_sink.details.size(), 66u);
+    ASSERT_EQ(m_sink.details.size(), 66u);
     EXPECT_EQ(m_sink.details[1], "Company=Burns Nuclear Plant");
+    ASSERT_FALSE(m_sink.events.empty());
     EXPECT_EQ(m_sink.events,
               (std::vector<std::string>{m_sink.events[0], "tab 1", "header to|from|subject|date",
                                         "begin details"}));
@@ -117,7 +118,7 @@ TEST_F(PreviewItemThreadTest, ContactShowsItsSixtySixRows) {
 }
 
 TEST_F(PreviewItemThreadTest, GroupShowsItsMembers) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     EXPECT_EQ(Preview(3, 1, RowKindGroup), 1);
     EXPECT_EQ(m_sink.details, (std::vector<std::string>{"Jane Doe=,jane.doe@acme.com",
                                                         "Bart Simpson=,bart@simpsonggggg.com"}));
@@ -156,7 +157,7 @@ TEST_F(PreviewItemThreadTest, AGroupOfMoreMembersThanShownSaysHowManyWereLeftOut
 }
 
 TEST_F(PreviewItemThreadTest, NoteShowsItsText) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     EXPECT_EQ(Preview(13, 1, RowKindNote), 1);
     EXPECT_EQ(m_sink.events.back(), "begin text");
     // The note has no plain text, so its HTML text is shown.
@@ -268,7 +269,7 @@ TEST_F(PreviewItemThreadTest, EachContactGroupAndNoteIsReadAloneAndShowsAsWhenFo
 }
 
 TEST_F(PreviewItemThreadTest, OrdinalWithoutAnElementShowsAnEmptyView) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     EXPECT_EQ(Preview(2, 9, RowKindContact), 1);
     EXPECT_EQ(m_sink.events.back(), "begin details");
     EXPECT_TRUE(m_sink.details.empty());
@@ -276,7 +277,7 @@ TEST_F(PreviewItemThreadTest, OrdinalWithoutAnElementShowsAnEmptyView) {
 }
 
 TEST_F(PreviewItemThreadTest, EntriesThatAreNoItemFilesShowOnlyTheHeader) {
-    OpenReal();
+    ASSERT_NO_FATAL_FAILURE(OpenReal());
     for (std::uint64_t entry : {std::uint64_t(1), std::uint64_t(28), std::uint64_t(53)}) {
         m_sink = CPreviewEventSink();
         EXPECT_EQ(Preview(entry, 0), 1);
@@ -461,6 +462,45 @@ TEST_F(PreviewItemThreadTest, AnEmailWithTenThousandAttachmentsListsTheFirstAndH
               std::to_string(kShownAttachmentNames - 1 + 100000).substr(1));
     EXPECT_EQ(m_sink.attachments.back(), "[" + std::to_string(10000 - kShownAttachmentNames) +
                                              " more attachments are not listed]");
+}
+
+// An e-mail of 10,050 attachment elements, each naming the same small member: the preview holds
+// the first 10,000 and leaves the rest out. The list names the first of them and counts the
+// others it holds, and the message has a part for each one held, with its content.
+TEST_F(PreviewItemThreadTest, AnEmailOfMoreAttachmentsThanHeldListsAndWritesTheFirstTenThousand) {
+    const std::string url = "Local/Inbox/com.microsoft.__Attachments/a";
+    std::string list;
+    for (int i = 0; i < 10050; ++i)
+        list += "<a OPFAttachmentName=\"a" + std::to_string(100000 + i) +
+                ".txt\" OPFAttachmentURL=\"" + url + "\"/>";
+    CScratchFolder folder;
+    m_archive = folder.File("attachments.olm");
+    ASSERT_TRUE(WriteArchive(m_archive,
+                             {{"Local/Inbox/", ""},
+                              {url, "x"},
+                              {"Local/Inbox/message_00000.xml",
+                               "<emails><email><OPFMessageCopySubject>many</OPFMessageCopySubject>"
+                               "<OPFMessageCopyAttachmentList>" +
+                                   list + "</OPFMessageCopyAttachmentList></email></emails>"}}));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+    ASSERT_EQ(m_reader.m_ZipReader.m_Entries.size(), 3u);
+
+    EXPECT_EQ(Preview(2, 0), 1);
+    ASSERT_EQ(m_sink.attachments.size(), kShownAttachmentNames + 1);
+    EXPECT_EQ(m_sink.attachments[kShownAttachmentNames - 1],
+              "a" + std::to_string(100000 + kShownAttachmentNames - 1) + ".txt");
+    EXPECT_EQ(m_sink.attachments.back(), "[" + std::to_string(10000 - kShownAttachmentNames) +
+                                             " more attachments are not listed]");
+    ASSERT_FALSE(m_strMessage.empty());
+    std::ifstream file(m_strMessage, std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(file)), {});
+    std::size_t parts = 0;
+    for (std::size_t at = message.find("name=\"a1"); at != std::string::npos;
+         at = message.find("name=\"a1", at + 1))
+        ++parts;
+    EXPECT_EQ(parts, 10000u);
+    EXPECT_NE(message.find("name=\"a109999.txt\""), std::string::npos);
+    EXPECT_EQ(message.find("name=\"a110000.txt\""), std::string::npos);
 }
 
 // Writes into folder an archive whose deflated members are damaged part way, as bytes overwritten

@@ -345,8 +345,8 @@ TEST_F(MailMimeWriterTest, TheHtmlCodePageOfZeroBecomesUtf8) {
     EXPECT_EQ(Content(*message->GetParts().front()), "<p>\xC3\x83\xC2\xA9</p>");
 }
 
-// Without an XML declaration the parser gives a character reference beyond ASCII as one byte
-// (here E9 for "&#233;"), which is no UTF-8. Every text the message labels UTF-8 is read the way
+// Without an XML declaration a character reference beyond ASCII ("&#233;") reaches the record as
+// its UTF-8, like the file's own characters. Every text the message labels UTF-8 is read the way
 // the record's other texts are, so the viewer shows the letter and not a replacement mark.
 TEST_F(MailMimeWriterTest, BodiesAndSubjectFromAFileWithoutDeclarationAreWrittenAsUtf8) {
     struct Case {
@@ -371,7 +371,7 @@ TEST_F(MailMimeWriterTest, BodiesAndSubjectFromAFileWithoutDeclarationAreWritten
         std::memcpy(buffer, xml.data(), xml.size());
         ASSERT_TRUE(m_Reader.ParseBuffer(buffer, static_cast<std::int32_t>(xml.size())));
         OlmMailRecord& record = *m_Reader.ReadMailItem();
-        ASSERT_STREQ(record.Subject, "r\xE9sum\xE9"); // the bytes as the parser gives them
+        ASSERT_STREQ(record.Subject, "r\xC3\xA9sum\xC3\xA9");
         for (bool encode : {true, false}) {
             m_Reader.SetEncodeHeaders(encode ? 1 : 0);
             const fs::path out = s_dir / "declarationless.mht";

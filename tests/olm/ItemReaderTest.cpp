@@ -308,6 +308,10 @@ TEST(ItemReaderTest, AnElementIsReadAgainAloneFromItsPlace) {
         {"a byte-order mark", "\xEF\xBB\xBF<r><a><b>\xC3\xA9&#x100;</b></a><a><b>2</b></a></r>", 2},
         {"a declaration naming UTF-8",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><a><b>&#x1F600;</b></a></r>", 1},
+        {"a declaration naming Windows-1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>\xE9<a x='\x80'><b>caf\xE9 "
+         "&#233;</b></a>\x9F\x9F<a><b>\x80&#x20AC;</b></a><a/></r>",
+         3},
         {"an element denser than its own length allows",
          "<r>" + std::string(1200000, 't') + dense + "<a><b>last</b></a></r>", 2},
     };

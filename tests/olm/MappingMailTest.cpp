@@ -194,7 +194,7 @@ TEST_F(MappingMailTest, NotesMapOnlyTheirOwnChildren) {
 } // namespace
 
 // A character reference the parser cannot store as the character it names (no character at all,
-// half of a surrogate pair, or, in a file of one-byte characters, a character past U+00FF) reads
+// half of a surrogate pair, or, in a file of one-byte characters, a character past ASCII) reads
 // as that character's UTF-8, U+FFFD when it names none, and the text goes on after it: the
 // record's copy is taken up to the first NUL, so a reference stored as a zero byte lost the rest.
 // Both kinds of file: without a declaration (the real export's) and declared UTF-8.
@@ -242,6 +242,48 @@ TEST_F(MappingMailTest, CharacterReferencesThatCannotBeStoredKeepTheRestOfTheTex
             EXPECT_EQ(Str(r.ToAddresses), "n" + c.expected + "m<x>");
             reader.FreeMailRecord(&reader.m_MailRecord);
         }
+    }
+}
+
+// The record holds its texts as UTF-8 whatever the file's encoding: a character reference names
+// its Unicode character, and a byte of a file declared in Windows-1252 (or a code page it
+// contains, or another single-byte code page, whose bytes are read as the ANSI code page's when
+// they are not UTF-8) is that code page's character.
+TEST_F(MappingMailTest, TextsReadAsTheirCharactersWhateverTheFileEncoding) {
+    const std::string cafe = "caf\xC3\xA9";
+    const std::string euro = "\xE2\x82\xAC";
+    const struct {
+        const char* what;
+        std::string prolog, subject, name;
+        std::string expectedSubject, expectedName;
+    } cases[] = {
+        {"windows-1252, references", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+         "caf&#233; &#x80;&#x20AC;", "Ren&#xE9;", cafe + " \xC2\x80" + euro, "Ren\xC3\xA9"},
+        {"windows-1252, raw bytes", "<?xml version='1.0' encoding='Windows-1252'?>\r\n",
+         "caf\xE9 \x80\x9F", "Ren\xE9", cafe + " " + euro + "\xC5\xB8", "Ren\xC3\xA9"},
+        {"ISO-8859-1, raw bytes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "caf\xE9",
+         "\xC9mile", cafe, "\xC3\x89mile"},
+        {"another code page, not UTF-8", "<?xml version=\"1.0\" encoding=\"x-mac-roman\"?>",
+         "caf\xE9", "a", cafe, "a"},
+        {"another code page, UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>", cafe, "a",
+         cafe, "a"},
+        {"no declaration, references", "", "caf&#233; &#8364;", "Ren&#233;", cafe + " " + euro,
+         "Ren\xC3\xA9"},
+        {"UTF-8, references and bytes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+         "caf&#233; " + cafe, "Ren&#233;", cafe + " " + cafe, "Ren\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OlmMailRecord& r =
+            *ReadEmail(c.prolog + Email("<OPFMessageCopySubject>" + c.subject +
+                                        "</OPFMessageCopySubject><OPFMessageCopyFromAddresses><a "
+                                        "OPFContactEmailAddressName=\"" +
+                                        c.name +
+                                        "\" OPFContactEmailAddressAddress=\"x@example.test\"/>"
+                                        "</OPFMessageCopyFromAddresses>"));
+        EXPECT_EQ(Str(r.Subject), c.expectedSubject);
+        EXPECT_EQ(Str(r.FromAddresses), c.expectedName + "<x@example.test>");
+        reader.FreeMailRecord(&reader.m_MailRecord);
     }
 }
 

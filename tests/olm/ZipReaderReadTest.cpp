@@ -154,16 +154,6 @@ TEST_F(ZipReaderReadTest, EqualSizesMeanStoredWhateverTheData) {
     EXPECT_EQ(Read(at, packed.size(), packed.size()), packed);
 }
 
-TEST_F(ZipReaderReadTest, FileEndingInsideDeflatedDataGivesItsBeginning) {
-    const std::string text = Lines(100000);
-    const std::string packed = RawDeflate(text);
-    const std::uint64_t at = Open(packed.substr(0, packed.size() / 2), "");
-    const std::string content = Read(at, packed.size(), text.size());
-    const std::size_t produced = content.find_last_not_of('\0') + 1;
-    EXPECT_GT(produced, 16384u);
-    EXPECT_EQ(content.substr(0, produced), text.substr(0, produced));
-}
-
 TEST_F(ZipReaderReadTest, MembersComeFromTheFileOpenNowNotFromAnEarlierOne) {
     // The snapshot load reopens the archive through the reader's file: what was read from the
     // file open before must not be given out again, also at the same offset with the same sizes.
@@ -338,9 +328,14 @@ TEST_F(ZipReaderReadTest, EachReadSaysHowItWent) {
     const std::string packed = RawDeflate(good);
     const std::string damaged = RawDeflate(good, false) + std::string(64, '\xFF');
     const std::string past = RawDeflate(Lines(limit + 1));
-    const std::uint64_t at = Open(packed + damaged + past);
+    // The last member of a copy cut short inside its deflated data: its beginning inflates, and
+    // the rest would come out as zeros, as if they were its content.
+    const std::uint64_t cutSize = limit - 1000;
+    const std::string cut = RawDeflate(Lines(cutSize));
+    const std::uint64_t at = Open(packed + damaged + past + cut.substr(0, cut.size() / 2), "");
     const std::uint64_t damagedAt = at + packed.size();
     const std::uint64_t pastAt = damagedAt + damaged.size();
+    const std::uint64_t cutAt = pastAt + past.size();
     const struct {
         const char* what;
         bool item; // read as an item file
@@ -357,6 +352,10 @@ TEST_F(ZipReaderReadTest, EachReadSaysHowItWent) {
         {"damaged item file", true, damagedAt, damaged.size(), good.size() + 500,
          OlmReadOutcome::Damaged, good.size(), 0},
         {"stored past the end", false, at, 1000000, 1000000, OlmReadOutcome::DataPastEnd, 0, 0},
+        {"deflated, cut short inside its stream", false, cutAt, cut.size(), cutSize,
+         OlmReadOutcome::DataPastEnd, 0, 0},
+        {"item file cut short inside its stream", true, cutAt, cut.size(), cutSize,
+         OlmReadOutcome::DataPastEnd, 0, 0},
         {"more than deflate can give", false, at, packed.size(), packed.size() * 1100 + 2000,
          OlmReadOutcome::SizesCannotBeTrue, 0, 0},
         {"4 GB content", false, at, 100, 0xFFFFFFFFull, OlmReadOutcome::TooLargeToHold, 0, 0},
@@ -393,6 +392,16 @@ TEST_F(ZipReaderReadTest, EachReadSaysHowItWent) {
             EXPECT_EQ(pieces, good.substr(0, c.kept));
         }
     }
+    // Read in pieces, a cut item file hands on nothing.
+    std::size_t handed = 0;
+    const OlmMemberRead cutPieces =
+        m_reader.ReadItemPieces(OlmArchiveEntry{u"m", cutAt, cut.size(), cutSize},
+                                [&](const unsigned char*, std::size_t count) {
+                                    handed += count;
+                                    return true;
+                                });
+    EXPECT_EQ(cutPieces.outcome, OlmReadOutcome::DataPastEnd);
+    EXPECT_EQ(handed, 0u);
     m_reader.Close();
     EXPECT_EQ(m_reader.ReadMember(OlmArchiveEntry{u"m", at, 5, 5}).outcome,
               OlmReadOutcome::ReadFailed);

@@ -248,6 +248,78 @@ TEST(MessagePageParts, ReferencesInAnyCaseBecomeTheirParts) {
     }
 }
 
+// A reference is replaced only where the page reads an address: in an attribute value of a tag
+// and in the CSS of a <style> element, where the scheme starts the value or a word. The message's
+// own text (a plain-text body whole, the text of an HTML one, a comment, a title, a script) says
+// what it says: a mail that explains "cid:" keeps its words. The expected page is the one built
+// from the expected body with nothing to replace.
+TEST(MessagePageParts, OnlyAddressesOfTheMarkupBecomeParts) {
+    CViewerMessagePage::ResourceMap parts;
+    parts["logo"] = {"image/png", "PNG"};
+    const std::string url = CQuillmornWebBrowser::PartUrl(0, 0).utf8_string();
+    const struct {
+        const char* what;
+        bool isHtml;
+        std::string body, expected;
+    } cases[] = {
+        {"plain text", false, "Write cid:logo in your HTML. An acid:logo too.",
+         "Write cid:logo in your HTML. An acid:logo too."},
+        {"plain text that looks like a tag", false, "<img src=\"cid:logo\">",
+         "<img src=\"cid:logo\">"},
+        {"HTML text", true, "<p>Write cid:logo in your HTML. An acid:logo too.</p>",
+         "<p>Write cid:logo in your HTML. An acid:logo too.</p>"},
+        {"text after a tag", true, "<b>cid:logo</b>", "<b>cid:logo</b>"},
+        {"double-quoted", true, "<img src=\"cid:logo\">", "<img src=\"" + url + "\">"},
+        {"single-quoted", true, "<img src='cid:logo'>", "<img src='" + url + "'>"},
+        {"unquoted", true, "<img src=cid:logo>", "<img src=" + url + ">"},
+        {"unquoted before a blank", true, "<img src=cid:logo alt=x>",
+         "<img src=" + url + " alt=x>"},
+        {"blanks around =", true, "<img SRC = \"CID:logo\" >", "<img SRC = \"" + url + "\" >"},
+        {"any attribute", true, "<td background=\"cid:logo\" data-x='cid:logo'>",
+         "<td background=\"" + url + "\" data-x='" + url + "'>"},
+        {"not a scheme of its own", true, "<img src=\"acid:logo\" alt=\"x-cid:logo\">",
+         "<img src=\"acid:logo\" alt=\"x-cid:logo\">"},
+        {"a part the message lacks", true, "<img src=\"cid:other\">", "<img src=\"cid:other\">"},
+        {"CSS url() in a style attribute", true,
+         "<td style=\"background:url(cid:logo); color:red\">",
+         "<td style=\"background:url(" + url + "); color:red\">"},
+        {"CSS url() in a <style> element", true,
+         "<style>td { background: url('cid:logo') } p{x:url(cid:logo)}</style><p>cid:logo</p>",
+         "<style>td { background: url('" + url + "') } p{x:url(" + url +
+             ")}</style><p>cid:logo</p>"},
+        {"comment", true, "<!-- <img src=\"cid:logo\"> --><img src=\"cid:logo\">",
+         "<!-- <img src=\"cid:logo\"> --><img src=\"" + url + "\">"},
+        {"comment closed by --!>", true, "<!-- a --!><img src=\"cid:logo\">",
+         "<!-- a --!><img src=\"" + url + "\">"},
+        {"a quote in text is no attribute", true, "<p>He said \"cid:logo\" > <i>x</i></p>",
+         "<p>He said \"cid:logo\" > <i>x</i></p>"},
+        {"'>' inside a quoted value", true, "<img alt=\"a>b\" src=\"cid:logo\">cid:logo",
+         "<img alt=\"a>b\" src=\"" + url + "\">cid:logo"},
+        {"title, textarea and script keep their text", true,
+         "<title>cid:logo</title><textarea><img src=\"cid:logo\"></textarea>"
+         "<script>x=\"<img src='cid:logo'>\"</script><img src=\"cid:logo\">",
+         "<title>cid:logo</title><textarea><img src=\"cid:logo\"></textarea>"
+         "<script>x=\"<img src='cid:logo'>\"</script><img src=\"" +
+             url + "\">"},
+        {"end tag's attribute", true, "</p title=\"cid:logo\">cid:logo",
+         "</p title=\"cid:logo\">cid:logo"},
+        {"value left open", true, "<img src=\"cid:logo", "<img src=\"cid:logo"},
+    };
+    for (const auto& c : cases) {
+        CViewerMessagePage page;
+        page.isHtml = c.isHtml;
+        page.charset = "utf-8";
+        page.body = c.body;
+        page.resources = parts;
+        CViewerMessagePage expected = page;
+        expected.body = c.expected;
+        expected.resources.clear();
+        EXPECT_EQ(CQuillmornWebBrowser::BuildMessageHtml(page).utf8_string(),
+                  CQuillmornWebBrowser::BuildMessageHtml(expected).utf8_string())
+            << c.what;
+    }
+}
+
 // A part's type comes from the message: one that is not a plain type/subtype is served as
 // octet-stream, so that nothing in it is taken for a parameter or another header.
 TEST(MessagePageParts, ATypeThatIsNotPlainIsServedAsOctetStream) {
