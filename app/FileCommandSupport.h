@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CFile;
@@ -26,5 +27,33 @@ bool CreateTargetFile(CFile& file, const std::u16string& path, CFileException* e
 
 // A byte sink that writes into the open file (CFileException when a write fails).
 std::function<void(const void*, std::size_t)> WriteInto(CFile& file);
+
+// A file written beside the chosen one, in the same folder, and given its name only once it is
+// complete: a write that fails, or a job stopped half-way, leaves no part of a file under the
+// chosen name (a file there before stays as it was), and the temporary goes.
+class CReplacingFile {
+  public:
+    CReplacingFile() = default;
+    ~CReplacingFile() { Abandon(); }
+    CReplacingFile(const CReplacingFile&) = delete;
+    CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+    // Checks that the chosen file may be written (one that exists is opened for writing, and left
+    // as it is) and creates the temporary beside it. False, with `error` filled when given, when
+    // either fails.
+    bool Begin(const std::u16string& path, CFileException* error = nullptr);
+    // The temporary, open for writing.
+    CFile& File() { return *m_pFile; }
+    // Closes the temporary and gives it the chosen name. False (and the temporary gone) on
+    // failure.
+    bool Commit();
+    // Closes and removes the temporary; nothing once committed.
+    void Abandon();
+
+  private:
+    std::unique_ptr<CFile> m_pFile;
+    std::u16string m_strPath;
+    std::u16string m_strTemporary;
+};
 
 } // namespace qolm

@@ -195,7 +195,7 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
             return;
         }
         ListItemFile(i, kind);
-        m_Sink.SetCaption(folderName + u" [" + DecimalText(m_nRows) + u"]");
+        m_Sink.SetCaption(qolm::FolderRowsText(folderName, m_nRows));
     });
 
     if (m_nElementsLeftOut > 0 || m_nFilesLeftOut > 0)
@@ -206,11 +206,11 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
     if (!whole || m_bStopped) {
         // Stop cut the listing short: the rows are not all the folder holds.
         const std::u16string stopped =
-            folderName + u" [" + DecimalText(m_nRows) + u"]" + qolm::kCaptionListingStopped;
+            qolm::FolderRowsText(folderName, m_nRows) + qolm::kCaptionListingStopped;
         m_Sink.AppendLog(stopped + qolm::kLogListingStoppedRest);
         caption = stopped + u".";
     } else if (m_nRows > 0) {
-        caption = folderName + u" [" + DecimalText(m_nRows) + u"]" + qolm::kCaptionItemsFound;
+        caption = qolm::FolderRowsText(folderName, m_nRows) + qolm::kCaptionItemsFound;
         m_Sink.AppendLog(caption + qolm::kLogClickForPreview);
     } else {
         m_Sink.AppendLog(qolm::kLogNoItemsListed);

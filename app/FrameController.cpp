@@ -1,5 +1,6 @@
 #include "app/FrameController.h"
 
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/ShellOpen.h"
 #include "platform/NativeName.h"
@@ -63,8 +64,9 @@ std::intptr_t CFrameController::OnSelectOutputTab(std::uintptr_t wParam, std::in
     return 1;
 }
 
+// Every caption and every log line passes here, whoever made it: the last bound of its length.
 std::intptr_t CFrameController::OnSetCaption(std::uintptr_t, std::intptr_t) {
-    m_View.SetCaptionText(std::u16string(m_strCaptionText));
+    m_View.SetCaptionText(BoundedLogLine(m_strCaptionText));
     return 1;
 }
 
@@ -74,7 +76,7 @@ std::intptr_t CFrameController::OnShowViewerPage(std::uintptr_t, std::intptr_t) 
 }
 
 std::intptr_t CFrameController::OnAppendLog(std::uintptr_t, std::intptr_t) {
-    m_View.AppendLogLine(std::u16string(m_strLogLine));
+    m_View.AppendLogLine(BoundedLogLine(m_strLogLine));
     return 1;
 }
 
@@ -121,9 +123,9 @@ std::intptr_t CFrameController::OnFolderSelected(std::uintptr_t, std::intptr_t l
     m_bStarting = false;
 
     const std::u16string folder = m_View.GetFolderText(m_hListedFolder);
-    m_strCaptionText = folder;
+    m_strCaptionText = LoggedText(folder);
     OnMessage(UM_SET_CAPTION, 0, 0);
-    m_strLogLine = kLogListingWaitBefore + folder + kLogListingWaitAfter;
+    m_strLogLine = ListingWaitLine(folder);
     OnMessage(UM_APPEND_LOG, 0, 0);
 
     StartJobWorker(m_Jobs.listFolderItems);

@@ -1,6 +1,7 @@
 #include "app/ListingThread.h"
 
 #include "app/FolderListing.h"
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/ListingUiBatch.h"
 #include "app/MainFrameBase.h"
@@ -87,8 +88,7 @@ int ListFolderItemsThreadProc(CMainFrameBase* frame) {
         // Item files too large to be read are passed over as damaged ones are, but the user
         // learns that the folder holds them.
         if (listing.TooLargeCount() > 0)
-            sink.AppendLog(name + u" [" + DecimalText(listing.TooLargeCount()) + u"]" +
-                           qolm::kLogItemsTooLarge);
+            sink.AppendLog(qolm::ItemsTooLargeLine(name, listing.TooLargeCount()));
         batch.Flush();
     } catch (...) {
         app.SetRunning(0);

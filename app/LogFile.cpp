@@ -1,28 +1,53 @@
 #include "app/LogFile.h"
 
 #include "app/FrameTextLines.h"
-#include "app/Utf16LeBytes.h"
 #include "platform/FileException.h"
 #include "platform/TextConv.h"
 
 namespace qolm {
 
-void WriteLogFile(const std::vector<std::u16string>& lines, const LogWriteFn& write) {
-    std::u16string pending = kLogFileHeader;
-    auto flush = [&] {
-        const std::string bytes = Utf16LeBytes(pending);
-        write(bytes.data(), bytes.size());
-        pending.clear();
-    };
-    if (lines.empty()) {
-        flush();
-        return;
+void CLogLines::Append(std::u16string_view line) {
+    m_Lines.push_back(std::make_shared<const std::u16string>(BoundedLogLine(line)));
+    if (m_Lines.size() > kMaxLogLines) {
+        m_Lines.pop_front();
+        ++m_nDropped;
     }
-    for (const std::u16string& line : lines) {
-        pending += line;
-        pending += u"\r\n";
-        flush();
+}
+
+void CLogLines::Clear() {
+    m_Lines.clear();
+    m_nDropped = 0;
+}
+
+std::u16string CLogLines::Row(std::size_t row) const {
+    if (m_nDropped > 0) {
+        if (row == 0)
+            return LogLinesDroppedLine(m_nDropped);
+        --row;
     }
+    return row < m_Lines.size() ? *m_Lines[row] : std::u16string();
+}
+
+std::vector<LogLine> CLogLines::Rows() const {
+    std::vector<LogLine> rows;
+    rows.reserve(RowCount());
+    if (m_nDropped > 0)
+        rows.push_back(std::make_shared<const std::u16string>(LogLinesDroppedLine(m_nDropped)));
+    rows.insert(rows.end(), m_Lines.begin(), m_Lines.end());
+    return rows;
+}
+
+bool WriteLogFile(const std::vector<LogLine>& lines, const LogWriteFn& write,
+                  const StreamControl& control) {
+    CUtf16LeWriter out(write, control);
+    out.Put(kLogFileHeader);
+    for (std::size_t i = 0; i < lines.size() && out.GoOn(); ++i) {
+        out.Put(*lines[i]);
+        out.Put(u"\r\n");
+        if (control.progress)
+            control.progress(i + 1);
+    }
+    return out.Flush();
 }
 
 std::u16string DescribeFileError(const CFileException& error) {

@@ -1,5 +1,6 @@
 #include "app/MainFrameBase.h"
 
+#include "app/FrameTextLines.h"
 #include "app/UiDispatch.h"
 #include "app/WorkingFolder.h"
 #include "platform/WindowMessages.h"
@@ -24,7 +25,8 @@ std::intptr_t CMainFrameBase::SendMessage(unsigned message, std::uintptr_t wPara
 }
 
 void CMainFrameBase::SendCaption(const std::u16string& text) {
-    m_Controller.m_strCaptionText = text;
+    // Bounded before it crosses: the member never holds more than the caption takes.
+    m_Controller.m_strCaptionText = qolm::BoundedLogLine(text);
     SendMessage(UM_SET_CAPTION, 0, 0);
 }
 
@@ -34,8 +36,15 @@ void CMainFrameBase::SendViewerPage(const std::u16string& path) {
 }
 
 void CMainFrameBase::SendLogLine(const std::u16string& line) {
-    m_Controller.m_strLogLine = line;
+    m_Controller.m_strLogLine = qolm::BoundedLogLine(line);
     SendMessage(UM_APPEND_LOG, 0, 0);
+}
+
+std::vector<qolm::LogLine> CMainFrameBase::LogRows() const {
+    std::vector<qolm::LogLine> rows;
+    for (std::u16string& line : LogLines())
+        rows.push_back(std::make_shared<const std::u16string>(std::move(line)));
+    return rows;
 }
 
 std::u16string CMainFrameBase::GetTempFolderPath() const {

@@ -12,6 +12,7 @@
 #include "app/FrameController.h"
 #include "app/ItemGridModel.h"
 #include "app/ListingRowRecord.h"
+#include "app/LogFile.h"
 #include "app/PreviewItemThread.h"
 #include "olm/OlmArchiveEntry.h"
 #include "olm/OlmItemReader.h"
@@ -91,6 +92,9 @@ class CMainFrameBase : public IFrameView, public INotifyTarget {
     // The log list.
     virtual void ClearLog() = 0;
     virtual std::vector<std::u16string> LogLines() const = 0;
+    // The log's rows as they are now, for a worker that saves them: by default made from
+    // LogLines(); a window that keeps its lines shared hands them over without copying.
+    virtual std::vector<qolm::LogLine> LogRows() const;
     virtual void ShowLastLogLine() = 0;
 
     // The viewer's side of a preview, for one preview worker; its calls may come from the worker.

@@ -1,5 +1,6 @@
 #include "app/OpenCommand.h"
 
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/ListingThread.h"
 #include "app/MainFrameBase.h"
@@ -54,8 +55,8 @@ void OnOpenOlm(CMainFrameBase& frame) {
     frame.ResetGrid();
     qolm::CleanTempFolder(app.m_strTempPath);
 
-    frame.SendCaption(path);
-    frame.SendLogLine(path + qolm::kLogFileSelectedForScan);
+    frame.SendCaption(qolm::LoggedText(path));
+    frame.SendLogLine(qolm::FileSelectedForScanLine(path));
     frame.SendLogLine(qolm::kLogProcessStarts + JobTimeStamp());
 
     FreeRowRecords(frame.m_RowRecords);

@@ -133,8 +133,7 @@ int CItemPreview::Run(const PreviewRequest& request) {
     if (!parsed) {
         // An item file too large to be read is told in the listing's words.
         if (!fits || read.outcome == OlmReadOutcome::ItemTooLarge)
-            m_strFailureLine = qolm::kLogItemNotShownBefore + DecodeWidenedUtf8(entry.Name) +
-                               qolm::kLogItemNotShownTooLarge;
+            m_strFailureLine = qolm::ItemNotShownTooLargeLine(DecodeWidenedUtf8(entry.Name));
         m_Sink.ShowMessage(qolm::kMsgPreviewFailed);
         m_Reader.ClearDocument();
         return 0;

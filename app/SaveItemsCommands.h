@@ -1,7 +1,7 @@
 // The commands that write what the user sees into files, or check a selection: "Export" (the
 // grid as an HTML report), "Log" (the log list as a text file) and "Save" (the check of the
-// folders chosen for a PST file, which this program does not write). All run on the interface
-// thread.
+// folders chosen for a PST file, which this program does not write). Export and Log ask on the
+// interface thread and write the file on a job worker, in pieces, with the progress bar and Stop.
 #pragma once
 
 class CMainFrameBase;

@@ -12,12 +12,19 @@
 //                                job has ended and the window has drawn what changed
 //   load SNAPSHOT [FOLDER]       Load of a snapshot until its tree is complete (or it is refused),
 //                                then, with FOLDER, a click on it as by list
+//   export ARCHIVE FOLDER FILE   the folder listed as by list, then Export into FILE until its job
+//                                has ended (the shell's open of the report does nothing here)
+//   savelog ARCHIVE FOLDER FILE LINES  the folder listed as by list, LINES log lines of the
+//                                longest a line may be logged, then Log into FILE until its job
+//                                has ended
 // Each prints the time and the longest gap between ticks of a 20 ms timer on the interface
 // thread while the job ran. A window program: run it under Xvfb (bench/main_road_bench.sh).
 #include "app/AppShared.h"
 #include "app/FileDialogs.h"
 #include "app/OpenCommand.h"
+#include "app/FrameTextLines.h"
 #include "app/SaveItemsCommands.h"
+#include "app/ShellOpen.h"
 #include "app/UiDispatch.h"
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
@@ -41,6 +48,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,16 +128,21 @@ class CBenchApp : public wxApp {
         m_archive = argv[2].utf8_string();
         if ((m_mode == "list" && argc != 4 && argc != 5) || (m_mode == "preview" && argc != 5) ||
             (m_mode == "clicks" && argc < 5) || (m_mode == "load" && argc != 3 && argc != 4) ||
+            (m_mode == "export" && argc != 5) || (m_mode == "savelog" && argc != 6) ||
             (m_mode != "open" && m_mode != "list" && m_mode != "preview" && m_mode != "clicks" &&
-             m_mode != "load"))
+             m_mode != "load" && m_mode != "export" && m_mode != "savelog"))
             return Usage();
         SetMessageBoxHandler(
             [](void*, const std::u16string&, const std::u16string&, unsigned) { return IDOK; });
+        qolm::SetShellOpenHandler([](void*, const std::u16string&) { return true; });
         const std::u16string archive = Utf8ToUtf16(m_archive);
-        qolm::SetFileDialogHandler([archive](const qolm::FileDialogRequest&, std::u16string& out) {
-            out = archive;
-            return true;
-        });
+        const std::u16string saved =
+            m_mode == "export" || m_mode == "savelog" ? Utf8ToUtf16(argv[4].utf8_string()) : u"";
+        qolm::SetFileDialogHandler(
+            [archive, saved](const qolm::FileDialogRequest& request, std::u16string& out) {
+                out = request.kind == qolm::FileDialogRequest::Kind::SaveFile ? saved : archive;
+                return true;
+            });
         m_frame = new CMainFrame(m_app);
         InstallArchiveJobs(*m_frame);
         InstallSaveCommands(*m_frame);
@@ -143,7 +156,8 @@ class CBenchApp : public wxApp {
     bool Usage() {
         std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER [COLUMN] | "
                              "preview ARCHIVE FOLDER ROW | clicks ARCHIVE FOLDER ROW... | "
-                             "load SNAPSHOT [FOLDER]\n");
+                             "load SNAPSHOT [FOLDER] | export ARCHIVE FOLDER FILE | "
+                             "savelog ARCHIVE FOLDER FILE LINES\n");
         m_status = 2;
         return false;
     }
@@ -211,6 +225,8 @@ class CBenchApp : public wxApp {
             return Finish(0);
         if (m_mode == "clicks")
             return Finish(Clicks(watch));
+        if (m_mode == "export" || m_mode == "savelog")
+            return Finish(SaveFile(watch));
         wxWebView* view = m_frame->GetFileViewer()->GetBrowser().GetWebView();
         int loaded = 0;
         // Only the message page counts: the blank page that the preview shows first, while the
@@ -236,6 +252,36 @@ class CBenchApp : public wxApp {
         m_frame->Update();
         Report("row click until the page is loaded", start, watch);
         return Finish(loaded > 0 ? 0 : 1);
+    }
+    // Export or Log, from the command until its job has ended.
+    int SaveFile(CTickWatch& watch) {
+        if (m_mode == "savelog") {
+            const std::u16string line(qolm::kMaxLogLineLength, u'L');
+            const long lines = std::strtol(argv[5].utf8_str(), nullptr, 10);
+            for (long i = 0; i < lines; ++i)
+                m_frame->SendLogLine(line);
+            std::printf("log rows: %d\n", m_frame->GetLogList()->GetItemCount());
+        }
+        std::printf("peak before: %.0f MB\n", PeakMb());
+        watch.Begin();
+        const auto start = Clock::now();
+        wxCommandEvent command(wxEVT_MENU, m_mode == "export" ? ID_OLM_EXPORT : ID_OLM_LOG);
+        m_frame->GetEventHandler()->ProcessEvent(command);
+        if (!RunUntilIdle(m_app))
+            return 1;
+        Report(m_mode == "export" ? "export until written" : "log until written", start, watch);
+        std::printf("peak after: %.0f MB\n", PeakMb());
+        return 0;
+    }
+    // The process's peak resident size so far.
+    static double PeakMb() {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::strtod(line.c_str() + 6, nullptr) / 1024;
+        }
+        return 0;
     }
     // Each row given clicked with the real pointer on its Subject cell.
     int Clicks(CTickWatch& watch) {

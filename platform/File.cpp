@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,7 +63,9 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
         oflags |= O_WRONLY;
     else
         oflags |= O_RDONLY;
-    if (flags & modeCreate) {
+    if (flags & modeCreateNew) {
+        oflags |= O_CREAT | O_EXCL;
+    } else if (flags & modeCreate) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate))
             oflags |= O_TRUNC;
@@ -230,6 +233,17 @@ bool PathNameTaken(const std::u16string& path) {
 
 bool RemoveFile(const std::u16string& path) {
     return unlink(Utf16ToNativeName(path).c_str()) == 0;
+}
+
+bool ReplaceFileName(const std::u16string& from, const std::u16string& to, CFileException* error) {
+    const std::string target = Utf16ToNativeName(to);
+    if (::rename(Utf16ToNativeName(from).c_str(), target.c_str()) == 0)
+        return true;
+    const int renameError = errno;
+    if (error)
+        *error = CFileException(CauseOfErrno(renameError), renameError, target,
+                                target + ": " + std::strerror(renameError));
+    return false;
 }
 
 std::string ProgramFilePath() {

@@ -21,6 +21,7 @@ class CFile {
         shareDenyNone = 0x0040,
         modeNoTruncate = 0x0100,
         modeCreate = 0x1000,
+        modeCreateNew = 0x2000, // creates the file; fails when the name is taken
         typeBinary = 0x8000,
     };
     enum SeekPosition : unsigned { begin = 0, current = 1, end = 2 };
@@ -94,6 +95,11 @@ bool PathExists(const std::u16string& path);
 bool PathNameTaken(const std::u16string& path);
 // Removes the name `path` (UTF-16) of a file or a link, never what a link names.
 bool RemoveFile(const std::u16string& path);
+// Gives the file `from` the name `to` (UTF-16, in the same file system) in one step, replacing
+// what `to` named: a reader of `to` finds the old file or the new one, never a part. False, with
+// errno's cause in `error` when given, on failure.
+bool ReplaceFileName(const std::u16string& from, const std::u16string& to,
+                     CFileException* error = nullptr);
 // The path of the running program's own file (file-system bytes, see NativeName.h), links
 // resolved; empty when the system cannot say.
 std::string ProgramFilePath();

@@ -361,7 +361,17 @@ void CMainFrame::ClearLog() {
 }
 
 std::vector<std::u16string> CMainFrame::LogLines() const {
-    return m_pOutputWnd ? m_pOutputWnd->LogLines() : std::vector<std::u16string>();
+    std::vector<std::u16string> lines;
+    if (m_pOutputWnd) {
+        const qolm::CLogLines& log = m_pOutputWnd->Log();
+        for (std::size_t row = 0; row < log.RowCount(); ++row)
+            lines.push_back(log.Row(row));
+    }
+    return lines;
+}
+
+std::vector<qolm::LogLine> CMainFrame::LogRows() const {
+    return m_pOutputWnd ? m_pOutputWnd->Log().Rows() : std::vector<qolm::LogLine>();
 }
 
 void CMainFrame::ShowLastLogLine() {

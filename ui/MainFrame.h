@@ -101,6 +101,7 @@ class CMainFrame : public wxFrame, public CMainFrameBase {
     std::vector<std::u16string> GridColumnTitles() const override;
     void ClearLog() override;
     std::vector<std::u16string> LogLines() const override;
+    std::vector<qolm::LogLine> LogRows() const override;
     void ShowLastLogLine() override;
     std::unique_ptr<IPreviewSink> CreatePreviewSink() override;
     bool AskOpenSettings() override;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/FrameController.h"
+#include "app/LogFile.h"
 #include "ui/TessarinListCtrl.h"
 
 #include <wx/aui/auibook.h>
@@ -32,11 +33,11 @@ class COutputWnd : public wxPanel {
     // The log: one column without a header; lines are only appended, in order of arrival.
     CTessarinListCtrl* GetLogList() const { return m_wndLogList; }
     // Appends a line to the log: the list shows it as one line through the display cut (a folder
-    // name in it may be long, carry line ends or open a direction); the log keeps it whole, as it
-    // is saved.
+    // name in it may carry line ends or open a direction); the log keeps it as it is saved, at
+    // most kMaxLogLineLength characters, and at most kMaxLogLines lines (CLogLines).
     void AppendLogLine(const std::u16string& line);
-    // The log's lines, whole, in order of arrival.
-    const std::vector<std::u16string>& LogLines() const { return m_LogLines; }
+    // The log's rows, in order of arrival.
+    const qolm::CLogLines& Log() const { return m_Log; }
     void ClearLog();
     wxWindow* GetFileViewer() const { return m_wndFileViewer; }
     // Puts the viewer in the "File Viewer" tab.
@@ -46,5 +47,5 @@ class COutputWnd : public wxPanel {
     CTabWnd* m_wndTabs = nullptr;
     CTessarinListCtrl* m_wndLogList = nullptr;
     wxWindow* m_wndFileViewer = nullptr;
-    std::vector<std::u16string> m_LogLines;
+    qolm::CLogLines m_Log;
 };

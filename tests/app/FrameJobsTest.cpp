@@ -23,6 +23,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -677,33 +678,255 @@ TEST_F(FrameJobsTest, JobsAfterALoadAndAfterTheNextOpenReadTheNamesThatCameWithT
     listAndPreview();
 }
 
-TEST_F(FrameJobsTest, ExportAndLogWriteWhatTheWindowsHold) {
+// The names a folder holds, sorted.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Export and Log write on a worker: the commands return with the job running, and the interface
+// thread goes on meanwhile. A sort and a filter of the grid while the report is written change
+// nothing in it (the rows go out in the order they had when Export was chosen), nor does a line
+// logged after Log was chosen change the log file.
+TEST_F(FrameJobsTest, ExportAndLogWriteOnAWorkerWhatTheWindowsHeld) {
     Open();
     ClickFolder("Local/com.microsoft.__Messages/Drafts");
+    const std::size_t rows = m_frame.grid.GetRowCount();
+    ASSERT_EQ(rows, 2u);
+    std::vector<std::u16string> subjects;
+    for (std::size_t id = 0; id < rows; ++id)
+        subjects.push_back(
+            m_frame.grid.FindRowById(int(id))->cells[CItemGridModel::kColSubject].text);
 
-    m_dialogAnswer = m_temp + "/report.html";
-    EXPECT_EQ(Run([this] { OnExportHtml(m_frame); }),
+    const std::string folder = m_temp + "/out";
+    std::filesystem::create_directory(folder);
+    m_dialogAnswer = folder + "/report.html";
+    const auto start = static_cast<std::ptrdiff_t>(m_frame.effects.size());
+    OnExportHtml(m_frame);
+    EXPECT_EQ(m_app.m_Jobs.AliveWorkers(), 1);
+    EXPECT_EQ(m_app.IsRunning(), 1);
+    m_frame.grid.SortBy(CItemGridModel::kColSubject, subjects[0] < subjects[1]);
+    m_frame.grid.SetFilter(CItemGridModel::kColSubject, u"no such subject");
+    RunUntilIdle();
+    EXPECT_EQ(Effects(m_frame.effects.begin() + start, m_frame.effects.end()),
               (Effects{
                   "busy",
                   "save dialog",
                   "tab 0",
+                  "not busy",
+                  "progress reset",
+                  "progress shown",
+                  "range 0-2",
+                  "progress hidden",
                   "box " + Utf16ToUtf8(qolm::kMsgReportSaved),
                   "shell open " + m_dialogAnswer,
-                  "not busy",
               }));
+    EXPECT_EQ(m_frame.lastProgressPos, 2);
     std::string report;
     ASSERT_TRUE(ReadFile(m_dialogAnswer, report));
-    EXPECT_NE(report.find(qolm::Utf16LeBytes(u"Draft with low priority")), std::string::npos);
+    const std::size_t first = report.find(qolm::Utf16LeBytes(u"<TD>" + subjects[0] + u"</TD>"));
+    const std::size_t second = report.find(qolm::Utf16LeBytes(u"<TD>" + subjects[1] + u"</TD>"));
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
 
-    m_dialogAnswer = m_temp + "/log.txt";
-    EXPECT_EQ(Run([this] { OnSaveLog(m_frame); }), (Effects{
-                                                       "save dialog",
-                                                       "log " + Utf16ToUtf8(qolm::kMsgLogSaved),
-                                                       "box " + Utf16ToUtf8(qolm::kMsgLogSaved),
-                                                   }));
+    const std::vector<std::u16string> logged = m_frame.log;
+    m_dialogAnswer = folder + "/log.txt";
+    const auto logStart = static_cast<std::ptrdiff_t>(m_frame.effects.size());
+    OnSaveLog(m_frame);
+    EXPECT_EQ(m_app.m_Jobs.AliveWorkers(), 1);
+    m_frame.SendLogLine(u"a line after Log was chosen");
+    RunUntilIdle();
+    EXPECT_EQ(Effects(m_frame.effects.begin() + logStart, m_frame.effects.end()),
+              (Effects{
+                  "save dialog",
+                  "log a line after Log was chosen",
+                  "progress reset",
+                  "progress shown",
+                  "range 0-" + std::to_string(logged.size()),
+                  "progress hidden",
+                  "log " + Utf16ToUtf8(qolm::kMsgLogSaved),
+                  "box " + Utf16ToUtf8(qolm::kMsgLogSaved),
+              }));
+    std::u16string text = qolm::kLogFileHeader;
+    for (const std::u16string& line : logged)
+        text += line + u"\r\n";
     std::string saved;
     ASSERT_TRUE(ReadFile(m_dialogAnswer, saved));
-    EXPECT_NE(saved.find(qolm::Utf16LeBytes(u"Drafts [2] Items found.")), std::string::npos);
+    EXPECT_EQ(saved, qolm::Utf16LeBytes(text));
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"log.txt", "report.html"}));
+}
+
+// Stop while the file is written ends the job: nothing is left under the chosen name or beside
+// it (a file there before stays as it was), and the log says that nothing was saved.
+TEST_F(FrameJobsTest, StopWhileTheFileIsWrittenLeavesNoFile) {
+    Open();
+    ClickFolder("Local/com.microsoft.__Messages/Drafts");
+    const std::string folder = m_temp + "/out";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/log.txt") << "kept";
+    const struct {
+        const char* what;
+        std::string answer;
+        std::function<void()> command;
+        std::u16string stopped;
+    } cases[] = {
+        {"export", folder + "/report.html", [this] { OnExportHtml(m_frame); },
+         qolm::kLogReportStopped},
+        {"log", folder + "/log.txt", [this] { OnSaveLog(m_frame); }, qolm::kLogLogFileStopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dialogAnswer = c.answer;
+        // The user's Stop at the bar's first step, after the first row or line.
+        int steps = 0;
+        m_frame.onProgressPos = [this, &steps](int) {
+            if (steps++ == 0)
+                m_app.SetRunning(0);
+        };
+        const Effects effects = Run(c.command);
+        m_frame.onProgressPos = nullptr;
+        EXPECT_EQ(steps, 1);
+        ASSERT_GE(effects.size(), 2u);
+        EXPECT_EQ(Effects(effects.end() - 2, effects.end()),
+                  (Effects{"progress hidden", "log " + Utf16ToUtf8(c.stopped)}));
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"log.txt"});
+        std::string kept;
+        ASSERT_TRUE(ReadFile(folder + "/log.txt", kept));
+        EXPECT_EQ(kept, "kept");
+        EXPECT_TRUE(m_opened.empty());
+    }
+}
+
+// A write that fails (a full disk) says so in a box and leaves no part of a file: a file there
+// before keeps what it held, and the temporary written beside it goes.
+TEST_F(FrameJobsTest, AWriteThatFailsLeavesNoPartOfAFile) {
+    Open();
+    ClickFolder("Local/com.microsoft.__Messages/Drafts");
+    const std::string folder = m_temp + "/out";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/report.html") << "an older report";
+    const struct {
+        const char* what;
+        std::string answer;
+        std::function<void()> command;
+        std::u16string box;
+    } cases[] = {
+        {"export", folder + "/report.html", [this] { OnExportHtml(m_frame); },
+         qolm::kMsgReportWriteFailed},
+        {"log", folder + "/log.txt", [this] { OnSaveLog(m_frame); }, qolm::kMsgLogWriteFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dialogAnswer = c.answer;
+        Effects effects;
+        {
+            const FileSizeLimit limit(100);
+            effects = Run(c.command);
+        }
+        ASSERT_FALSE(effects.empty());
+        EXPECT_EQ(effects.back(), "box " + Utf16ToUtf8(c.box));
+        EXPECT_EQ(std::count(effects.begin(), effects.end(), "progress hidden"), 1);
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"report.html"});
+        std::string older;
+        ASSERT_TRUE(ReadFile(folder + "/report.html", older));
+        EXPECT_EQ(older, "an older report");
+        EXPECT_TRUE(m_opened.empty());
+    }
+    // A folder that went away after the choice: nothing can be created there.
+    m_dialogAnswer = m_temp + "/gone/report.html";
+    const Effects gone = Run([this] { OnExportHtml(m_frame); });
+    ASSERT_GE(gone.size(), 2u);
+    EXPECT_EQ(gone[gone.size() - 2], "box " + Utf16ToUtf8(qolm::kMsgReportCreateFailed));
+    // The log's box names the file the user chose, not the one written beside it.
+    m_dialogAnswer = m_temp + "/gone/log.txt";
+    EXPECT_EQ(Run([this] { OnSaveLog(m_frame); }).back(),
+              "box " + Utf16ToUtf8(qolm::FileNotFoundText(Utf8ToUtf16(m_dialogAnswer))));
+}
+
+// The report of each folder of the real export keeps the bytes the program wrote before it wrote
+// in pieces on a worker (their size and CRC-32, in the UTC time zone that the dates are shown in).
+TEST_F(FrameJobsTest, TheReportOfEveryFolderOfTheRealExportKeepsItsBytes) {
+    const char* zone = std::getenv("TZ");
+    const std::string previousZone = zone ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Open();
+    const std::string folder = m_temp + "/out";
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < m_frame.tree.m_Folders.size(); ++i) {
+        if (m_frame.tree.m_Folders[i].depth > 0)
+            paths.push_back(Utf16ToUtf8(m_frame.tree.PathOf(i + 1)));
+    }
+    std::vector<std::string> reports;
+    for (const std::string& path : paths) {
+        ClickFolder(path);
+        if (m_frame.grid.GetRowCount() == 0)
+            continue;
+        m_dialogAnswer = folder + "/report.html";
+        Run([this] { OnExportHtml(m_frame); });
+        std::string bytes;
+        ASSERT_TRUE(ReadFile(m_dialogAnswer, bytes));
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+        char digest[16];
+        std::snprintf(digest, sizeof digest, "%08lx", static_cast<unsigned long>(crc));
+        reports.push_back(path + " " + std::to_string(bytes.size()) + " " + digest);
+    }
+    if (zone)
+        setenv("TZ", previousZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(reports, (std::vector<std::string>{
+                           "Local 2208 d777877b",
+                           "Local/Address Book 2208 d777877b",
+                           "Local/Calendar 668 c950572b",
+                           "Local/Tasks 668 c950572b",
+                           "Local/Notes 694 e93e3b91",
+                           "Local/com.microsoft.__Messages/Outlook PST/Inbox 968 26991117",
+                           "Local/com.microsoft.__Messages/Outlook PST/Drafts 1444 b97ff8b8",
+                           "Local/com.microsoft.__Messages/Outlook PST/Archive 702 a15f110a",
+                           "Local/com.microsoft.__Messages/Drafts 1062 92842c41",
+                       }));
+}
+
+// A group named with 100,000 characters and more members than a group shows: each click logs
+// the members left out with the first 1,000 characters of the name, not the whole name. Any
+// line, however made, reaches the log and the caption bounded.
+TEST_F(FrameJobsTest, LogLinesHoldABoundedPartOfALongName) {
+    const std::string name(100000, 'G');
+    std::string group = "<groups><group><OPFGroupCopyDisplayName>" + name +
+                        "</OPFGroupCopyDisplayName><OPFGroupCopyMemberList>";
+    for (std::size_t i = 0; i < 10001; ++i)
+        group += "<m OPFContactEmailAddressName=\"M\" OPFContactEmailAddressAddress=\"m@x.org\" "
+                 "OPFContactEmailAddressType=\"0\"/>";
+    group += "</OPFGroupCopyMemberList></group></groups>";
+    const std::string path = m_temp + "/group.olm";
+    ASSERT_TRUE(WriteArchive(
+        path,
+        {{"Local/", ""}, {"Local/Address Book/", ""}, {"Local/Address Book/Groups.xml", group}}));
+    m_frame.settingsOlmPath = Utf8ToUtf16(path);
+    Open();
+    ClickFolder("Local/Address Book");
+    ASSERT_EQ(m_frame.grid.GetRowCount(), 1u);
+    const std::u16string expected = std::u16string(1000, u'G') + u"\u2026" +
+                                    u": 1 members not shown: a group shows at most 10000 members.";
+    for (int click = 0; click < 3; ++click) {
+        Run([this] { m_frame.SendMessage(UM_PREVIEW_ITEM, 0, 0); });
+        EXPECT_EQ(m_frame.log.back(), expected);
+    }
+
+    const std::u16string huge(3000000, u'x');
+    m_frame.SendLogLine(huge);
+    m_frame.SendCaption(huge);
+    const std::u16string bounded = std::u16string(qolm::kMaxLogLineLength, u'x') + u"\u2026";
+    EXPECT_EQ(m_frame.log.back(), bounded);
+    EXPECT_EQ(m_frame.effects.back(), "caption " + Utf16ToUtf8(bounded));
+    EXPECT_EQ(m_frame.Controller().m_strLogLine.size(), bounded.size());
 }
 
 // The temporary folder can change from one Open to the next (the dialog offers the system's

@@ -125,7 +125,12 @@ class CRecordingFrame : public CMainFrameBase {
     void SetProgressRange(int lower, int upper) override {
         Note("range " + std::to_string(lower) + "-" + std::to_string(upper));
     }
-    void SetProgressPos(int pos) override { lastProgressPos = pos; }
+    void SetProgressPos(int pos) override {
+        lastProgressPos = pos;
+        if (onProgressPos)
+            onProgressPos(pos);
+    }
+    std::function<void(int)> onProgressPos; // interface thread, at each step of the bar
     int OutputTabCount() const override { return 2; }
     void SelectOutputTab(int index) override { Note("tab " + std::to_string(index)); }
     void SetCaptionText(const std::u16string& text) override {

@@ -1,5 +1,6 @@
 // The HTML report, the log file and the save-file request, without a window.
 #include "app/FileDialogs.h"
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/HtmlReport.h"
 #include "app/LogFile.h"
@@ -13,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,27 +47,36 @@ CItemGridModel::Row Row(std::initializer_list<const char16_t*> texts) {
 const std::vector<std::u16string> kTitles = {u"S.No.", u"Item Type", u"Attachment", u"To",
                                              u"From",  u"Subject",   u"Date/Time"};
 
+// The report's text, as the file holds it after its byte-order mark.
+std::u16string ReportText(const CItemGridModel& rows, int* writes = nullptr) {
+    const std::string bytes = Collect(
+        [&](const auto& write) {
+            EXPECT_TRUE(qolm::WriteHtmlReport(kTitles, qolm::GridRowsInOrder(rows), write));
+        },
+        writes);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(bytes.size() % 2, 0u);
+    std::u16string text;
+    for (std::size_t at = 2; at + 1 < bytes.size(); at += 2)
+        text.push_back(char16_t(static_cast<unsigned char>(bytes[at]) |
+                                static_cast<unsigned char>(bytes[at + 1]) << 8));
+    return text;
+}
+
 TEST(HtmlReportTest, OneRowReportFileIsBomAndUtf16LeText) {
     CItemGridModel rows;
     rows.AddRow(Row({u"1", u"Email", u"", u"b@x", u"a@x", u"Caf\u00e9", u"05/01/2020"}));
-    const std::u16string text = qolm::BuildHtmlReport(kTitles, rows);
-    EXPECT_EQ(text, std::u16string(u"<html><head><title>Quillmorn OLM to PST Report</title></head>"
-                                   u"<body><TABLE BORDER=1>\r\n"
-                                   u"<TR><TH>S.No.</TH><TH>Item Type</TH><TH>Attachment</TH>"
-                                   u"<TH>To</TH><TH>From</TH><TH>Subject</TH><TH>Date/Time</TH>"
-                                   u"</TR>\r\n"
-                                   u"<TR><TD>1</TD><TD>Email</TD><TD>&nbsp;</TD><TD>b@x</TD>"
-                                   u"<TD>a@x</TD><TD>Caf\u00e9</TD><TD>05/01/2020</TD></TR>\r\n"
-                                   u"</TABLE></body></html>"));
     int writes = 0;
-    const std::string bytes =
-        Collect([&](const auto& write) { qolm::WriteHtmlReport(text, write); }, &writes);
-    EXPECT_EQ(writes, 2); // the byte-order mark, then the text in one write
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-    EXPECT_EQ(bytes.size() % 2, 0u);
-    EXPECT_EQ(bytes.substr(2), qolm::Utf16LeBytes(text));
-    EXPECT_NE(bytes.find(std::string("C\0a\0f\0\xE9\0", 8)), std::string::npos);
+    EXPECT_EQ(ReportText(rows, &writes),
+              std::u16string(u"<html><head><title>Quillmorn OLM to PST Report</title></head>"
+                             u"<body><TABLE BORDER=1>\r\n"
+                             u"<TR><TH>S.No.</TH><TH>Item Type</TH><TH>Attachment</TH>"
+                             u"<TH>To</TH><TH>From</TH><TH>Subject</TH><TH>Date/Time</TH>"
+                             u"</TR>\r\n"
+                             u"<TR><TD>1</TD><TD>Email</TD><TD>&nbsp;</TD><TD>b@x</TD>"
+                             u"<TD>a@x</TD><TD>Caf\u00e9</TD><TD>05/01/2020</TD></TR>\r\n"
+                             u"</TABLE></body></html>"));
+    EXPECT_EQ(writes, 1);
 }
 
 TEST(HtmlReportTest, CellTextsAreEscapedNeverMarkup) {
@@ -78,8 +90,8 @@ TEST(HtmlReportTest, CellTextsAreEscapedNeverMarkup) {
     for (const auto& [cell, escaped] : cases) {
         CItemGridModel rows;
         rows.AddRow(Row({u"1", u"Email", u"", u"", u"", cell, u""}));
-        const std::u16string table = qolm::BuildHtmlTable(kTitles, rows);
-        EXPECT_NE(table.find(u"<TD>" + std::u16string(escaped) + u"</TD>"), std::u16string::npos)
+        EXPECT_NE(ReportText(rows).find(u"<TD>" + std::u16string(escaped) + u"</TD>"),
+                  std::u16string::npos)
             << std::string(cell, cell + 5);
     }
 }
@@ -90,7 +102,7 @@ TEST(HtmlReportTest, RowsFollowTheGridsOrderIncludingFilteredOnes) {
     rows.AddRow(Row({u"2", u"Email", u"", u"", u"", u"alpha", u""}));
     rows.SortBy(CItemGridModel::kColSubject, true);
     rows.SetFilter(CItemGridModel::kColSubject, u"beta");
-    const std::u16string table = qolm::BuildHtmlTable(kTitles, rows);
+    const std::u16string table = ReportText(rows);
     const std::size_t alpha = table.find(u"alpha");
     const std::size_t beta = table.find(u"beta");
     ASSERT_NE(alpha, std::u16string::npos);
@@ -98,14 +110,60 @@ TEST(HtmlReportTest, RowsFollowTheGridsOrderIncludingFilteredOnes) {
     EXPECT_LT(alpha, beta);
 }
 
+// Rows of quotes, each escaped to six times its length, go out in writes of the buffer's size at
+// most: the report is never held whole, and its bytes are those of the rows written one by one.
+// Stopped, it writes nothing more.
+TEST(HtmlReportTest, LongRowsAreWrittenInPiecesOfTheBuffer) {
+    CItemGridModel rows;
+    const std::u16string quotes(100000, u'"');
+    for (int i = 0; i < 8; ++i)
+        rows.AddRow(Row({u"1", u"Email", u"", u"", u"", quotes.c_str(), u""}));
+    std::u16string escapedRow = u"<TR><TD>1</TD><TD>Email</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+                                u"<TD>&nbsp;</TD><TD>";
+    for (std::size_t i = 0; i < quotes.size(); ++i)
+        escapedRow += u"&quot;";
+    escapedRow += u"</TD><TD>&nbsp;</TD></TR>\r\n";
+    std::u16string expected = u"<html><head><title>Quillmorn OLM to PST Report</title></head>"
+                              u"<body><TABLE BORDER=1>\r\n<TR>";
+    for (const std::u16string& title : kTitles)
+        expected += u"<TH>" + title + u"</TH>";
+    expected += u"</TR>\r\n";
+    for (int i = 0; i < 8; ++i)
+        expected += escapedRow;
+    expected += u"</TABLE></body></html>";
+
+    std::size_t largest = 0;
+    std::string bytes;
+    const auto write = [&](const void* data, std::size_t size) {
+        largest = std::max(largest, size);
+        bytes.append(static_cast<const char*>(data), size);
+    };
+    std::vector<std::size_t> progress;
+    qolm::StreamControl control;
+    control.progress = [&](std::size_t done) { progress.push_back(done); };
+    EXPECT_TRUE(qolm::WriteHtmlReport(kTitles, qolm::GridRowsInOrder(rows), write, control));
+    EXPECT_EQ(largest, qolm::kWriteBufferBytes);
+    EXPECT_EQ(bytes, "\xFF\xFE" + qolm::Utf16LeBytes(expected));
+    EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // Stopped after the third row: what was written is a beginning of the same bytes.
+    bytes.clear();
+    control.keepGoing = [&] { return progress.size() < 3; };
+    progress.clear();
+    EXPECT_FALSE(qolm::WriteHtmlReport(kTitles, qolm::GridRowsInOrder(rows), write, control));
+    EXPECT_EQ(progress.size(), 3u);
+    EXPECT_LT(bytes.size(), 2 + 2 * expected.size() / 2);
+    EXPECT_EQ(bytes, ("\xFF\xFE" + qolm::Utf16LeBytes(expected)).substr(0, bytes.size()));
+}
+
+qolm::LogLine Shared(const std::u16string& text) {
+    return std::make_shared<const std::u16string>(text);
+}
+
 TEST(LogFileTest, HeaderThenEachLineWithCrLfNoByteOrderMark) {
-    const std::vector<std::u16string> lines = {u"/a.olm File is selected for scanning....",
-                                               u"\u00c9t\u00e9", u""};
-    int writes = 0;
-    const std::string bytes =
-        Collect([&](const auto& write) { qolm::WriteLogFile(lines, write); }, &writes);
-    EXPECT_EQ(writes, 3);
-    EXPECT_EQ(bytes,
+    const std::vector<qolm::LogLine> lines = {Shared(u"/a.olm File is selected for scanning...."),
+                                              Shared(u"\u00c9t\u00e9"), Shared(u"")};
+    EXPECT_EQ(Collect([&](const auto& write) { EXPECT_TRUE(qolm::WriteLogFile(lines, write)); }),
               qolm::Utf16LeBytes(qolm::kLogFileHeader +
                                  std::u16string(u"/a.olm File is selected for scanning....\r\n"
                                                 u"\u00c9t\u00e9\r\n"
@@ -115,6 +173,37 @@ TEST(LogFileTest, HeaderThenEachLineWithCrLfNoByteOrderMark) {
 TEST(LogFileTest, EmptyLogWritesTheHeaderAlone) {
     const std::string bytes = Collect([](const auto& write) { qolm::WriteLogFile({}, write); });
     EXPECT_EQ(bytes, qolm::Utf16LeBytes(qolm::kLogFileHeader));
+}
+
+// The log keeps its latest kMaxLogLines lines, each of at most kMaxLogLineLength characters;
+// its first row then says how many went, and the saved log holds the rows it shows.
+TEST(LogFileTest, TheLogKeepsItsLatestLinesAndSaysHowManyWent) {
+    qolm::CLogLines log;
+    log.Append(std::u16string(3000000, u'x'));
+    ASSERT_EQ(log.RowCount(), 1u);
+    EXPECT_EQ(log.Row(0), std::u16string(qolm::kMaxLogLineLength, u'x') + u"\u2026");
+    for (std::size_t i = 1; i < qolm::kMaxLogLines + 12; ++i)
+        log.Append(u"line " + DecimalText(i));
+    EXPECT_EQ(log.Dropped(), 12u);
+    ASSERT_EQ(log.RowCount(), qolm::kMaxLogLines + 1);
+    EXPECT_EQ(log.Row(0), u"[12 earlier lines are not kept]");
+    EXPECT_EQ(log.Row(1), u"line 12");
+    EXPECT_EQ(log.Row(qolm::kMaxLogLines), u"line " + DecimalText(qolm::kMaxLogLines + 11));
+
+    const std::vector<qolm::LogLine> rows = log.Rows();
+    log.Append(u"a line after the save began");
+    const std::string bytes = Collect([&](const auto& write) { qolm::WriteLogFile(rows, write); });
+    const std::string start = qolm::Utf16LeBytes(std::u16string(qolm::kLogFileHeader) +
+                                                 u"[12 earlier lines are not kept]\r\nline 12\r\n");
+    EXPECT_EQ(bytes.substr(0, start.size()), start);
+    const std::string end =
+        qolm::Utf16LeBytes(u"line " + DecimalText(qolm::kMaxLogLines + 11) + u"\r\n");
+    EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end);
+
+    log.Clear();
+    EXPECT_EQ(log.RowCount(), 0u);
+    log.Append(u"after Open");
+    EXPECT_EQ(log.Row(0), u"after Open");
 }
 
 TEST(LogFileTest, FileErrorsAreDescribedWithTheirPath) {

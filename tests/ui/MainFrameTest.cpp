@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
+#include "app/LogFile.h"
 #include "platform/MessageBox.h"
 #include "ui/MarrowfieldApp.h"
 #include "app/ShownText.h"
@@ -159,9 +161,9 @@ TEST_F(MainFrameTest, WorkerMessagesReachTheWindowsInOrder) {
     EXPECT_EQ(frame->GetTabWnd()->GetSelection(), 0);
 }
 
-// A folder's name reaches the log and the caption whole; they show it as one line through the
-// display cut (no override that reverses the words after it, no name of a megabyte laid out),
-// and the log is saved with its lines as they came.
+// A folder's name reaches the log and the caption; they show it as one line through the display
+// cut (no override that reverses the words after it, no name of a megabyte laid out), and the
+// log keeps, and saves, at most kMaxLogLineLength characters of the line.
 TEST_F(MainFrameTest, LogAndCaptionShowAFolderNameThroughTheDisplayCut) {
     const std::u16string name = u"\u202E" + std::u16string(300000, u'n') + u"\nx";
     const std::u16string line = name + u" [2] Items found.";
@@ -171,7 +173,21 @@ TEST_F(MainFrameTest, LogAndCaptionShowAFolderNameThroughTheDisplayCut) {
     EXPECT_EQ(LogLine(0), shown);
     EXPECT_EQ(LogLine(0), wxString('n', kShownLineLength - 1) + wxString::FromUTF8("\xE2\x80\xA6"));
     EXPECT_EQ(frame->GetCaptionBar()->GetText(), shown);
-    EXPECT_EQ(frame->LogLines(), std::vector<std::u16string>{line});
+    EXPECT_EQ(frame->LogLines(), std::vector<std::u16string>{qolm::BoundedLogLine(line)});
+}
+
+// Past kMaxLogLines lines the oldest go: the list's first row says how many, the rest are the
+// latest lines in order, and the last row shows the last line logged.
+TEST_F(MainFrameTest, TheLogListShowsItsLatestLinesAfterARowThatSaysHowManyWent) {
+    for (std::size_t i = 0; i < qolm::kMaxLogLines + 3; ++i)
+        frame->SendLogLine(u"line " + DecimalText(i));
+    ASSERT_EQ(frame->GetLogList()->GetItemCount(), long(qolm::kMaxLogLines + 1));
+    EXPECT_EQ(LogLine(0), "[3 earlier lines are not kept]");
+    EXPECT_EQ(LogLine(1), "line 3");
+    EXPECT_EQ(LogLine(long(qolm::kMaxLogLines)), "line " + std::to_string(qolm::kMaxLogLines + 2));
+    EXPECT_EQ(frame->LogLines().size(), qolm::kMaxLogLines + 1);
+    frame->ClearLog();
+    EXPECT_EQ(frame->GetLogList()->GetItemCount(), 0);
 }
 
 TEST_F(MainFrameTest, StopEnabledExactlyWhileRunning) {

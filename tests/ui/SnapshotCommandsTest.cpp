@@ -529,6 +529,45 @@ TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
     EXPECT_EQ(rows, 4u); // the heading row and three e-mails
 }
 
+// Export writes on a worker: the window goes on while the bar shows, and Stop, answered Yes,
+// ends the job with no file left and a line in the log. Twelve rows whose subjects hold a million
+// quotes each make a report of some 150 MB.
+TEST_F(SnapshotCommandsTest, ExportShowsTheBarWhileItWritesAndStopLeavesNoFile) {
+    const std::string archive = scratch.File("quotes.olm");
+    const std::string mail = "<emails><email><OPFMessageCopySubject>" + std::string(1000000, '"') +
+                             "</OPFMessageCopySubject></email></emails>";
+    std::vector<ArchiveMember> members = {{"Local/", ""}, {"Local/Inbox/", ""}};
+    for (int i = 0; i < 12; ++i)
+        members.push_back({"Local/Inbox/m" + std::to_string(i) + ".xml", mail});
+    ASSERT_TRUE(WriteArchive(archive, members));
+    Open(archive);
+    const wxTreeItemId inbox = FindFolder({"Local", "Inbox"});
+    ASSERT_TRUE(inbox.IsOk());
+    frame->SendMessage(UM_FOLDER_SELECTED, 4, CXHtmlTree::ItemToParam(inbox));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(frame->GetGrid()->GetRowCount(), 12u);
+
+    const std::string out = scratch.File("out");
+    fs::create_directory(out);
+    dialogs.Answer(out + "/report.HTML");
+    platform.boxes.clear();
+    Command(ID_OLM_EXPORT);
+    // The command has returned: the window runs while the worker writes.
+    ASSERT_TRUE(PumpUntil([this] { return frame->GetProgress()->IsShown(); }));
+    EXPECT_EQ(app->IsRunning(), 1);
+    platform.answer = IDYES;
+    Command(ID_OLM_STOP);
+    ASSERT_TRUE(WaitIdle());
+    Pump(20);
+    EXPECT_FALSE(frame->GetProgress()->IsShown());
+    EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kLogReportStopped));
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, qolm::kMsgConfirmStop);
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_TRUE(platform.opened.empty());
+    EXPECT_EQ(app->IsRunning(), 0);
+}
+
 TEST_F(SnapshotCommandsTest, LogFileHoldsTheLogListButNotItsOwnCompletionLine) {
     Open(QOLM_REAL_OLM);
     const std::vector<std::string> lines = LogLines();
