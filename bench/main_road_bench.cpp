@@ -8,7 +8,7 @@
 //                                the folder listed as by list, then each row (row id) clicked in
 //                                turn: until the preview's job has ended, and on until the web
 //                                view has loaded the page (or the notice put in its place) and
-//                                its web process has gone half a second without work, when the
+//                                its web process has gone a second without work, when the
 //                                page is painted (what the user waits for); at once for an item
 //                                with no page. Also the peak of the whole process tree's
 //                                resident memory, web processes included.
@@ -295,7 +295,7 @@ class CBenchApp : public wxApp {
             }
             // The page goes on loading in the web view after the job, and is decoded and painted
             // after its load: on until the page shown (or the notice) has loaded and the web
-            // process has had no work for half a second.
+            // process has had no work for a second.
             watch.Begin();
             long ticks = m_tree.ChildTicks();
             auto quietSince = Clock::now();
@@ -308,7 +308,7 @@ class CBenchApp : public wxApp {
                     quietSince = Clock::now();
                 }
                 if (lastLoaded == browser.GetMessagePageUrl() && !view->IsBusy() &&
-                    Ms(Clock::now() - quietSince) >= 500)
+                    Ms(Clock::now() - quietSince) >= 1000)
                     break;
             }
             m_frame->Update();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The preview page in the window: time, peak memory and the interface thread's longest wait, from
 # the row click until the web view has loaded the page (or the notice in its place) and its web
-# process has settled. The peak is that of the whole process tree, web processes included, as the
+# process has settled (a second without work). The peak is that of the whole process tree, web processes included, as the
 # bench samples it (the largest single process's, as /usr/bin/time counts it, follows):
 #   refs-100    one e-mail whose HTML refers 100 times to one 1 MB attachment (a 2.4 KB archive)
 #   refs-300    the same with 300 references

@@ -583,11 +583,13 @@ void CQuillmornWebBrowser::PageEnded(unsigned reason, bool forTime) {
         return; // no message page was lost, or the notice itself was
     m_PageTimer.Stop();
     void* native = NativeView(m_pWebView);
-    if (!forTime && m_bPageLoading && m_bMayHaveWaited && !m_bLoadedAgain && native != nullptr) {
-        // The page had not loaded, and the page before it may have kept the process busy since
-        // its own load, until the process ended for it: once more, in a new process.
+    if (!forTime && m_bMayHaveWaited && !m_bLoadedAgain && native != nullptr) {
+        // The page before it may have kept the process busy since its own load (a picture is
+        // decoded when it is painted), until the process ended for it: once more, in a new
+        // process. A page that ends its process itself ends it again.
         m_bLoadedAgain = true;
         m_bPageLoadAsked = true;
+        m_bPageLoading = true;
         m_PageGiven = std::chrono::steady_clock::now();
         WebKit().loadUri(native, m_strPageUrl.utf8_str());
         m_PageTimer.StartOnce(s_pageTimeBudgetMs);

@@ -174,8 +174,8 @@ class CQuillmornWebBrowser : public wxPanel {
     // make the next page wait behind it.
     void LeaveSlowPage();
     // The web process of the page shown ended (for the reason WebKit gives, or for its time):
-    // the page is loaded once more when it may only have waited behind the one before it, else
-    // a notice takes its place, and the log says why.
+    // the page is loaded once more when the page before it may have ended the process, else a
+    // notice takes its place, and the log says why.
     void PageEnded(unsigned reason, bool forTime);
     void ShowNotice(const std::u16string& text);
 

@@ -111,11 +111,14 @@ class PageLimitsTest : public ShownFrameTest, public ::testing::WithParamInterfa
         ASSERT_TRUE(ClickRowUntilPreviewStarts(*frame, rowId, m_Started)) << "row " << rowId;
         ASSERT_TRUE(WaitIdle());
     }
-    // The page last given to the web view has loaded and shows `text` drawn on the screen.
-    bool EndsShowing(const std::u16string& text, int timeoutMs) {
+    // The page last given to the web view (our notice in place of the e-mail's page, or not)
+    // has loaded and shows `text` drawn on the screen. The text is searched for only in a page
+    // that loaded: the search waits for ever on a web process that has gone.
+    bool EndsShowing(const std::u16string& text, bool notice, int timeoutMs) {
         return PumpUntil(
                    [&] {
-                       return !Browser().GetMessagePageUrl().empty() &&
+                       return Browser().IsShowingNotice() == notice &&
+                              !Browser().GetMessagePageUrl().empty() &&
                               m_strLoaded == Browser().GetMessagePageUrl() && !View().IsBusy();
                    },
                    timeoutMs) &&
@@ -151,15 +154,13 @@ TEST_P(PageLimitsTest, AHeavyPageEndsInOurNoticeAndTheNextEMailPreviews) {
     ASSERT_NO_FATAL_FAILURE(ClickRow(0));
     // Long enough for the engine to reach its ceiling on a machine busy with other tests, well
     // short of what the page alone would take.
-    ASSERT_TRUE(EndsShowing(c.notice, 60000)) << c.shape << ": " << View().GetPageText();
-    EXPECT_TRUE(Browser().IsShowingNotice());
+    ASSERT_TRUE(EndsShowing(c.notice, true, 60000)) << c.shape;
     EXPECT_EQ(LogCount(c.notice), 1u);
     EXPECT_EQ(frame->GetFileViewer()->m_strSubject, "Heavy page"); // the other panes stay
     EXPECT_EQ(ReadFile(m_strArchive), m_strArchiveBytes);          // the archive is only read
 
     ASSERT_NO_FATAL_FAILURE(ClickRow(1));
-    EXPECT_TRUE(EndsShowing(u"The next e-mail.", 30000)) << c.shape << ": " << View().GetPageText();
-    EXPECT_FALSE(Browser().IsShowingNotice());
+    EXPECT_TRUE(EndsShowing(u"The next e-mail.", false, 30000)) << c.shape;
     EXPECT_EQ(frame->GetFileViewer()->m_strSubject, "Next");
     Pump(500); // nothing more is said of the heavy page
     EXPECT_EQ(LogCount(c.notice), 1u);
@@ -187,21 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PageLimitsTest, AWebProcessThatDiesEndsInOurNotice) {
     ASSERT_NO_FATAL_FAILURE(OpenShape("images"));
     ASSERT_NO_FATAL_FAILURE(ClickRow(1));
-    ASSERT_TRUE(EndsShowing(u"The next e-mail.", 30000)) << View().GetPageText();
+    ASSERT_TRUE(EndsShowing(u"The next e-mail.", false, 30000));
     int killed = 0;
     for (const ChildProcessInfo& child : DescendantProcesses()) {
         if (child.name.rfind("WebKitWebProces", 0) == 0) // the system keeps 15 characters
             killed += EndProcessNow(child.pid);
     }
     ASSERT_GT(killed, 0);
-    ASSERT_TRUE(EndsShowing(qolm::kMsgPageEngineStopped, 30000)) << View().GetPageText();
+    ASSERT_TRUE(EndsShowing(qolm::kMsgPageEngineStopped, true, 30000));
     EXPECT_EQ(LogCount(qolm::kMsgPageEngineStopped), 1u);
 
     CQuillmornWebBrowser::SetPageTimeBudget(2000);
     ASSERT_NO_FATAL_FAILURE(ClickRow(0)); // the heavy one, ended for its time
-    ASSERT_TRUE(EndsShowing(qolm::kMsgPageNeededMoreTime, 60000)) << View().GetPageText();
+    ASSERT_TRUE(EndsShowing(qolm::kMsgPageNeededMoreTime, true, 60000));
     ASSERT_NO_FATAL_FAILURE(ClickRow(1));
-    EXPECT_TRUE(EndsShowing(u"The next e-mail.", 30000)) << View().GetPageText();
+    EXPECT_TRUE(EndsShowing(u"The next e-mail.", false, 30000));
 }
 
 } // namespace
