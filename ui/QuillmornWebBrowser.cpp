@@ -147,7 +147,8 @@ void* PreviewContext() {
         api.pressureKill(pressure, 1.0); // each above the one set after it: WebKit checks
         api.pressureStrict(pressure, 0.75);
         api.pressureConservative(pressure, 0.5);
-        api.pressurePoll(pressure, CQuillmornWebBrowser::kMemoryPollSeconds);
+        // Each measure reads the process's whole memory map: not more often than this.
+        api.pressurePoll(pressure, 2.0);
         void* data = api.newEphemeralDataManager();
         context =
             api.objectNew(api.contextType(), "website-data-manager", data,

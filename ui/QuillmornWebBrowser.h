@@ -109,12 +109,11 @@ class CQuillmornWebBrowser : public wxPanel {
     // Whether the web view was made with that one context, and so under its memory ceiling.
     static bool HasPreviewContext(wxWebView* view);
     // The memory ceiling of a web process, in megabytes: WebKit releases what it can from half
-    // of it on, and the process is ended past it. WebKit measures its process on the process's
-    // own main thread, which a picture being decoded keeps busy for seconds while it grows by a
-    // gigabyte a second: the browser also looks at every web process of the program from a
-    // thread of its own every kWatchMs, and ends the one past the ceiling itself.
+    // of it on, and the process is ended past it. WebKit measures its process every few seconds
+    // on the process's own main thread, which a picture being decoded keeps busy for seconds
+    // while it grows by a gigabyte a second: the browser looks at every web process of the
+    // program from a thread of its own every kWatchMs, and ends the one past the ceiling itself.
     static constexpr unsigned kWebProcessMemoryLimitMb = 640;
-    static constexpr double kMemoryPollSeconds = 0.25;
     static constexpr int kWatchMs = 100;
     // How long a message page may take to load before its web process is ended (milliseconds).
     static constexpr int kDefaultPageTimeBudgetMs = 20000;
