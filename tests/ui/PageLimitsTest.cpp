@@ -155,6 +155,7 @@ TEST_P(PageLimitsTest, AHeavyPageEndsInOurNoticeAndTheNextEMailPreviews) {
     // Long enough for the engine to reach its ceiling on a machine busy with other tests, well
     // short of what the page alone would take.
     ASSERT_TRUE(EndsShowing(c.notice, true, 60000)) << c.shape;
+    Pump(2000); // the new web process paints the notice a moment after its load
     CaptureScreen(std::string("page-limits-") + c.shape + ".png"); // as the user sees it
     EXPECT_EQ(LogCount(c.notice), 1u);
     EXPECT_EQ(frame->GetFileViewer()->m_strSubject, "Heavy page"); // the other panes stay
