@@ -12,8 +12,8 @@
 //
 // A message page costs the web process what its markup asks, not what its bytes weigh: a picture
 // of a few kilobytes can decode to gigabytes, and layers of SVG references grow without end. The
-// one context gives its web processes a memory ceiling, past which WebKit ends the process, and
-// the browser gives each message page a time to load, past which it ends the process itself.
+// one context gives its web processes a memory ceiling, past which the process is ended, and the
+// browser gives each message page a time to load, past which it ends the process too.
 // Either way, or when the process dies, the browser shows a notice in the page's place and logs
 // it once; the next page is shown by a new web process.
 #pragma once
