@@ -109,7 +109,8 @@ class PageLimitsTest : public ShownFrameTest, public ::testing::WithParamInterfa
     }
     void ClickRow(int rowId) {
         ASSERT_TRUE(ClickRowUntilPreviewStarts(*frame, rowId, m_Started)) << "row " << rowId;
-        ASSERT_TRUE(WaitIdle());
+        // 200,000 references take the preview's worker seconds, many more under a checker.
+        ASSERT_TRUE(WaitIdle(120000));
     }
     // The page last given to the web view (our notice in place of the e-mail's page, or not)
     // has loaded and shows `text` drawn on the screen. The text is searched for only in a page
