@@ -78,6 +78,13 @@ inline constexpr char16_t kInvalidDateTime[] = u"Invalid DateTime";
 inline constexpr char16_t kMsgPreviewFailed[] = u"Exception Thrown";
 // The notice page of a message the viewer could not lay out.
 inline constexpr char16_t kMsgMessageNotShown[] = u"The message could not be shown.";
+// The notice page, and the log line, of a message whose page the web engine was made to give up.
+inline constexpr char16_t kMsgPageNeededMoreMemory[] =
+    u"This e-mail cannot be shown: its page needed more memory than a preview may take.";
+inline constexpr char16_t kMsgPageNeededMoreTime[] =
+    u"This e-mail cannot be shown: its page needed more time than a preview may take.";
+inline constexpr char16_t kMsgPageEngineStopped[] =
+    u"This e-mail cannot be shown: the web engine stopped while it laid out its page.";
 
 // Snapshots.
 inline constexpr char16_t kMsgSnapshotSelectFile[] = u"Please select file to continue the process.";

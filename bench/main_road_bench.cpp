@@ -4,9 +4,14 @@
 //   list ARCHIVE FOLDER [COLUMN] a folder click until all its rows are shown (FOLDER: the path
 //                                below the root, "/"-separated, as olm-bench rows prints it;
 //                                COLUMN: the grid is sorted by that column, 0-6, before the click)
-//   preview ARCHIVE FOLDER ROW   the folder listed as by list, then a row click until the
-//                                preview's job has ended, and on until the web view has loaded
-//                                and laid out the page (what the user waits for)
+//   preview ARCHIVE FOLDER ROW...
+//                                the folder listed as by list, then each row (row id) clicked in
+//                                turn: until the preview's job has ended, and on until the web
+//                                view has loaded the page (or the notice put in its place) and
+//                                its web process has gone a second without work, when the
+//                                page is painted (what the user waits for); at once for an item
+//                                with no page. Also the peak of the whole process tree's
+//                                resident memory, web processes included.
 //   clicks ARCHIVE FOLDER ROW... the folder listed as by list, then each row (row id) clicked
 //                                with the pointer in turn, from the press until the preview's
 //                                job has ended and the window has drawn what changed
@@ -19,6 +24,8 @@
 //                                has ended
 // Each prints the time and the longest gap between ticks of a 20 ms timer on the interface
 // thread while the job ran. A window program: run it under Xvfb (bench/main_road_bench.sh).
+// A process tree that passes 3 GB is ended, the bench with it (exit status 3). PAGE_BUDGET_MS in
+// the environment sets the time a message page may take to load.
 #include "app/AppShared.h"
 #include "app/FileDialogs.h"
 #include "app/OpenCommand.h"
@@ -26,6 +33,7 @@
 #include "app/SaveItemsCommands.h"
 #include "app/ShellOpen.h"
 #include "app/UiDispatch.h"
+#include "platform/ChildProcesses.h"
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
@@ -45,12 +53,14 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,6 +93,47 @@ class CTickWatch : public wxTimer {
   private:
     Clock::time_point m_last;
     double m_longest = 0;
+};
+
+// Samples the process tree below the bench (the web, network and sandbox processes WebKit
+// starts) every 20 ms on a thread of its own: the peak of the resident memory of all of them,
+// the bench included, and the processor time of those below it.
+class CTreeWatch {
+  public:
+    static constexpr double kStopMb = 3072;
+    CTreeWatch() : m_thread([this] { Run(); }) {}
+    ~CTreeWatch() {
+        m_stop = true;
+        m_thread.join();
+    }
+    void ResetPeak() { m_peakKb = 0; }
+    double PeakMb() const { return m_peakKb / 1024.0; }
+    long ChildTicks() const { return m_childTicks; }
+
+  private:
+    void Run() {
+        while (!m_stop) {
+            const std::vector<ChildProcessInfo> children = DescendantProcesses();
+            long rssKb = long(OwnResidentBytes() / 1024), ticks = 0;
+            for (const ChildProcessInfo& child : children) {
+                rssKb += long(child.residentBytes / 1024);
+                ticks += long(child.cpuTicks);
+            }
+            m_peakKb = std::max<long>(m_peakKb, rssKb);
+            m_childTicks = ticks;
+            if (rssKb / 1024.0 > kStopMb) {
+                std::fprintf(stderr, "the process tree passed %.0f MB: ended\n", kStopMb);
+                for (const ChildProcessInfo& child : children)
+                    EndProcessNow(child.pid);
+                std::_Exit(3);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_peakKb{0};
+    std::atomic<long> m_childTicks{0};
+    std::thread m_thread;
 };
 
 bool RunUntilIdle(CAppShared& app, double timeoutMs = 600000) {
@@ -126,7 +177,7 @@ class CBenchApp : public wxApp {
             return Usage();
         m_mode = argv[1].utf8_string();
         m_archive = argv[2].utf8_string();
-        if ((m_mode == "list" && argc != 4 && argc != 5) || (m_mode == "preview" && argc != 5) ||
+        if ((m_mode == "list" && argc != 4 && argc != 5) || (m_mode == "preview" && argc < 5) ||
             (m_mode == "clicks" && argc < 5) || (m_mode == "load" && argc != 3 && argc != 4) ||
             (m_mode == "export" && argc != 5) || (m_mode == "savelog" && argc != 6) ||
             (m_mode != "open" && m_mode != "list" && m_mode != "preview" && m_mode != "clicks" &&
@@ -143,6 +194,14 @@ class CBenchApp : public wxApp {
                 out = request.kind == qolm::FileDialogRequest::Kind::SaveFile ? saved : archive;
                 return true;
             });
+        qolm::SetFileDialogHandler([archive](const qolm::FileDialogRequest&, std::u16string& out) {
+            out = archive;
+            return true;
+        });
+        // PAGE_BUDGET_MS: the time a message page may take to load, to see what a page takes
+        // past the program's own budget.
+        if (const char* budget = std::getenv("PAGE_BUDGET_MS"))
+            CQuillmornWebBrowser::SetPageTimeBudget(std::atoi(budget));
         m_frame = new CMainFrame(m_app);
         InstallArchiveJobs(*m_frame);
         InstallSaveCommands(*m_frame);
@@ -155,7 +214,7 @@ class CBenchApp : public wxApp {
   private:
     bool Usage() {
         std::fprintf(stderr, "usage: main_road_bench open ARCHIVE | list ARCHIVE FOLDER [COLUMN] | "
-                             "preview ARCHIVE FOLDER ROW | clicks ARCHIVE FOLDER ROW... | "
+                             "preview ARCHIVE FOLDER ROW... | clicks ARCHIVE FOLDER ROW... | "
                              "load SNAPSHOT [FOLDER] | export ARCHIVE FOLDER FILE | "
                              "savelog ARCHIVE FOLDER FILE LINES\n");
         m_status = 2;
@@ -227,31 +286,68 @@ class CBenchApp : public wxApp {
             return Finish(Clicks(watch));
         if (m_mode == "export" || m_mode == "savelog")
             return Finish(SaveFile(watch));
-        wxWebView* view = m_frame->GetFileViewer()->GetBrowser().GetWebView();
-        int loaded = 0;
-        // Only the message page counts: the blank page that the preview shows first, while the
-        // message is read, ends its own load some milliseconds after the click.
-        view->Bind(wxEVT_WEBVIEW_LOADED, [&loaded](wxWebViewEvent& event) {
-            if (event.GetURL().StartsWith("quillmorn:page/"))
-                ++loaded;
+        return Finish(Previews(watch));
+    }
+    // Each row given previewed in turn, as by a click.
+    int Previews(CTickWatch& watch) {
+        CQuillmornWebBrowser& browser = m_frame->GetFileViewer()->GetBrowser();
+        wxWebView* view = browser.GetWebView();
+        wxString lastLoaded;
+        // Only the message page, or the notice in its place, counts: the blank page that the
+        // preview shows first, while the message is read, ends its own load some milliseconds
+        // after the click.
+        view->Bind(wxEVT_WEBVIEW_LOADED, [&lastLoaded](wxWebViewEvent& event) {
+            lastLoaded = event.GetURL();
             event.Skip();
         });
-        watch.Begin();
-        start = Clock::now();
-        m_frame->SendMessage(UM_PREVIEW_ITEM, std::strtoul(argv[4].utf8_str(), nullptr, 10), 0);
-        if (!RunUntilIdle(m_app))
-            return Finish(1);
-        Report("row click until the preview is shown", start, watch);
-        // The page goes on loading in the web view after the job: the same click, on until the
-        // page has loaded and nothing is loading any more.
-        watch.Begin();
-        while ((loaded == 0 || view->IsBusy()) && Ms(Clock::now() - start) < 600000) {
-            wxTheApp->Yield(true);
-            wxMilliSleep(1);
+        for (int arg = 4; arg < argc; ++arg) {
+            const unsigned long row = std::strtoul(argv[arg].utf8_str(), nullptr, 10);
+            const std::string name = "row " + std::to_string(row);
+            lastLoaded.clear();
+            m_tree.ResetPeak();
+            watch.Begin();
+            const auto start = Clock::now();
+            m_frame->SendMessage(UM_PREVIEW_ITEM, row, 0);
+            if (!RunUntilIdle(m_app))
+                return 1;
+            Report((name + " click until the preview's job has ended").c_str(), start, watch);
+            if (!browser.IsShown() || browser.GetMessagePageUrl().empty()) {
+                std::printf("%s: no page (peak of the process tree %.0f MB)\n", name.c_str(),
+                            m_tree.PeakMb());
+                continue;
+            }
+            // The page goes on loading in the web view after the job, and is decoded and painted
+            // after its load: on until the page shown (or the notice) has loaded and the web
+            // process has had no work for a second.
+            watch.Begin();
+            long ticks = m_tree.ChildTicks();
+            auto quietSince = Clock::now();
+            while (Ms(Clock::now() - start) < 600000) {
+                wxTheApp->Yield(true);
+                wxMilliSleep(1);
+                const long now = m_tree.ChildTicks();
+                if (now != ticks) {
+                    ticks = now;
+                    quietSince = Clock::now();
+                }
+                if (lastLoaded == browser.GetMessagePageUrl() && !view->IsBusy() &&
+                    Ms(Clock::now() - quietSince) >= 1000)
+                    break;
+            }
+            m_frame->Update();
+            const bool notice = browser.IsShowingNotice();
+            Report((name + (notice ? " click until the notice is shown and settled"
+                                   : " click until the page is painted and settled"))
+                       .c_str(),
+                   start, watch);
+            std::printf("%s: %s (peak of the process tree %.0f MB)\n", name.c_str(),
+                        notice ? Utf16ToUtf8(m_frame->LogLines().back()).c_str() : "page shown",
+                        m_tree.PeakMb());
+            std::fflush(stdout);
+            if (lastLoaded != browser.GetMessagePageUrl())
+                return 1;
         }
-        m_frame->Update();
-        Report("row click until the page is loaded", start, watch);
-        return Finish(loaded > 0 ? 0 : 1);
+        return 0;
     }
     // Export or Log, from the command until its job has ended.
     int SaveFile(CTickWatch& watch) {
@@ -351,6 +447,7 @@ class CBenchApp : public wxApp {
         return m_status;
     }
 
+    CTreeWatch m_tree;
     CAppShared m_app;
     CMainFrame* m_frame = nullptr;
     Clock::time_point m_okPressed;

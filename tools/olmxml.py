@@ -40,6 +40,10 @@ Archives (through olmgen.OlmWriter)
                               named people; a contact and a note whose texts are `notes`
                               characters on one line; a group of `recipients` members. plain:
                               the same Inbox without the e-mail at `at`, and nothing else.
+    write_page_shape(path, shape)
+                              an Inbox of an e-mail whose page costs the web engine far more than
+                              its bytes (shape: pixels, svg-use, images, data-images), then an
+                              ordinary one.
 
 Command line
 ------------
@@ -48,12 +52,16 @@ Command line
     olmxml.py records-bench OUT.olm [--count 20000] [--size 5000] [--folders 20] [--deflate]
     olmxml.py long-texts OUT.olm [--count 40] [--recipients 5000] [--at 5] [--notes 600000]
                                  [--plain]
+    olmxml.py page-shape SHAPE OUT.olm
 """
 
 import argparse
+import base64
 import os
 import random
+import struct
 import sys
+import zlib
 from xml.sax.saxutils import escape, quoteattr
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -354,6 +362,65 @@ def write_display_texts(path, shape):
         w.add("Local/Notes/Notes.xml", xml, method="deflate")
 
 
+PAGE_SHAPES = ("pixels", "svg-use", "images", "data-images")
+
+
+def _png(width, height):
+    """A 1-bit grey PNG of width x height white pixels: its image data deflates a thousandfold."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    row = b"\0" + b"\xff" * ((width + 7) // 8)
+    pack = zlib.compressobj(9)
+    data = b"".join(pack.compress(row) for _ in range(height)) + pack.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def write_page_shape(path, shape):
+    """Small archives whose e-mail (row 0) costs the web engine far more than its bytes, followed
+    by an ordinary e-mail (row 1, body "The next e-mail."):
+    pixels       an HTML body showing by "cid:" a 64 KB PNG of 23,000 x 23,000 pixels
+    svg-use      an inline SVG whose <use> elements refer to each other in ten layers of ten
+    images       200,000 <img src="cid:p0"> of one small PNG part
+    data-images  200,000 <img src="data:..."> of one small PNG"""
+    inbox = MESSAGES + "Inbox/"
+    parts = inbox + "com.microsoft.__Attachments/"
+    attachments = None
+    with OlmWriter(path) as w:
+        w.folder(MESSAGES)
+        w.folder(inbox)
+        if shape == "pixels":
+            w.add(parts + "p0", _png(23000, 23000), method="deflate")
+            attachments = [{"name": "p0.png", "content_type": "image/png", "url": parts + "p0",
+                            "content_id": "p0"}]
+            html = '<p>A picture.</p><img src="cid:p0">'
+        elif shape == "svg-use":
+            layers = ['<g id="l0"><rect width="9" height="9"/></g>']
+            for layer in range(1, 10):
+                layers.append('<g id="l%d">' % layer +
+                              '<use href="#l%d"/>' % (layer - 1) * 10 + "</g>")
+            html = ('<p>A drawing.</p><svg width="90" height="90"><defs>%s</defs>'
+                    '<use href="#l9"/></svg>' % "".join(layers))
+        elif shape == "images":
+            w.add(parts + "p0", _png(1, 1), method="deflate")
+            attachments = [{"name": "p0.png", "content_type": "image/png", "url": parts + "p0",
+                            "content_id": "p0"}]
+            html = "<p>Pictures.</p>" + '<img src="cid:p0">' * 200000
+        elif shape == "data-images":
+            uri = "data:image/png;base64," + base64.b64encode(_png(1, 1)).decode("ascii")
+            html = "<p>Pictures.</p>" + ('<img src="%s">' % uri) * 200000
+        else:
+            raise ValueError(shape)
+        w.add(inbox + "message_00000.xml", email_xml(
+            subject="Heavy page", from_=[("Bob", "bob@example.test")], body="b", html_body=html,
+            mod_date="2018-06-20T10:00:00", attachments=attachments), method="deflate")
+        w.add(inbox + "message_00001.xml", email_xml(
+            subject="Next", from_=[("Bob", "bob@example.test")], body="The next e-mail.",
+            html_body="<p>The next e-mail.</p>", mod_date="2018-06-21T10:00:00"),
+            method="deflate")
+
+
 def write_sample(path):
     drafts = MESSAGES + "Drafts/"
     attachments = drafts + "com.microsoft.__Attachments/"
@@ -418,11 +485,16 @@ def main(argv=None):
     p_display = sub.add_parser("display-texts", help="texts that cost the window to lay out")
     p_display.add_argument("shape", choices=DISPLAY_SHAPES)
     p_display.add_argument("out")
+    p_page = sub.add_parser("page-shape", help="an e-mail that costs the web engine, then another")
+    p_page.add_argument("shape", choices=PAGE_SHAPES)
+    p_page.add_argument("out")
     args = parser.parse_args(argv)
     if args.command == "email":
         sys.stdout.buffer.write(bench_email(random.Random(args.seed), 0, args.size))
     elif args.command == "sample":
         write_sample(args.out)
+    elif args.command == "page-shape":
+        write_page_shape(args.out, args.shape)
     elif args.command == "display-texts":
         write_display_texts(args.out, args.shape)
     elif args.command == "long-texts":

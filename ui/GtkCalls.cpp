@@ -21,9 +21,22 @@ GtkDialogCalls LookUpGtkDialog() {
 
 WebKitCalls LookUpWebKit() {
     WebKitCalls calls;
-    Find(calls.viewNewWithContext, RTLD_NEXT, "webkit_web_view_new_with_context");
     Find(calls.defaultContext, RTLD_NEXT, "webkit_web_context_get_default");
-    Find(calls.newEphemeralContext, RTLD_DEFAULT, "webkit_web_context_new_ephemeral");
+    Find(calls.contextType, RTLD_DEFAULT, "webkit_web_context_get_type");
+    Find(calls.objectNew, RTLD_DEFAULT, "g_object_new");
+    Find(calls.newEphemeralDataManager, RTLD_DEFAULT, "webkit_website_data_manager_new_ephemeral");
+    Find(calls.pressureNew, RTLD_DEFAULT, "webkit_memory_pressure_settings_new");
+    Find(calls.pressureFree, RTLD_DEFAULT, "webkit_memory_pressure_settings_free");
+    Find(calls.pressureLimit, RTLD_DEFAULT, "webkit_memory_pressure_settings_set_memory_limit");
+    Find(calls.pressureConservative, RTLD_DEFAULT,
+         "webkit_memory_pressure_settings_set_conservative_threshold");
+    Find(calls.pressureStrict, RTLD_DEFAULT,
+         "webkit_memory_pressure_settings_set_strict_threshold");
+    Find(calls.pressureKill, RTLD_DEFAULT, "webkit_memory_pressure_settings_set_kill_threshold");
+    Find(calls.pressurePoll, RTLD_DEFAULT, "webkit_memory_pressure_settings_set_poll_interval");
+    Find(calls.terminateWebProcess, RTLD_DEFAULT, "webkit_web_view_terminate_web_process");
+    Find(calls.signalConnect, RTLD_DEFAULT, "g_signal_connect_data");
+    Find(calls.signalDisconnect, RTLD_DEFAULT, "g_signal_handler_disconnect");
     Find(calls.setCacheModel, RTLD_DEFAULT, "webkit_web_context_set_cache_model");
     Find(calls.registerScheme, RTLD_DEFAULT, "webkit_web_context_register_uri_scheme");
     Find(calls.securityManager, RTLD_DEFAULT, "webkit_web_context_get_security_manager");

@@ -24,12 +24,29 @@ const GtkDialogCalls& GtkDialog();
 // and the byte buffers, streams and errors that the scheme hands to WebKit (GLib). Pointers are
 // the toolkit's objects (WebKitWebView, WebKitWebContext, GBytes, GError ...).
 struct WebKitCalls {
-    // WebKit's own web view and default context entry points, the ones after the program's:
-    // the program defines entry points of these names itself (ui/QuillmornWebBrowser.cpp).
-    void* (*viewNewWithContext)(void*) = nullptr;
+    // WebKit's own default context entry point, the one after the program's: the program
+    // defines an entry point of this name itself (ui/QuillmornWebBrowser.cpp).
     void* (*defaultContext)() = nullptr;
 
-    void* (*newEphemeralContext)() = nullptr;
+    // The context is made as an object with its properties (GObject), as its memory ceiling can
+    // be given only when it is made.
+    unsigned long (*contextType)() = nullptr;
+    void* (*objectNew)(unsigned long, const char*, ...) = nullptr;
+    void* (*newEphemeralDataManager)() = nullptr;
+    // WebKitMemoryPressureSettings: a limit in megabytes, thresholds as fractions of it, the
+    // interval in seconds.
+    void* (*pressureNew)() = nullptr;
+    void (*pressureFree)(void*) = nullptr;
+    void (*pressureLimit)(void*, unsigned) = nullptr;
+    void (*pressureConservative)(void*, double) = nullptr;
+    void (*pressureStrict)(void*, double) = nullptr;
+    void (*pressureKill)(void*, double) = nullptr;
+    void (*pressurePoll)(void*, double) = nullptr;
+    // Ends the view's web process; the view then says so through "web-process-terminated".
+    void (*terminateWebProcess)(void*) = nullptr;
+    unsigned long (*signalConnect)(void*, const char*, void (*)(), void*, void (*)(void*, void*),
+                                   int) = nullptr;
+    void (*signalDisconnect)(void*, unsigned long) = nullptr;
     void (*setCacheModel)(void*, int) = nullptr;
     void (*registerScheme)(void*, const char*, void (*)(void*, void*), void*,
                            void (*)(void*)) = nullptr;
@@ -59,10 +76,13 @@ struct WebKitCalls {
     // Every entry point that the program's scheme and context need was found (the settings'
     // are looked at where they are used).
     bool Ok() const {
-        return viewNewWithContext && defaultContext && newEphemeralContext && setCacheModel &&
-               registerScheme && securityManager && displayIsolated && viewContext && dataManager &&
-               isEphemeral && loadUri && requestUri && requestView && finish && finishError &&
-               bytesNew && bytesUnref && bytesSize && streamFromBytes && objectUnref && weakRef &&
+        return defaultContext && contextType && objectNew && newEphemeralDataManager &&
+               pressureNew && pressureFree && pressureLimit && pressureConservative &&
+               pressureStrict && pressureKill && pressurePoll && terminateWebProcess &&
+               signalConnect && signalDisconnect && setCacheModel && registerScheme &&
+               securityManager && displayIsolated && viewContext && dataManager && isEphemeral &&
+               loadUri && requestUri && requestView && finish && finishError && bytesNew &&
+               bytesUnref && bytesSize && streamFromBytes && objectUnref && weakRef &&
                ioErrorQuark && errorNew && errorFree;
     }
 };

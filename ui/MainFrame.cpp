@@ -184,6 +184,8 @@ void CMainFrame::CreateDockingWindows() {
     m_DockManager.AddPane(m_pGridView, wxAuiPaneInfo().Name("Grid").CenterPane());
     m_pFolderTree = GetFolderTree();
     m_pFileViewer = GetFileViewer();
+    // A message page that the web engine gave up is logged as well as noticed in its place.
+    m_pFileViewer->GetBrowser().SetLog([this](const std::u16string& line) { AppendLogLine(line); });
     m_pLogList = GetLogList();
     m_pOutputTabs = GetTabWnd();
     // The docks take their best sizes only when the host already has its size.

@@ -1,6 +1,7 @@
 #include "ui/QuillmornWebBrowser.h"
 
 #include "app/FrameTexts.h"
+#include "platform/ChildProcesses.h"
 #include "platform/File.h"
 #include "platform/TextConv.h"
 #include "ui/GtkCalls.h"
@@ -20,6 +21,13 @@ namespace {
 
 using qolm::WebKit;
 using qolm::WebKitCalls;
+
+// How long a message page may take to load; a test makes it shorter.
+int s_pageTimeBudgetMs = CQuillmornWebBrowser::kDefaultPageTimeBudgetMs;
+
+// The web processes that the memory watches have ended past the ceiling: WebKit then tells only
+// that the process went, and the browser tells why from this count.
+std::atomic<unsigned> s_endedForMemory{0};
 
 // The program's scheme: "quillmorn:page/SERIAL" is a message page, "quillmorn:part/SERIAL/INDEX"
 // one of its parts.
@@ -124,14 +132,29 @@ void OnSchemeRequest(void* request, void*) {
 
 // The one web context of the process, made at the first call: its website data (cookies, caches,
 // storage, HSTS) are kept in memory and go with the process, pages are not cached for going back,
-// and the scheme is registered, to be shown only by pages of its own.
+// its web processes live under a memory ceiling, and the scheme is registered, to be shown only by
+// pages of its own.
 void* PreviewContext() {
     static void* context = nullptr;
     static bool making = false;
     const WebKitCalls& api = WebKit();
     if (context == nullptr && !making && api.Ok()) {
         making = true;
-        context = api.newEphemeralContext();
+        // WebKit releases caches from half the ceiling on, urgently from three quarters, and ends
+        // the process past the ceiling; the context copies the settings.
+        void* pressure = api.pressureNew();
+        api.pressureLimit(pressure, CQuillmornWebBrowser::kWebProcessMemoryLimitMb);
+        api.pressureKill(pressure, 1.0); // each above the one set after it: WebKit checks
+        api.pressureStrict(pressure, 0.75);
+        api.pressureConservative(pressure, 0.5);
+        // Each measure reads the process's whole memory map: not more often than this.
+        api.pressurePoll(pressure, 2.0);
+        void* data = api.newEphemeralDataManager();
+        context =
+            api.objectNew(api.contextType(), "website-data-manager", data,
+                          "memory-pressure-settings", pressure, static_cast<const char*>(nullptr));
+        api.objectUnref(data);
+        api.pressureFree(pressure);
         api.setCacheModel(context, 0 /* WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER */);
         api.registerScheme(context, kScheme, OnSchemeRequest, nullptr, nullptr);
         api.displayIsolated(api.securityManager(context), kScheme);
@@ -157,18 +180,16 @@ void DisableScripts(wxWebView* view) {
 
 } // namespace
 
-// wx 3.2 makes its web view with WebKit's default web context and has no other way; WebKit has no
-// way to make its default context keep its website data off the disk. These two definitions take
-// the place of WebKit's own for the toolkit (an executable's symbols come first, and the build
-// exports these two), so that every web view of the process is made with the one context above.
+// wx 3.2 makes its web view with webkit_web_view_new(), which takes WebKit's default web context,
+// and has no other way; WebKit has no way to give its default context a memory ceiling or to make
+// it keep its website data off the disk. This definition takes the place of WebKit's own (an
+// executable's symbols come first, and the build exports it), for the toolkit and for WebKit
+// itself, whose web view calls it through its symbol table too: every web view of the process is
+// made with the one context above.
 extern "C" __attribute__((visibility("default"))) void* webkit_web_context_get_default(void) {
     if (void* context = PreviewContext())
         return context;
     return WebKit().defaultContext ? WebKit().defaultContext() : nullptr;
-}
-
-extern "C" __attribute__((visibility("default"))) void* webkit_web_view_new(void) {
-    return WebKit().viewNewWithContext(webkit_web_context_get_default());
 }
 
 namespace {
@@ -254,11 +275,37 @@ CQuillmornWebBrowser::CQuillmornWebBrowser(wxWindow* parent, wxWindowID id) : wx
     DisableScripts(m_pWebView);
     m_pWebView->Bind(wxEVT_WEBVIEW_NAVIGATING, &CQuillmornWebBrowser::OnNavigating, this);
     m_pWebView->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {}); // no pop-ups
+    m_pWebView->Bind(wxEVT_WEBVIEW_LOADED, &CQuillmornWebBrowser::OnLoaded, this);
+    m_PageTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &CQuillmornWebBrowser::OnPageTooSlow, this, m_PageTimer.GetId());
+    const WebKitCalls& api = WebKit();
+    if (void* native = NativeView(m_pWebView); api.Ok() && native != nullptr) {
+        m_nMemoryEndsSeen = s_endedForMemory;
+        m_Watch = std::thread([this] { WatchWebProcesses(); });
+        m_nTerminatedHandler = api.signalConnect(
+            native, "web-process-terminated",
+            reinterpret_cast<void (*)()>(&CQuillmornWebBrowser::OnProcessTerminated), this, nullptr,
+            0);
+    }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pWebView, 1, wxEXPAND);
     SetSizer(sizer);
     // No context menu and no system keys reach the page.
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+}
+
+CQuillmornWebBrowser::~CQuillmornWebBrowser() {
+    if (m_Watch.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_WatchLock);
+            m_bStopWatch = true;
+        }
+        m_WatchWake.notify_all();
+        m_Watch.join();
+    }
+    m_PageTimer.Stop();
+    if (m_nTerminatedHandler != 0)
+        WebKit().signalDisconnect(NativeView(m_pWebView), m_nTerminatedHandler);
 }
 
 bool CQuillmornWebBrowser::IsAllowedUrl(const wxString& url) {
@@ -288,6 +335,10 @@ void CQuillmornWebBrowser::Navigate(const wxString& pathOrUrl) {
         ShowMessageFile(pathOrUrl);
         return;
     }
+    LeaveSlowPage();
+    m_PageTimer.Stop();
+    m_bPageLoading = false;
+    m_bShowingNotice = false;
     m_bShowingMessage = false;
     m_bPageLoadAsked = false;
     m_strPageUrl.clear();
@@ -376,14 +427,18 @@ wxString PageFromText(wxString& text, bool isHtml, const CViewerMessagePage::Res
     return page;
 }
 
+// Each page its own number, whatever thread makes it: its addresses are its alone.
+std::uint64_t NextPageSerial() {
+    static std::atomic<std::uint64_t> s_nextSerial{1};
+    return s_nextSerial++;
+}
+
 CQuillmornWebBrowser::PreparedPage PreparedFrom(const wxString& path, bool loaded,
                                                 CViewerMessagePage& page) {
-    // Each page its own number, whatever thread makes it: its addresses are its alone.
-    static std::atomic<std::uint64_t> s_nextSerial{1};
     CQuillmornWebBrowser::PreparedPage prepared;
     prepared.path = path;
     prepared.shown = loaded;
-    prepared.serial = s_nextSerial++;
+    prepared.serial = NextPageSerial();
     if (loaded) {
         wxString text = CQuillmornWebBrowser::DecodeText(page.body, page.charset);
         std::string().swap(page.body); // its decoded text is all the page needs of it
@@ -430,14 +485,140 @@ bool CQuillmornWebBrowser::ShowMessageFile(const wxString& path) {
     }
     m_Prepared = PreparedPage(); // a page serves once: the file may change before the next show
     const bool shown = prepared.shown;
-    m_strPageUrl = PageUrl(prepared.serial);
-    m_bPageLoadAsked = true;
-    ShowPage(m_pWebView, std::move(prepared));
+    LoadPage(std::move(prepared));
     return shown;
+}
+
+void CQuillmornWebBrowser::LoadPage(PreparedPage page) {
+    LeaveSlowPage();
+    m_bShowingNotice = false;
+    m_bEndedForTime = false;
+    m_bLoadedAgain = false;
+    m_bMayHaveWaited = m_bLastMessageLoaded;
+    m_bLastMessageLoaded = false;
+    m_strPageUrl = PageUrl(page.serial);
+    m_bPageLoadAsked = true;
+    m_bPageLoading = true;
+    m_PageGiven = std::chrono::steady_clock::now();
+    ShowPage(m_pWebView, std::move(page));
+    m_PageTimer.StartOnce(s_pageTimeBudgetMs);
+}
+
+void CQuillmornWebBrowser::LeaveSlowPage() {
+    if (!m_bShowingMessage || !m_bPageLoading ||
+        std::chrono::steady_clock::now() - m_PageGiven < std::chrono::seconds(1))
+        return;
+    m_PageTimer.Stop();
+    m_bPageLoading = false;
+    void* native = NativeView(m_pWebView);
+    if (WebKit().Ok() && native != nullptr) {
+        // WebKit says that the process ended before the call returns: not a page given up.
+        m_bLeaving = true;
+        WebKit().terminateWebProcess(native);
+        m_bLeaving = false;
+    }
+}
+
+void CQuillmornWebBrowser::OnLoaded(wxWebViewEvent& event) {
+    if (m_bShowingMessage && !m_bShowingNotice && m_bPageLoading &&
+        event.GetURL() == m_strPageUrl) {
+        m_PageTimer.Stop();
+        m_bPageLoading = false;
+        m_bLastMessageLoaded = true;
+    }
+    event.Skip();
+}
+
+void CQuillmornWebBrowser::OnPageTooSlow(wxTimerEvent&) {
+    void* native = NativeView(m_pWebView);
+    if (!m_bPageLoading || !WebKit().Ok() || native == nullptr)
+        return;
+    m_bEndedForTime = true;
+    WebKit().terminateWebProcess(native);
+}
+
+void CQuillmornWebBrowser::WatchWebProcesses() {
+    constexpr std::uint64_t limit = std::uint64_t(kWebProcessMemoryLimitMb) << 20;
+    std::unique_lock<std::mutex> lock(m_WatchLock);
+    while (!m_WatchWake.wait_for(lock, std::chrono::milliseconds(kWatchMs),
+                                 [this] { return m_bStopWatch; })) {
+        lock.unlock();
+        for (const ChildProcessInfo& process : DescendantProcesses()) {
+            // The system keeps the first 15 characters of a program's name.
+            if (process.name.rfind("WebKitWebProces", 0) == 0 && process.residentBytes > limit &&
+                EndProcessNow(process.pid))
+                ++s_endedForMemory;
+        }
+        lock.lock();
+    }
+}
+
+void CQuillmornWebBrowser::OnProcessTerminated(void*, unsigned reason, void* data) {
+    auto* browser = static_cast<CQuillmornWebBrowser*>(data);
+    const unsigned endedForMemory = s_endedForMemory;
+    if (endedForMemory != browser->m_nMemoryEndsSeen) {
+        browser->m_nMemoryEndsSeen = endedForMemory;
+        reason = 1; // EXCEEDED_MEMORY_LIMIT, as WebKit would say had it seen it first
+    }
+    if (browser->m_bLeaving)
+        return;
+    // Not within WebKit's own call: the notice is another load of the view. A call still pending
+    // when the browser goes goes with it.
+    const bool forTime = browser->m_bEndedForTime;
+    browser->CallAfter([browser, reason, forTime] { browser->PageEnded(reason, forTime); });
+}
+
+void CQuillmornWebBrowser::PageEnded(unsigned reason, bool forTime) {
+    if (!m_bShowingMessage || m_bShowingNotice || m_strPageUrl.empty())
+        return; // no message page was lost, or the notice itself was
+    m_PageTimer.Stop();
+    void* native = NativeView(m_pWebView);
+    if (!forTime && m_bMayHaveWaited && !m_bLoadedAgain && native != nullptr) {
+        // The page before it may have kept the process busy since its own load (a picture is
+        // decoded when it is painted), until the process ended for it: once more, in a new
+        // process. A page that ends its process itself ends it again.
+        m_bLoadedAgain = true;
+        m_bPageLoadAsked = true;
+        m_bPageLoading = true;
+        m_PageGiven = std::chrono::steady_clock::now();
+        WebKit().loadUri(native, m_strPageUrl.utf8_str());
+        m_PageTimer.StartOnce(s_pageTimeBudgetMs);
+        return;
+    }
+    m_bPageLoading = false;
+    const char16_t* text =
+        forTime                                   ? qolm::kMsgPageNeededMoreTime
+        : reason == 1 /* EXCEEDED_MEMORY_LIMIT */ ? qolm::kMsgPageNeededMoreMemory
+                                                  : qolm::kMsgPageEngineStopped;
+    if (m_Log)
+        m_Log(text);
+    ShowNotice(text);
+}
+
+void CQuillmornWebBrowser::ShowNotice(const std::u16string& text) {
+    PreparedPage notice;
+    notice.path = m_strCurrent;
+    notice.serial = NextPageSerial();
+    notice.html = NoticePage(ToWxText(text)).ToStdString(wxConvUTF8);
+    notice.shown = true;
+    m_bShowingNotice = true;
+    m_strPageUrl = PageUrl(notice.serial);
+    m_bPageLoadAsked = true;
+    ShowPage(m_pWebView, std::move(notice));
+}
+
+void CQuillmornWebBrowser::SetPageTimeBudget(int milliseconds) {
+    s_pageTimeBudgetMs = milliseconds;
 }
 
 void CQuillmornWebBrowser::PrepareWebContext() {
     PreviewContext();
+}
+
+bool CQuillmornWebBrowser::HasPreviewContext(wxWebView* view) {
+    void* native = NativeView(view);
+    return WebKit().Ok() && native != nullptr && PreviewContext() != nullptr &&
+           WebKit().viewContext(native) == PreviewContext();
 }
 
 bool CQuillmornWebBrowser::IsEphemeral(wxWebView* view) {

@@ -9,6 +9,13 @@
 // its own parts alone, and nothing is left behind when a view goes. That context keeps no website
 // data on disk. The page runs no scripts and fetches nothing from the network: only local files,
 // "about:", "data:" and the message's own parts are loaded.
+//
+// A message page costs the web process what its markup asks, not what its bytes weigh: a picture
+// of a few kilobytes can decode to gigabytes, and layers of SVG references grow without end. The
+// one context gives its web processes a memory ceiling, past which the process is ended, and the
+// browser gives each message page a time to load, past which it ends the process too.
+// Either way, or when the process dies, the browser shows a notice in the page's place and logs
+// it once; the next page is shown by a new web process.
 #pragma once
 
 #include "app/ViewerMessagePage.h"
@@ -16,16 +23,25 @@
 #include <wx/panel.h>
 #include <wx/webview.h>
 
+#include <wx/timer.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 class CQuillmornWebBrowser : public wxPanel {
   public:
     CQuillmornWebBrowser(wxWindow* parent, wxWindowID id = wxID_ANY);
+    ~CQuillmornWebBrowser() override;
 
     // Opens a local file path (or a "file:" / "about:" address). A path ending ".mht" is shown
     // through the message rendering; another local page is read at once and shown from memory
@@ -84,11 +100,28 @@ class CQuillmornWebBrowser : public wxPanel {
     void SetPreparedPage(PreparedPage page) { m_Prepared = std::move(page); }
 
     // Sets up the web context that all web views of the process share: website data kept in
-    // memory only, no disk cache, and the program's scheme. Made at the first call (the first web
-    // view makes it otherwise); later calls do nothing. Interface thread.
+    // memory only, no disk cache, the memory ceiling of its web processes and the program's
+    // scheme. Made at the first call (the first web view makes it otherwise); later calls do
+    // nothing. Interface thread.
     static void PrepareWebContext();
     // Whether the web view keeps its website data in memory only.
     static bool IsEphemeral(wxWebView* view);
+    // Whether the web view was made with that one context, and so under its memory ceiling.
+    static bool HasPreviewContext(wxWebView* view);
+    // The memory ceiling of a web process, in megabytes: WebKit releases what it can from half
+    // of it on, and the process is ended past it. WebKit measures its process every few seconds
+    // on the process's own main thread, which a picture being decoded keeps busy for seconds
+    // while it grows by a gigabyte a second: the browser looks at every web process of the
+    // program from a thread of its own every kWatchMs, and ends the one past the ceiling itself.
+    static constexpr unsigned kWebProcessMemoryLimitMb = 640;
+    static constexpr int kWatchMs = 100;
+    // How long a message page may take to load before its web process is ended (milliseconds).
+    static constexpr int kDefaultPageTimeBudgetMs = 20000;
+    // The time budget of the pages loaded from now on (interface thread).
+    static void SetPageTimeBudget(int milliseconds);
+
+    // Where the browser logs that a message page was given up (the frame's log).
+    void SetLog(std::function<void(const std::u16string&)> log) { m_Log = std::move(log); }
     // Hands a prepared page and its parts to the web view and loads it at PageUrl(page.serial);
     // until the view is given another page (or goes), the scheme serves them to it alone.
     static void ShowPage(wxWebView* view, PreparedPage page);
@@ -102,7 +135,10 @@ class CQuillmornWebBrowser : public wxPanel {
     // The address of the page last asked for (a message file's path for a message).
     const wxString& GetCurrentPath() const { return m_strCurrent; }
     // The address the web view loads the message page last shown from; empty when none is shown.
+    // When the page was given up, the address of the notice shown in its place.
     const wxString& GetMessagePageUrl() const { return m_strPageUrl; }
+    // Whether the page shown is the notice of a message page given up.
+    bool IsShowingNotice() const { return m_bShowingNotice; }
 
     // Whether the browser may go to an address: local files and "about:" pages.
     static bool IsAllowedUrl(const wxString& url);
@@ -127,11 +163,43 @@ class CQuillmornWebBrowser : public wxPanel {
 
   private:
     void OnNavigating(wxWebViewEvent& event);
+    void OnLoaded(wxWebViewEvent& event);
+    void OnPageTooSlow(wxTimerEvent& event);
+    static void OnProcessTerminated(void* view, unsigned reason, void* browser);
+    // The memory watch's thread: ends each web process of the program past the ceiling.
+    void WatchWebProcesses();
+    // Hands a message page to the web view, to be gone to once, and starts its time budget.
+    void LoadPage(PreparedPage page);
+    // A message page still loading after a second is left with its web process, which would
+    // make the next page wait behind it.
+    void LeaveSlowPage();
+    // The web process of the page shown ended (for the reason WebKit gives, or for its time):
+    // the page is loaded once more when the page before it may have ended the process, else a
+    // notice takes its place, and the log says why.
+    void PageEnded(unsigned reason, bool forTime);
+    void ShowNotice(const std::u16string& text);
 
     wxWebView* m_pWebView = nullptr;
     PreparedPage m_Prepared;
     wxString m_strCurrent;
-    wxString m_strPageUrl;          // the address of the message page shown last
-    bool m_bPageLoadAsked = false;  // its load is asked for and not yet under way
-    bool m_bShowingMessage = false; // a message page: its links lead nowhere
+    wxString m_strPageUrl;             // the address of the message page shown last
+    bool m_bPageLoadAsked = false;     // its load is asked for and not yet under way
+    bool m_bShowingMessage = false;    // a message page: its links lead nowhere
+    bool m_bPageLoading = false;       // the message page last given has not loaded yet
+    bool m_bShowingNotice = false;     // the page shown is the notice of a page given up
+    bool m_bEndedForTime = false;      // the browser ended the web process: the page was too slow
+    bool m_bLeaving = false;           // the browser ends the web process of a page it leaves
+    bool m_bLastMessageLoaded = false; // the message page shown last loaded: its process may
+                                       // still be busy with it when the next page comes
+    bool m_bMayHaveWaited = false;     // the page was given after such a page
+    bool m_bLoadedAgain = false;       // the page was loaded once more in a new process
+    std::chrono::steady_clock::time_point m_PageGiven;
+    wxTimer m_PageTimer;            // the time budget of the message page loading
+    unsigned m_nMemoryEndsSeen = 0; // web processes ended past the ceiling, as last looked at
+    std::mutex m_WatchLock;
+    std::condition_variable m_WatchWake;
+    bool m_bStopWatch = false; // under m_WatchLock
+    std::thread m_Watch;
+    unsigned long m_nTerminatedHandler = 0;
+    std::function<void(const std::u16string&)> m_Log;
 };

@@ -184,12 +184,15 @@ TEST_F(TessarinStaticViewerTest, AMessagePageAndItsPartsAreNotGoneToFromALink) {
     EXPECT_EQ(m_pViewer->GetBrowser().GetWebView()->GetCurrentURL(), page);
 }
 
-// Every web view of the process keeps its website data (caches, storage, HSTS) in memory, the
-// ones wx makes for others too.
+// Every web view of the process is made with the program's one context, the ones wx makes for
+// others too: it keeps website data (caches, storage, HSTS) in memory, and its web processes live
+// under the memory ceiling.
 TEST_F(TessarinStaticViewerTest, WebViewsKeepTheirDataInMemory) {
     EXPECT_TRUE(CQuillmornWebBrowser::IsEphemeral(m_pViewer->GetBrowser().GetWebView()));
+    EXPECT_TRUE(CQuillmornWebBrowser::HasPreviewContext(m_pViewer->GetBrowser().GetWebView()));
     wxWebView* other = wxWebView::New(m_pFrame, wxID_ANY, wxWebViewDefaultURLStr);
     EXPECT_TRUE(CQuillmornWebBrowser::IsEphemeral(other));
+    EXPECT_TRUE(CQuillmornWebBrowser::HasPreviewContext(other));
     other->Destroy();
 }
 
