@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -380,6 +381,7 @@ TEST_F(GridFilterBoxTest, LoadingASnapshotEmptiesTheFilterBoxesAndTheSort) {
     ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
     CTessarinGridCtrl* grid = frame->GetGrid();
     const std::string snapshot = archives.Path() + "/long.OLMSNAP";
+    ASSERT_TRUE(WaitIdle());
     {
         FileDialogAnswer answer(Utf8ToUtf16(snapshot));
         MouseClickAt(RibbonButtonCentre(*frame, ID_SNAPSHOT_SAVE));
@@ -389,7 +391,14 @@ TEST_F(GridFilterBoxTest, LoadingASnapshotEmptiesTheFilterBoxesAndTheSort) {
     ASSERT_TRUE(std::filesystem::exists(snapshot));
     // What the header and the filter boxes show before the sort and the filter.
     grid->Update();
-    auto header = [&] { return screenprobe::Capture(grid->GetGridColLabelWindow()->GetScreenRect()); };
+    // The column headers, without the corner that the rows' scrollbar takes while there are rows.
+    auto header = [&] {
+        wxRect shown = grid->GetGridColLabelWindow()->GetScreenRect();
+        const wxRect last =
+            grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColumnCount - 1);
+        shown.width = std::min(shown.width, last.GetRight());
+        return screenprobe::Capture(shown);
+    };
     auto filterBox = [&] {
         const wxRect box =
             grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
@@ -532,20 +541,20 @@ TEST_F(GridFilterBoxTest, TypingIntoAFilterBoxOverAHundredThousandRowsMakesTheTo
 
     HiddenAllocationCount complaints;
     wxUIActionSimulator input;
-    for (const char* typed : {"Person", "x"}) {
-        MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
-        ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
-        for (const char* c = typed; *c != '\0'; ++c) {
-            input.Char(*c);
-            Pump(50);
-        }
-        input.Char(WXK_RETURN);
-        ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
-        Pump(300);
-    }
-    const int count = complaints.Count();
-    EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"Personx");
-    EXPECT_EQ(count, 0);
+    // The rows scrolled to the end from the keyboard, then a filter typed that no row matches.
+    ClickRowAndWaitForPreview(grid->GridRowToRowId(3));
+    input.Char(WXK_END);
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsVisible(grid->GetNumberRows() - 1, 0, false); }));
+    Pump(300);
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    input.Text("Person");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "Person"; }));
+    input.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetModel().GetShownCount() == 0u; }));
+    Pump(300);
+    EXPECT_EQ(complaints.Count(), 0);
 }
 
 } // namespace
