@@ -248,12 +248,11 @@ class GridFilterBoxTest : public GridKeyboardTest {
         return window->ClientToScreen(wxPoint(x, cell.y + cell.height / 2));
     }
     // The text of the filter box being edited; empty when no box is open.
-    wxString EditedText() {
+    wxString EditedText(int col = CItemGridModel::kColSubject) {
         CTessarinGridCtrl* grid = frame->GetGrid();
         if (!grid->IsCellEditControlShown())
             return wxString();
-        wxGridCellEditor* editor =
-            grid->GetCellEditor(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+        wxGridCellEditor* editor = grid->GetCellEditor(CTessarinGridCtrl::kFilterRow, col);
         auto* text = dynamic_cast<wxTextCtrl*>(editor->GetControl());
         const wxString value = text ? text->GetValue() : wxString();
         editor->DecRef();
@@ -429,6 +428,11 @@ TEST_F(GridFilterBoxTest, LoadingASnapshotEmptiesTheFilterBoxesAndTheSort) {
         << "no sort arrow drawn";
     ASSERT_TRUE(PumpUntil([&] { return !screenprobe::SamePixels(filterBox(), emptyBox); }))
         << "no filter text drawn";
+    // And a word typed into the From box, which is left open.
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColFrom));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    keyboard.Text("sender");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText(CItemGridModel::kColFrom) == "sender"; }));
 
     // The snapshot loaded with the ribbon's Load button.
     {
@@ -441,6 +445,10 @@ TEST_F(GridFilterBoxTest, LoadingASnapshotEmptiesTheFilterBoxesAndTheSort) {
     EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"");
     EXPECT_EQ(grid->ShownFilterText(CItemGridModel::kColSubject), "");
     EXPECT_EQ(grid->GetModel().GetSortColumn(), -1);
+    Pump(300);
+    EXPECT_FALSE(grid->IsCellEditControlShown());
+    EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColFrom), u"");
+    EXPECT_EQ(grid->ShownFilterText(CItemGridModel::kColFrom), "");
     EXPECT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(header(), plainHeader); }))
         << "the sort arrow is still drawn";
     EXPECT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(filterBox(), emptyBox); }))
