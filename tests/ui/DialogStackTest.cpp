@@ -9,6 +9,7 @@
 #include "ui/MainRibbon.h"
 #include "ui/ModalDialogHook.h"
 #include "ui/TessarinFileSettingDlg.h"
+#include "ui/TessarinSearchPSTFileDlg.h"
 #include "ui/WxPlatform.h"
 
 #include <gtest/gtest.h>
@@ -50,67 +51,82 @@ bool OnTop(const wxWindow& window) {
     return !shown.empty() && shown.front().widget == window.GetHandle();
 }
 
-// "Select OLM file" opens the toolkit's file chooser (its "..." button) or a message box (OK with
-// no path); the user closes that one, and finds "Select OLM file" on top, as before.
+// "Select OLM file", and the search dialog it opens, open a dialog above them: the toolkit's file
+// chooser, a message box, the search dialog. The user closes that one, and finds the
+// dialog beneath on top, as before.
 TEST_F(DialogStackTest, TheDialogBeneathIsOnTopAgainOnceTheOneAboveHasClosed) {
     ToolkitMessageBoxes boxes;
+    using Settings = CTessarinFileSettingDlg;
+    using Search = CTessarinSearchPSTFileDlg;
     const struct {
         const char* name;
-        int button;
+        std::vector<int> buttons; // clicked in turn, each on the dialog the one before opened
     } cases[] = {
-        {"the file chooser", CTessarinFileSettingDlg::IDC_BROWSE_OLM},
-        {"a message box", CTessarinFileSettingDlg::IDC_SETTING_OK},
+        {"the file chooser over Select OLM file", {Settings::IDC_BROWSE_OLM}},
+        {"a message box over Select OLM file", {Settings::IDC_SETTING_OK}},
+        {"the search dialog over Select OLM file", {Settings::IDC_SEARCH_OLM}},
+        {"a message box over the search dialog", {Settings::IDC_SEARCH_OLM, Search::IDC_SEARCH_OK}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        enum class Stage { Settings, Above, Beneath, Done } stage = Stage::Settings;
+        std::size_t clicked = 0;
         int ticks = 0;
-        bool aboveWasOnTop = false;
-        bool beneathOnTop = false;
-        std::string stackAfter;
-        wxDialog* above = nullptr;
+        bool closed = false, done = false, beneathOnTop = false;
+        wxDialog* beneath = nullptr;
+        wxDialog* last = nullptr; // closed on the tick before
+        std::string stackAbove, stackAfter;
         UserStep user(
             [&] {
-                auto* settings = ShownModal<CTessarinFileSettingDlg>();
                 wxDialog* top = CModalDialogHook::Topmost();
-                switch (stage) {
-                case Stage::Settings:
-                    if (settings == nullptr || !settings->IsShownOnScreen() || !OnTop(*settings))
-                        return false;
-                    stage = Stage::Above;
-                    MouseClickOn(settings->FindWindow(c.button));
+                if (top == nullptr || !OnTop(*top))
                     return false;
-                case Stage::Above: // once it has been drawn on top, closed as its Cancel does
-                    if (top == nullptr || top == settings || !OnTop(*top))
+                if (!closed && clicked < c.buttons.size()) {
+                    // The next button, on the dialog on top now.
+                    wxWindow* button = top->FindWindow(c.buttons[clicked]);
+                    if (button == nullptr)
                         return false;
-                    aboveWasOnTop = true;
-                    above = top;
-                    stage = Stage::Beneath;
+                    beneath = top;
+                    ++clicked;
+                    MouseClickOn(button);
+                    return false;
+                }
+                if (!closed) { // the dialog the last click opened, closed as its Cancel does
+                    if (top == beneath)
+                        return false;
+                    stackAbove = StackText();
+                    closed = true;
                     CancelModalDialog(*top);
                     return false;
-                case Stage::Beneath: // a second for the dialog beneath to come back on top
-                    if (settings == nullptr || top != settings)
-                        return false;
-                    beneathOnTop = OnTop(*settings);
-                    if (!beneathOnTop && ++ticks < 20)
-                        return false;
-                    stackAfter = StackText();
-                    stage = Stage::Done;
-                    settings->OnBnClickedCancel();
-                    return true;
-                case Stage::Done:
-                    break;
                 }
                 return true;
             },
             50);
+        // Once the dialog above has closed, a second for the one beneath to come back on top;
+        // then every dialog is closed.
+        UserStep check(
+            [&] {
+                if (!stackAfter.empty()) { // one dialog closed at a time, the one on top
+                    wxDialog* open = CModalDialogHook::Topmost();
+                    if (open != nullptr && open != last)
+                        CancelModalDialog(*open);
+                    last = open;
+                    done = open == nullptr;
+                    return done;
+                }
+                if (!closed || CModalDialogHook::Topmost() != beneath)
+                    return false;
+                beneathOnTop = OnTop(*beneath);
+                if (!beneathOnTop && ++ticks < 20)
+                    return false;
+                stackAfter = StackText();
+                return false;
+            },
+            50);
         MouseClickAt(RibbonButtonCentre(*frame, ID_OLM_OPEN));
-        ASSERT_TRUE(PumpUntil([&] { return stage == Stage::Done && !ShownModal<wxDialog>(); },
-                              30000))
-            << "stopped at step " << static_cast<int>(stage) << ": " << StackText();
-        EXPECT_TRUE(aboveWasOnTop);
-        EXPECT_NE(above, nullptr);
-        EXPECT_TRUE(beneathOnTop) << "on top after it closed: " << stackAfter;
+        ASSERT_TRUE(
+            PumpUntil([&] { return done && CModalDialogHook::Topmost() == nullptr; }, 30000))
+            << "clicked " << clicked << " buttons: " << StackText();
+        EXPECT_TRUE(beneathOnTop) << "above: " << stackAbove << "\nafter: " << stackAfter;
         ASSERT_TRUE(WaitIdle());
     }
 }

@@ -1,22 +1,21 @@
 // The folder tree of the main window under the real pointer and keys.
 //
-// Its folders replaced under the pointer: the pointer rests on a folder's expand button (the toolkit draws that button hovered and keeps the item it belongs
-// to), another archive is opened, which removes every folder, and the pointer moves on. The tree
-// must not touch the folder that went: it was freed with the old tree (the address sanitizer and
-// valgrind report the read), and a new folder made at its address would be drawn hovered.
+// Its folders replaced under the pointer: the pointer rests on a folder's expand button (the
+// toolkit draws that button hovered and keeps the item it belongs to), another archive is opened,
+// which removes every folder, and the pointer moves on. The tree must not touch the folder that
+// went: it was freed with the old tree (the address sanitizer and valgrind report the read), and a
+// new folder made at its address would be drawn hovered.
 #include "ScreenProbe.h"
 #include "UiTestSupport.h"
 
 #include "app/OpenCommand.h"
 #include "ui/MainFrame.h"
-#include "ui/TessarinGridCtrl.h"
 #include "ui/XHtmlTree.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/uiaction.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,7 +61,7 @@ TEST_F(FolderTreeInFrameTest, OpeningAnotherArchiveUnderAHoveredButtonForgetsIts
     // folder of the first goes, the hovered one too.
     OpenThroughDialog(other);
     ASSERT_TRUE(WaitIdle());
-    Pump(300); // the tree lays its new folders out when idle
+    Pump(300);                      // the tree lays its new folders out when idle
     ASSERT_EQ(tree.GetCount(), 6u); // the path, Local, its messages folder and three folders
 
     // The pointer moves on, over the tree and out of it.
@@ -73,8 +72,10 @@ TEST_F(FolderTreeInFrameTest, OpeningAnotherArchiveUnderAHoveredButtonForgetsIts
         Pump(100);
     }
     // No button of the new tree is drawn hovered: the two open folders' look alike.
-    const wxPoint local = FolderPartPoint(tree, FindTreeFolder(tree, {"Local"}), CXHtmlTree::TVHT_ONITEMBUTTON);
-    const wxPoint messagesButton = FolderPartPoint(tree, FindTreeFolder(tree, messages), CXHtmlTree::TVHT_ONITEMBUTTON);
+    const wxPoint local =
+        FolderPartPoint(tree, FindTreeFolder(tree, {"Local"}), CXHtmlTree::TVHT_ONITEMBUTTON);
+    const wxPoint messagesButton =
+        FolderPartPoint(tree, FindTreeFolder(tree, messages), CXHtmlTree::TVHT_ONITEMBUTTON);
     ASSERT_NE(local, wxDefaultPosition);
     ASSERT_NE(messagesButton, wxDefaultPosition);
     EXPECT_TRUE(PumpUntil(
@@ -115,27 +116,6 @@ TEST_F(FolderTreeInFrameTest, SpaceTicksTheCheckBoxOfTheFolderClickedLast) {
     EXPECT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(box(book), box(sibling)); }))
         << "the cleared box is not drawn unchecked";
     EXPECT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(box(local), box(sibling)); }));
-}
-
-TEST_F(FolderTreeInFrameTest, ExplorePreview) {
-    OpenThroughDialog(QOLM_REAL_OLM);
-    ASSERT_TRUE(WaitIdle());
-    CXHtmlTree& tree = *frame->GetFolderTree();
-    ClickFolderWithPointer({"Local", "com.microsoft.__Messages", "Outlook PST", "Drafts"});
-    std::atomic<int> started{0};
-    CountPreviewStarts(*frame, started);
-    ASSERT_TRUE(ClickRowUntilPreviewStarts(*frame, frame->GetGrid()->GridRowToRowId(1), started));
-    ASSERT_TRUE(WaitIdle());
-    Pump(1000);
-    fprintf(stderr, "focus after preview %p tree %p\n", (void*)wxWindow::FindFocus(), (void*)&tree);
-    ClickFolderWithPointer({"Local", "Address Book"});
-    Pump(1000);
-    const wxTreeItemId sel = tree.GetSelection();
-    fprintf(stderr, "selected %s focus %p tree %p\n", tree.GetItemText(sel).utf8_string().c_str(), (void*)wxWindow::FindFocus(), (void*)&tree);
-    wxUIActionSimulator keys;
-    keys.Char(WXK_SPACE);
-    Pump(500);
-    fprintf(stderr, "checked %d count %d\n", tree.IsItemChecked(sel), tree.CountCheckedItems());
 }
 
 } // namespace

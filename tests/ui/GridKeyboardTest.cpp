@@ -531,15 +531,16 @@ TEST_F(GridFilterBoxTest, EditingAFilterBoxAndScrollingMakeTheToolkitComplainOfN
 
 // The same over a folder of 100,000 rows (an address book as long as a folder lists): a filter
 // typed into its box with the real keys, applied, and typed again.
-TEST_F(GridFilterBoxTest, TypingIntoAFilterBoxOverAHundredThousandRowsMakesTheToolkitComplainOfNothing) {
+TEST_F(GridFilterBoxTest,
+       TypingIntoAFilterBoxOverAHundredThousandRowsMakesTheToolkitComplainOfNothing) {
     CScratchFolder archives;
     const std::string archive = archives.Path() + "/book.olm";
     std::string contacts = "<contacts>";
     for (int i = 0; i < 100000; ++i)
         contacts += "<a/>";
     contacts += "</contacts>";
-    ASSERT_TRUE(WriteArchive(archive, {{"Local/Address Book/", ""},
-                                       {"Local/Address Book/Contacts.xml", contacts}}));
+    ASSERT_TRUE(WriteArchive(
+        archive, {{"Local/Address Book/", ""}, {"Local/Address Book/Contacts.xml", contacts}}));
     OpenThroughDialog(archive);
     ASSERT_TRUE(WaitIdle());
     ClickFolderWithPointer({"Local", "Address Book"});

@@ -169,8 +169,9 @@ TEST_F(XHtmlTreeTest, TheRealSpaceKeyTicksTheSelectedFoldersCheckBoxAsAClickDoes
     EXPECT_EQ(Tree().GetSelection(), m_A);
     // On the screen: the folder's box as its checked subfolder's, unlike the unchecked one's and
     // the partly checked one's above.
-    EXPECT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_A1)); }))
-        << "the ticked box is not drawn checked";
+    EXPECT_TRUE(PumpUntil([&] {
+        return screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_A1));
+    })) << "the ticked box is not drawn checked";
     EXPECT_FALSE(screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_B)));
     EXPECT_FALSE(screenprobe::SamePixels(BoxOnScreen(m_R), BoxOnScreen(m_B)));
     EXPECT_FALSE(screenprobe::SamePixels(BoxOnScreen(m_R), BoxOnScreen(m_A1)));
@@ -178,8 +179,9 @@ TEST_F(XHtmlTreeTest, TheRealSpaceKeyTicksTheSelectedFoldersCheckBoxAsAClickDoes
     input.Char(WXK_SPACE);
     ASSERT_TRUE(PumpUntil([&] { return Tree().CountCheckedItems() == 0; }, 3000));
     EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImageUnchecked);
-    EXPECT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_B)); }))
-        << "the cleared box is not drawn unchecked";
+    EXPECT_TRUE(PumpUntil([&] {
+        return screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_B));
+    })) << "the cleared box is not drawn unchecked";
     // No message to the frame: Space is not a click on the label.
     EXPECT_EQ(m_Target.m_Messages.size(), 1u);
 }
