@@ -333,7 +333,7 @@ CTessarinGridCtrl::CTessarinGridCtrl(wxWindow* parent, wxWindowID id)
     // The keys move the grid's cursor and clear the selection; the one selected row follows the
     // cursor, as a click selects the row it lands on.
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-        if (GoToFirstOrLastRow(event))
+        if (GoToFirstOrLastRow(event) || LeaveFilterBoxWithEnter(event))
             return;
         event.Skip();
         const int from = GetGridCursorRow();
@@ -539,6 +539,21 @@ void CTessarinGridCtrl::SelectCursorRow(int from) {
     }
     ClearSelection();
     SelectRow(cursor);
+}
+
+bool CTessarinGridCtrl::LeaveFilterBoxWithEnter(const wxKeyEvent& event) {
+    // The grid's own Enter ends the edit and moves the cursor down to the first row, scrolling
+    // the rows back to it: over a long folder scrolled far down, the rows' window moved while the
+    // box it had just hidden was still its child, and the toolkit complained that a hidden widget
+    // was given a place ("gtk_widget_set_allocation"). Enter ends the edit, which applies the
+    // filter, and leaves the cursor in the filter row; the box goes before anything scrolls.
+    const int key = event.GetKeyCode();
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.HasAnyModifiers() ||
+        !IsCellEditControlEnabled() || GetGridCursorRow() != kFilterRow) {
+        return false;
+    }
+    DisableCellEditControl();
+    return true;
 }
 
 bool CTessarinGridCtrl::GoToFirstOrLastRow(const wxKeyEvent& event) {

@@ -92,6 +92,9 @@ class CTessarinGridCtrl : public wxGrid, public GridCellImages {
     // Home and End (with or without Ctrl): the first or the last row, selected and shown. False
     // for any other key, and while a filter box is being edited.
     bool GoToFirstOrLastRow(const wxKeyEvent& event);
+    // Enter (or the keypad's) in an open filter box: ends the edit without moving the cursor. False
+    // for any other key, and when no filter box is open.
+    bool LeaveFilterBoxWithEnter(const wxKeyEvent& event);
     // Destroys the filter boxes' text control once no box is open.
     void DropClosedFilterBox();
     void OnLButtonDown(wxGridEvent& event);

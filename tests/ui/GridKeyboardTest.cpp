@@ -5,9 +5,13 @@
 
 #include "ScreenProbe.h"
 
+#include "app/FrameTexts.h"
 #include "app/OpenCommand.h"
+#include "app/SaveItemsCommands.h"
 #include "platform/TextConv.h"
+#include "tests/support/ArchiveWriter.h"
 #include "ui/MainFrame.h"
+#include "ui/MainRibbon.h"
 #include "ui/OutputWnd.h"
 #include "ui/TessarinGridCtrl.h"
 #include "ui/TessarinListCtrl.h"
@@ -18,9 +22,11 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -242,12 +248,11 @@ class GridFilterBoxTest : public GridKeyboardTest {
         return window->ClientToScreen(wxPoint(x, cell.y + cell.height / 2));
     }
     // The text of the filter box being edited; empty when no box is open.
-    wxString EditedText() {
+    wxString EditedText(int col = CItemGridModel::kColSubject) {
         CTessarinGridCtrl* grid = frame->GetGrid();
         if (!grid->IsCellEditControlShown())
             return wxString();
-        wxGridCellEditor* editor =
-            grid->GetCellEditor(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+        wxGridCellEditor* editor = grid->GetCellEditor(CTessarinGridCtrl::kFilterRow, col);
         auto* text = dynamic_cast<wxTextCtrl*>(editor->GetControl());
         const wxString value = text ? text->GetValue() : wxString();
         editor->DecRef();
@@ -367,6 +372,97 @@ TEST_F(GridFilterBoxTest, OpenEmptiesTheFilterBoxesAndTheSort) {
     ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
 }
 
+// A snapshot loaded over a sorted and filtered folder starts as clean as an opened archive: the
+// filter boxes show their prompt again and the header its look without the sort arrow.
+TEST_F(GridFilterBoxTest, LoadingASnapshotEmptiesTheFilterBoxesAndTheSort) {
+    InstallSaveCommands(*frame);
+    CScratchFolder archives;
+    ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    const std::string snapshot = archives.Path() + "/long.OLMSNAP";
+    ASSERT_TRUE(WaitIdle());
+    {
+        FileDialogAnswer answer(Utf8ToUtf16(snapshot));
+        MouseClickAt(RibbonButtonCentre(*frame, ID_SNAPSHOT_SAVE));
+        ASSERT_TRUE(PumpUntil([&] { return !app.m_Jobs.MayStartJob(); }, 3000));
+        ASSERT_TRUE(WaitIdle());
+    }
+    ASSERT_TRUE(std::filesystem::exists(snapshot));
+    // What the header and the filter boxes show before the sort and the filter.
+    grid->Update();
+    // The column headers, without the corner that the rows' scrollbar takes while there are rows.
+    auto header = [&] {
+        wxRect shown = grid->GetGridColLabelWindow()->GetScreenRect();
+        const wxRect last =
+            grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColumnCount - 1);
+        shown.width = std::min(shown.width, last.GetRight());
+        return screenprobe::Capture(shown);
+    };
+    auto filterBox = [&] {
+        const wxRect box =
+            grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+        return screenprobe::Capture(wxRect(FilterBoxPoint(CItemGridModel::kColSubject) -
+                                               wxPoint(box.width / 2 - 2, box.height / 2 - 2),
+                                           wxSize(box.width - 4, box.height - 4)));
+    };
+    const wxImage plainHeader = header();
+    const wxImage emptyBox = filterBox();
+
+    // Sorted by a click on the Subject header, and filtered by a word typed into its box.
+    const wxRect column =
+        grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+    int x = 0;
+    grid->CalcScrolledPosition(column.x + column.width / 2, 0, &x, nullptr);
+    MouseClickAt(
+        grid->GetGridColLabelWindow()->ClientToScreen(wxPoint(x, grid->GetColLabelSize() / 2)));
+    ASSERT_TRUE(
+        PumpUntil([&] { return grid->GetModel().GetSortColumn() == CItemGridModel::kColSubject; }));
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    wxUIActionSimulator keyboard;
+    keyboard.Text("message 42");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message 42"; }));
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetModel().GetShownCount() == 1u; }));
+    ASSERT_TRUE(PumpUntil([&] { return !screenprobe::SamePixels(header(), plainHeader); }))
+        << "no sort arrow drawn";
+    ASSERT_TRUE(PumpUntil([&] { return !screenprobe::SamePixels(filterBox(), emptyBox); }))
+        << "no filter text drawn";
+    // And a word typed into the From box, which is left open.
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColFrom));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    keyboard.Text("sender");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText(CItemGridModel::kColFrom) == "sender"; }));
+
+    // The snapshot loaded with the ribbon's Load button.
+    {
+        FileDialogAnswer answer(Utf8ToUtf16(snapshot));
+        MouseClickAt(RibbonButtonCentre(*frame, ID_SNAPSHOT_LOAD));
+        ASSERT_TRUE(PumpUntil([&] { return !app.m_Jobs.MayStartJob(); }, 3000));
+        ASSERT_TRUE(WaitIdle());
+    }
+    ASSERT_EQ(LogLines(*frame).back(), Utf16ToUtf8(qolm::kMsgSnapshotLoaded));
+    EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColSubject), u"");
+    EXPECT_EQ(grid->ShownFilterText(CItemGridModel::kColSubject), "");
+    EXPECT_EQ(grid->GetModel().GetSortColumn(), -1);
+    Pump(300);
+    EXPECT_FALSE(grid->IsCellEditControlShown());
+    EXPECT_EQ(grid->GetModel().GetFilter(CItemGridModel::kColFrom), u"");
+    EXPECT_EQ(grid->ShownFilterText(CItemGridModel::kColFrom), "");
+    EXPECT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(header(), plainHeader); }))
+        << "the sort arrow is still drawn";
+    EXPECT_TRUE(PumpUntil([&] { return screenprobe::SamePixels(filterBox(), emptyBox); }))
+        << "the filter box does not show its prompt";
+    // The first folder clicked afterwards shows all its rows, and its box opens empty.
+    ClickFolderWithPointer({"Local", "com.microsoft.__Messages", "Bench 00"});
+    EXPECT_EQ(grid->GetModel().GetShownCount(), 300u);
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    EXPECT_EQ(EditedText(), "");
+    keyboard.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+}
+
 // Counts the toolkit's complaints that a widget was given a place while hidden
 // ("Gtk-CRITICAL ... gtk_widget_set_allocation: assertion ... failed"), which it writes to the
 // standard error stream: the stream goes to a file while this lives, then back.
@@ -429,6 +525,43 @@ TEST_F(GridFilterBoxTest, EditingAFilterBoxAndScrollingMakeTheToolkitComplainOfN
             Pump(150);
         }
     }
+    Pump(300);
+    EXPECT_EQ(complaints.Count(), 0);
+}
+
+// The same over a folder of 100,000 rows (an address book as long as a folder lists): a filter
+// typed into its box with the real keys, applied, and typed again.
+TEST_F(GridFilterBoxTest,
+       TypingIntoAFilterBoxOverAHundredThousandRowsMakesTheToolkitComplainOfNothing) {
+    CScratchFolder archives;
+    const std::string archive = archives.Path() + "/book.olm";
+    std::string contacts = "<contacts>";
+    for (int i = 0; i < 100000; ++i)
+        contacts += "<a/>";
+    contacts += "</contacts>";
+    ASSERT_TRUE(WriteArchive(
+        archive, {{"Local/Address Book/", ""}, {"Local/Address Book/Contacts.xml", contacts}}));
+    OpenThroughDialog(archive);
+    ASSERT_TRUE(WaitIdle());
+    ClickFolderWithPointer({"Local", "Address Book"});
+    CTessarinGridCtrl* grid = frame->GetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 100000u);
+    Pump(300);
+
+    HiddenAllocationCount complaints;
+    wxUIActionSimulator input;
+    // The rows scrolled to the end from the keyboard, then a filter typed that no row matches.
+    ClickRowAndWaitForPreview(grid->GridRowToRowId(3));
+    input.Char(WXK_END);
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsVisible(grid->GetNumberRows() - 1, 0, false); }));
+    Pump(300);
+    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    input.Text("Person");
+    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "Person"; }));
+    input.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetModel().GetShownCount() == 0u; }));
     Pump(300);
     EXPECT_EQ(complaints.Count(), 0);
 }

@@ -195,6 +195,32 @@ wxPoint FolderLabelPoint(CXHtmlTree& tree, const wxTreeItemId& item) {
     return tree.ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2));
 }
 
+wxPoint FolderPartPoint(CXHtmlTree& tree, const wxTreeItemId& item, unsigned part) {
+    tree.EnsureVisible(item);
+    Pump(20);
+    wxRect row;
+    if (!tree.GetBoundingRect(item, row, false))
+        return wxDefaultPosition;
+    const int y = row.y + row.height / 2;
+    int first = -1, last = -1;
+    for (int x = 0; x < tree.GetClientSize().x; ++x) {
+        unsigned flags = 0;
+        if (tree.HitTestFlags(wxPoint(x, y), flags) == item && (flags & part) != 0) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    return first < 0 ? wxDefaultPosition : tree.ClientToScreen(wxPoint((first + last) / 2, y));
+}
+
+wxImage FolderPartOnScreen(CXHtmlTree& tree, const wxTreeItemId& item, unsigned part) {
+    const wxPoint middle = FolderPartPoint(tree, item, part);
+    if (middle == wxDefaultPosition)
+        return wxImage();
+    tree.Update();
+    return screenprobe::Capture(wxRect(middle - wxPoint(4, 4), wxSize(9, 9)));
+}
+
 wxPoint GridRowPoint(CTessarinGridCtrl& grid, int rowId) {
     const int gridRow = grid.RowIdToGridRow(rowId);
     const wxRect cell = grid.CellToRect(gridRow, CItemGridModel::kColSubject);

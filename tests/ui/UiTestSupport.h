@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/treebase.h>
@@ -146,6 +147,12 @@ void CountPreviewStarts(CMainFrame& frame, std::atomic<int>& started);
 bool ClickRowUntilPreviewStarts(CMainFrame& frame, int rowId, const std::atomic<int>& started);
 // The screen point of a folder's label in the tree (made visible first).
 wxPoint FolderLabelPoint(CXHtmlTree& tree, const wxTreeItemId& item);
+// The screen point in the middle of the part of a folder's row that the tree's hit test answers
+// with `part` (CXHtmlTree::TVHT_ONITEMSTATEICON: the check box, TVHT_ONITEMBUTTON: the expand
+// button), the folder made visible first; wxDefaultPosition when its row shows no such part.
+wxPoint FolderPartPoint(CXHtmlTree& tree, const wxTreeItemId& item, unsigned part);
+// What the screen shows there: 9 x 9 pixels around that point (an invalid image when none).
+wxImage FolderPartOnScreen(CXHtmlTree& tree, const wxTreeItemId& item, unsigned part);
 // The middle of a row's Subject cell on the screen.
 wxPoint GridRowPoint(CTessarinGridCtrl& grid, int rowId);
 // Where the ribbon button of this command is on the screen.

@@ -2,6 +2,7 @@
 
 #include "ControlsTestSupport.h"
 #include "ScreenProbe.h"
+#include "UiTestSupport.h"
 #include "platform/WindowMessages.h"
 #include "ui/ShownLineText.h"
 #include "ui/WxText.h"
@@ -72,6 +73,10 @@ class XHtmlTreeTest : public ::testing::Test {
 
     int StateOf(const wxTreeItemId& item) { return Tree().GetItemState(item); }
 
+    wxImage BoxOnScreen(const wxTreeItemId& item) {
+        return uitest::FolderPartOnScreen(Tree(), item, CXHtmlTree::TVHT_ONITEMSTATEICON);
+    }
+
     // The labels the screen shows highlighted: those mostly not of the tree's background.
     std::vector<std::string> HighlightedOnScreen() {
         Tree().Update();
@@ -137,6 +142,48 @@ TEST_F(XHtmlTreeTest, SpaceTogglesTheSelectedItemWithoutHotImage) {
     Tree().SetLocked(true);
     PressSpace();
     EXPECT_EQ(Tree().CountCheckedItems(), 0);
+}
+
+// A folder selected with the pointer, then its check box ticked and cleared with the real Space
+// key, as the pointer's click on the box would: the folder and its subfolders checked, the folder
+// above partly, and the screen shows each box so.
+TEST_F(XHtmlTreeTest, TheRealSpaceKeyTicksTheSelectedFoldersCheckBoxAsAClickDoes) {
+    wxUIActionSimulator input;
+    input.MouseMove(Tree().ClientToScreen(PointOn(m_A, CXHtmlTree::TVHT_ONITEMLABEL)));
+    Pump(50);
+    input.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return Tree().GetSelection() == m_A; }, 3000));
+    Pump(100);
+    ASSERT_TRUE(BoxOnScreen(m_A).IsOk());
+    ASSERT_TRUE(screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_B)))
+        << "unchecked boxes look alike";
+
+    input.Char(WXK_SPACE);
+    ASSERT_TRUE(PumpUntil([&] { return Tree().IsItemChecked(m_A); }, 3000))
+        << "Space did not tick the selected folder";
+    EXPECT_TRUE(Tree().IsItemChecked(m_A1));
+    EXPECT_TRUE(Tree().IsItemChecked(m_A2));
+    EXPECT_EQ(Tree().CountCheckedItems(), 3);
+    EXPECT_EQ(StateOf(m_A), CCheckTreeModel::kImageChecked);
+    EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImagePartial);
+    EXPECT_EQ(Tree().GetSelection(), m_A);
+    // On the screen: the folder's box as its checked subfolder's, unlike the unchecked one's and
+    // the partly checked one's above.
+    EXPECT_TRUE(PumpUntil([&] {
+        return screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_A1));
+    })) << "the ticked box is not drawn checked";
+    EXPECT_FALSE(screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_B)));
+    EXPECT_FALSE(screenprobe::SamePixels(BoxOnScreen(m_R), BoxOnScreen(m_B)));
+    EXPECT_FALSE(screenprobe::SamePixels(BoxOnScreen(m_R), BoxOnScreen(m_A1)));
+
+    input.Char(WXK_SPACE);
+    ASSERT_TRUE(PumpUntil([&] { return Tree().CountCheckedItems() == 0; }, 3000));
+    EXPECT_EQ(StateOf(m_R), CCheckTreeModel::kImageUnchecked);
+    EXPECT_TRUE(PumpUntil([&] {
+        return screenprobe::SamePixels(BoxOnScreen(m_A), BoxOnScreen(m_B));
+    })) << "the cleared box is not drawn unchecked";
+    // No message to the frame: Space is not a click on the label.
+    EXPECT_EQ(m_Target.m_Messages.size(), 1u);
 }
 
 TEST_F(XHtmlTreeTest, LabelPressSendsFolderSelectedOnce) {
