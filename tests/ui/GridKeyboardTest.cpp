@@ -87,13 +87,14 @@ class GridKeyboardTest : public ShownFrameTest {
     }
 
     // Clicks the row with the pointer and waits until its preview has ended with the row
-    // highlighted.
+    // highlighted. The preview of a row of a folder's contacts file reads that whole file: one of
+    // 100,000 contacts takes some five seconds in the sanitizer build.
     void ClickRowAndWaitForPreview(int rowId) {
         CTessarinGridCtrl* grid = frame->GetGrid();
         MouseClickAt(GridRowPoint(*grid, rowId));
         ASSERT_TRUE(WaitIdle());
-        ASSERT_TRUE(
-            PumpUntil([&] { return RowHighlightedOnScreen() == grid->RowIdToGridRow(rowId); }));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return RowHighlightedOnScreen() == grid->RowIdToGridRow(rowId); }, 30000));
     }
 
     // Some 300 e-mails, generated into `archives` (apart from the working folder, which Open
