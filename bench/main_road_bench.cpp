@@ -194,10 +194,6 @@ class CBenchApp : public wxApp {
                 out = request.kind == qolm::FileDialogRequest::Kind::SaveFile ? saved : archive;
                 return true;
             });
-        qolm::SetFileDialogHandler([archive](const qolm::FileDialogRequest&, std::u16string& out) {
-            out = archive;
-            return true;
-        });
         // PAGE_BUDGET_MS: the time a message page may take to load, to see what a page takes
         // past the program's own budget.
         if (const char* budget = std::getenv("PAGE_BUDGET_MS"))
