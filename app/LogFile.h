@@ -23,8 +23,9 @@ inline constexpr std::size_t kMaxFileErrorText = 1024;
 // Lines the log keeps. A run that logs more lets its oldest lines go and its first row says how
 // many went: what the user needs is what the latest jobs said (the result of the last listing,
 // preview or save), and a log that stopped taking lines would hide exactly that. Each line is at
-// most kMaxLogLineLength characters; most are some tens.
-inline constexpr std::size_t kMaxLogLines = 100000;
+// most kMaxLogLineLength characters; most are some tens, and a listing or a preview logs one to
+// three, so a day's work fits. Even of the longest lines the log then holds some 100 MB.
+inline constexpr std::size_t kMaxLogLines = 20000;
 
 // One line, shared: a save of the log takes the lines as they are while the log goes on.
 using LogLine = std::shared_ptr<const std::u16string>;

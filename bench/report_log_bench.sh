@@ -5,7 +5,7 @@
 #   quotes  64 e-mails whose subjects hold 1,040,000 '"' each (an archive of some 160 KB): the
 #           folder listed alone (the listing's peak), then listed and exported (a report of some
 #           800 MB, every quote written as "&quot;")
-#   log     the same folder listed, LINES (default 100000) lines of the longest a line is kept
+#   log     the same folder listed, LINES (default 20000) lines of the longest a line is kept
 #           logged, then the log saved
 #   group   a group named with 40,000,000 characters and 10,001 members, beside one contact:
 #           the group clicked once, then 20 times (the contact clicked between, as two clicks at one
@@ -67,8 +67,8 @@ run "list the quotes" list "$work/quotes.olm" "$inbox"
 run "export the quotes" export "$work/quotes.olm" "$inbox" "$work/report.html"
 ls -l "$work/report.html" | awk '{printf "  report: %d bytes\n", $5}'
 rm -f "$work/report.html"
-run "save a log of ${LINES:-100000} long lines" savelog "$work/quotes.olm" "$inbox" "$work/log.txt" \
-    "${LINES:-100000}"
+run "save a log of ${LINES:-20000} long lines" savelog "$work/quotes.olm" "$inbox" "$work/log.txt" \
+    "${LINES:-20000}"
 ls -l "$work/log.txt" | awk '{printf "  log file: %d bytes\n", $5}'
 rm -f "$work/log.txt"
 clicks=""

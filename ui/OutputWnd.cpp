@@ -15,7 +15,7 @@ constexpr int kLogColumnWidth = 1500;
 
 void NoContextMenu(wxContextMenuEvent&) {}
 
-// The log list asks for the text of the rows it draws: a log of 100,000 lines holds them once, as
+// The log list asks for the text of the rows it draws: a log of 20,000 lines holds them once, as
 // the log keeps them, and letting the oldest go moves no rows of the window.
 class CLogListCtrl : public CTessarinListCtrl {
   public:

@@ -6,6 +6,7 @@
 #include "app/FolderTreeBuilder.h"
 #include "app/FolderTreeFeed.h"
 #include "app/FrameTextLines.h"
+#include "app/LogFile.h"
 #include "app/ShownText.h"
 #include "app/ViewerMessagePage.h"
 #include "mime/MimeBody.h"
@@ -89,6 +90,11 @@ TEST(StatedLimitsTest, EachLimitHasTheFigureTheReadmeStates) {
          CFolderTreeBuilder::kMaxShownFolders},
         {"a snapshot naming a member longer than 1,024 characters is refused", 1024,
          kMaxEntryNameLength},
+        {"a log line keeps at most 1,000 characters of each name or path in it", 1000,
+         CodePointsBeforeMark(qolm::LoggedText(longLine))},
+        {"a log line keeps at most 2,500 characters in all", 2500,
+         CodePointsBeforeMark(qolm::BoundedLogLine(longLine))},
+        {"the log keeps its latest 20,000 lines", 20000, qolm::kMaxLogLines},
 
         // Not stated to the user: how the tree's folders come to the interface thread during a
         // scan. The figures were measured (see FolderTreeFeed.h): a hand-over lays out some 5 to
@@ -109,6 +115,7 @@ TEST(StatedLimitsTest, EachLimitHasTheFigureTheReadmeStates) {
     // The lines the README quotes, as the program writes them with its own limits.
     EXPECT_EQ(Utf16ToUtf8(AttachmentsLeftOutLine(kMimeMaxAttachmentParts - kShownAttachmentNames)),
               "[9700 more attachments are not listed]");
+    EXPECT_EQ(Utf16ToUtf8(qolm::LogLinesDroppedLine(12)), "[12 earlier lines are not kept]");
     EXPECT_EQ(Utf16ToUtf8(RowTextsCutLine(u"Inbox", 16)),
               "Inbox: 16 items keep only part of their To, From and Subject: a row keeps at most "
               "1048576 characters of them, and 3000 once the folder's rows hold 67108864. The "
