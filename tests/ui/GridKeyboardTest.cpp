@@ -265,6 +265,29 @@ class GridFilterBoxTest : public GridKeyboardTest {
         grid->Update();
         return screenprobe::Capture(grid->GetGridWindow()->GetScreenRect());
     }
+    // The rows sorted by a click of the pointer on the Subject header, then filtered by `words`
+    // typed into the Subject box and Enter, until `shown` rows are shown.
+    void SortBySubjectAndFilter(const char* words, std::size_t shown) {
+        CTessarinGridCtrl* grid = frame->GetGrid();
+        const wxRect column =
+            grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
+        int x = 0;
+        grid->CalcScrolledPosition(column.x + column.width / 2, 0, &x, nullptr);
+        MouseClickAt(
+            grid->GetGridColLabelWindow()->ClientToScreen(wxPoint(x, grid->GetColLabelSize() / 2)));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return grid->GetModel().GetSortColumn() == CItemGridModel::kColSubject; }));
+        MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
+        ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+        wxUIActionSimulator keyboard;
+        keyboard.Text(words);
+        ASSERT_TRUE(PumpUntil([&] { return EditedText() == words; }));
+        keyboard.Char(WXK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetModel().GetShownCount() == shown; }))
+            << grid->GetModel().GetShownCount() << " "
+            << Utf16ToUtf8(grid->GetModel().GetFilter(CItemGridModel::kColSubject));
+    }
 };
 
 TEST_F(GridFilterBoxTest, KeysInAFilterBoxBeingEditedLeaveTheRowsAndTheTextAlone) {
@@ -331,27 +354,8 @@ TEST_F(GridFilterBoxTest, OpenEmptiesTheFilterBoxesAndTheSort) {
     ASSERT_NO_FATAL_FAILURE(ListThreeHundredEMailsAndClickRowTen(archives));
     CTessarinGridCtrl* grid = frame->GetGrid();
 
-    // The Subject header clicked with the pointer: the rows sorted by their subject.
-    const wxRect header =
-        grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
-    int x = 0;
-    grid->CalcScrolledPosition(header.x + header.width / 2, 0, &x, nullptr);
-    MouseClickAt(
-        grid->GetGridColLabelWindow()->ClientToScreen(wxPoint(x, grid->GetColLabelSize() / 2)));
-    ASSERT_TRUE(
-        PumpUntil([&] { return grid->GetModel().GetSortColumn() == CItemGridModel::kColSubject; }));
-
-    // A filter typed into the Subject box.
-    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
-    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
-    wxUIActionSimulator keyboard;
-    keyboard.Text("message 42");
-    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message 42"; }));
-    keyboard.Char(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
-    ASSERT_TRUE(PumpUntil([&] { return grid->GetModel().GetShownCount() == 1u; }))
-        << grid->GetModel().GetShownCount() << " "
-        << Utf16ToUtf8(grid->GetModel().GetFilter(CItemGridModel::kColSubject));
+    // The rows sorted by their subject with the pointer, and a filter typed into its box.
+    ASSERT_NO_FATAL_FAILURE(SortBySubjectAndFilter("message 42", 1));
 
     // Another archive opened, and a folder of it clicked.
     OpenThroughDialog(QOLM_REAL_OLM);
@@ -369,7 +373,7 @@ TEST_F(GridFilterBoxTest, OpenEmptiesTheFilterBoxesAndTheSort) {
     MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
     ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
     EXPECT_EQ(EditedText(), "");
-    keyboard.Char(WXK_ESCAPE);
+    wxUIActionSimulator().Char(WXK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return !grid->IsCellEditControlShown(); }));
 }
 
@@ -410,21 +414,8 @@ TEST_F(GridFilterBoxTest, LoadingASnapshotEmptiesTheFilterBoxesAndTheSort) {
     const wxImage emptyBox = filterBox();
 
     // Sorted by a click on the Subject header, and filtered by a word typed into its box.
-    const wxRect column =
-        grid->CellToRect(CTessarinGridCtrl::kFilterRow, CItemGridModel::kColSubject);
-    int x = 0;
-    grid->CalcScrolledPosition(column.x + column.width / 2, 0, &x, nullptr);
-    MouseClickAt(
-        grid->GetGridColLabelWindow()->ClientToScreen(wxPoint(x, grid->GetColLabelSize() / 2)));
-    ASSERT_TRUE(
-        PumpUntil([&] { return grid->GetModel().GetSortColumn() == CItemGridModel::kColSubject; }));
-    MouseClickAt(FilterBoxPoint(CItemGridModel::kColSubject));
-    ASSERT_TRUE(PumpUntil([&] { return grid->IsCellEditControlShown(); }));
+    ASSERT_NO_FATAL_FAILURE(SortBySubjectAndFilter("message 42", 1));
     wxUIActionSimulator keyboard;
-    keyboard.Text("message 42");
-    ASSERT_TRUE(PumpUntil([&] { return EditedText() == "message 42"; }));
-    keyboard.Char(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return grid->GetModel().GetShownCount() == 1u; }));
     ASSERT_TRUE(PumpUntil([&] { return !screenprobe::SamePixels(header(), plainHeader); }))
         << "no sort arrow drawn";
     ASSERT_TRUE(PumpUntil([&] { return !screenprobe::SamePixels(filterBox(), emptyBox); }))
