@@ -23,20 +23,7 @@ using namespace uitest;
 
 namespace {
 
-class DialogStackTest : public ShownFrameTest {
-  protected:
-    void SetUp() override {
-        ShownFrameTest::SetUp();
-        InstallArchiveJobs(*frame);
-        m_previousDialogs = qolm::SetFileDialogHandler(qolm::ShowWxFileDialog);
-    }
-    void TearDown() override {
-        qolm::SetFileDialogHandler(m_previousDialogs);
-        ShownFrameTest::TearDown();
-    }
-
-    qolm::FileDialogHandler m_previousDialogs;
-};
+class DialogStackTest : public RealFileDialogsTest {};
 
 // The texts of the mapped windows, the one on top first, for a failure's message.
 std::string StackText() {

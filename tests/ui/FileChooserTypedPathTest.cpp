@@ -30,20 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileChooserTypedPathTest : public ShownFrameTest {
-  protected:
-    void SetUp() override {
-        ShownFrameTest::SetUp();
-        InstallArchiveJobs(*frame);
-        m_previousDialogs = qolm::SetFileDialogHandler(qolm::ShowWxFileDialog);
-    }
-    void TearDown() override {
-        qolm::SetFileDialogHandler(m_previousDialogs);
-        ShownFrameTest::TearDown();
-    }
-
-    qolm::FileDialogHandler m_previousDialogs;
-};
+class FileChooserTypedPathTest : public RealFileDialogsTest {};
 
 TEST_F(FileChooserTypedPathTest, APathTypedIntoTheChooserIsTakenAndOpened) {
     const fs::path archive = fs::path(temp.Path()) / "typed" / "mailbox.olm";

@@ -2,6 +2,7 @@
 
 #include "ScreenProbe.h"
 
+#include "app/OpenCommand.h"
 #include "platform/TextConv.h"
 #include "ui/GtkCalls.h"
 #include "ui/MainFrame.h"
@@ -130,6 +131,17 @@ void ShownFrameTest::ClickFolderWithPointer(const std::vector<wxString>& path) {
 void ShownFrameTest::SetUp() {
     app.m_strTempPath = Utf8ToUtf16(temp.Path());
     frame = CreateShownFrame(app);
+}
+
+void RealFileDialogsTest::SetUp() {
+    ShownFrameTest::SetUp();
+    InstallArchiveJobs(*frame);
+    m_previousDialogs = qolm::SetFileDialogHandler(qolm::ShowWxFileDialog);
+}
+
+void RealFileDialogsTest::TearDown() {
+    qolm::SetFileDialogHandler(m_previousDialogs);
+    ShownFrameTest::TearDown();
 }
 
 void ShownFrameTest::TearDown() {

@@ -96,6 +96,17 @@ class ShownFrameTest : public ::testing::Test {
     CMainFrame* frame = nullptr;
 };
 
+// The main frame with its archive jobs, asking the toolkit's own file choosers instead of taking
+// a test's answers: for tests that work the choosers as the user does.
+class RealFileDialogsTest : public ShownFrameTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+  private:
+    qolm::FileDialogHandler m_previousDialogs;
+};
+
 // The modal dialog of type T shown now, or null.
 template <typename T> T* ShownModal() {
     for (wxWindow* window : wxTopLevelWindows) {
