@@ -35,10 +35,7 @@ build=${1:-$root/build}
 bench_work_folder "${2:-}"
 window=$build/bench/main_road_bench
 runs=${RUNS:-3}
-mkdir -p "$work/home"
-export GSETTINGS_BACKEND=memory HOME="$work/home" NO_AT_BRIDGE=1 TZ=UTC
-[ -x "$window" ] || { echo "no $window: build the main_road_bench target first" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
+bench_window_setup
 
 [ -f "$work/crowd.olm" ] || python3 "$root/tools/olmxml.py" long-texts "$work/crowd.olm"
 [ -f "$work/plain.olm" ] || python3 "$root/tools/olmxml.py" long-texts "$work/plain.olm" --plain

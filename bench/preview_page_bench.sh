@@ -23,10 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/work_folder.sh"
 bench_arguments "$@"
 window=$build/bench/main_road_bench
-mkdir -p "$work/home"
-[ -x "$window" ] || { echo "no $window: build the main_road_bench target first" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
-export GSETTINGS_BACKEND=memory HOME="$work/home" NO_AT_BRIDGE=1 TZ=UTC
+bench_window_setup
 
 ROOT="$root" python3 - "$work" <<'PY'
 import os, sys
