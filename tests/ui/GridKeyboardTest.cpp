@@ -430,7 +430,11 @@ TEST_F(GridFilterBoxTest, LoadingASnapshotEmptiesTheFilterBoxesAndTheSort) {
     {
         FileDialogAnswer answer(Utf8ToUtf16(snapshot));
         MouseClickAt(RibbonButtonCentre(*frame, ID_SNAPSHOT_LOAD));
-        ASSERT_TRUE(PumpUntil([&] { return !app.m_Jobs.MayStartJob(); }, 3000));
+        // A small snapshot can load between two looks at the running job: its last log line says
+        // that it has.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return LogLines(*frame).back() == Utf16ToUtf8(qolm::kMsgSnapshotLoaded); },
+            20000));
         ASSERT_TRUE(WaitIdle());
     }
     ASSERT_EQ(LogLines(*frame).back(), Utf16ToUtf8(qolm::kMsgSnapshotLoaded));
