@@ -1,6 +1,6 @@
 #include "platform/File.h"
 #include "platform/TextConv.h"
-#include "tests/platform/FifoTestSupport.h"
+#include "tests/support/FifoTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/FolderHandle.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,6 @@ class FolderHandleTest : public ::testing::Test {
         const fs::path path = m_dir / relative;
         std::ofstream(path, std::ios::binary) << content;
         return path;
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     fs::path m_dir;
     CFd m_folder;
@@ -105,7 +102,7 @@ TEST_F(FolderHandleTest, ANewFileIsNeverMadeOverATakenNameNorThroughALink) {
         EXPECT_FALSE(CreateNewFileAt(m_folder.Get(), name, 0600, taken)) << name;
         EXPECT_TRUE(taken) << name;
     }
-    EXPECT_EQ(Read(m_dir / "taken"), "kept");
+    EXPECT_EQ(ReadWholeFile(m_dir / "taken"), "kept");
     EXPECT_FALSE(fs::exists(m_dir / "elsewhere" / "planted"));
     // A folder that is gone: failed, not taken.
     CFd gone = OpenFolderToLookAt((m_dir / "elsewhere").string());
@@ -121,12 +118,12 @@ TEST_F(FolderHandleTest, WriteAllToWritesEveryByteOrSaysItCouldNot) {
     ASSERT_TRUE(made);
     const std::string bytes(3u << 20, 'p');
     EXPECT_TRUE(WriteAllTo(made.Get(), bytes.data(), bytes.size()));
-    EXPECT_EQ(Read(m_dir / "page.html"), bytes);
+    EXPECT_EQ(ReadWholeFile(m_dir / "page.html"), bytes);
     const CFd readOnly = OpenToRead((m_dir / "page.html").string());
     ASSERT_TRUE(readOnly);
     for (int fd : {readOnly.Get(), -1})
         EXPECT_FALSE(WriteAllTo(fd, "x", 1)) << fd;
-    EXPECT_EQ(Read(m_dir / "page.html"), bytes);
+    EXPECT_EQ(ReadWholeFile(m_dir / "page.html"), bytes);
 }
 
 TEST_F(FolderHandleTest, MakeFolderAtSaysWhetherTheNameWasTaken) {
@@ -152,7 +149,7 @@ TEST_F(FolderHandleTest, RemoveFolderContentsRemovesLinksNotWhatTheyName) {
     RemoveFolderContents(OpenFolderToList((m_dir / "work").string()), 64);
     EXPECT_TRUE(fs::is_directory(m_dir / "work"));
     EXPECT_TRUE(fs::is_empty(m_dir / "work"));
-    EXPECT_EQ(Read(m_dir / "outside" / "keep" / "letter.txt"), "private");
+    EXPECT_EQ(ReadWholeFile(m_dir / "outside" / "keep" / "letter.txt"), "private");
 }
 
 TEST_F(FolderHandleTest, RemoveFolderContentsLeavesFoldersDeeperThanItsBound) {
@@ -259,7 +256,7 @@ TEST_F(FolderHandleTest, PathThroughFolderReachesTheFileAfterItsFolderIsMoved) {
     fs::rename(m_dir / "work", m_dir / "moved");
     fs::create_directory(m_dir / "work");
     Write("work/Tmp1.html", "planted");
-    EXPECT_EQ(Read(pinned), "page");
+    EXPECT_EQ(ReadWholeFile(pinned), "page");
 }
 
 TEST_F(FolderHandleTest, TheRootIsItsOwnParent) {
