@@ -1,5 +1,6 @@
 #include "app/FolderTreeBuilder.h"
 
+#include "app/FolderTreeImages.h"
 #include "app/Token.h"
 #include "olm/OlmMemberNameRules.h"
 #include "platform/TextConv.h"
@@ -11,22 +12,29 @@ namespace {
 
 struct FolderImage {
     const char16_t* name;
-    int image;
+    FolderTreeImages::FolderImage image;
 };
 
 // First match decides; "Search Folders" stands before "Search", which would also match alone.
 const FolderImage kFolderImages[] = {
-    {u"Junk E-mail", 14},    {u"Inbox", 3},
-    {u"Outbox", 6},          {u"RSS Feeds", 17},
-    {u"Sent Items", 7},      {u"Drafts", 2},
-    {u"Deleted Items", 16},  {u"Large Mail", 15},
-    {u"Unread Mail", 15},    {u"Categorized Mail", 15},
-    {u"Search Folders", 15}, {u"Search", 15},
-    {u"Calendar", 1},        {u"Tasks", 8},
-    {u"Journal", 4},         {u"Notes", 5},
-    {u"Contacts", 11},
+    {u"Junk E-mail", FolderTreeImages::kImageJunkEmail},
+    {u"Inbox", FolderTreeImages::kImageInbox},
+    {u"Outbox", FolderTreeImages::kImageOutbox},
+    {u"RSS Feeds", FolderTreeImages::kImageRssFeeds},
+    {u"Sent Items", FolderTreeImages::kImageSentItems},
+    {u"Drafts", FolderTreeImages::kImageDrafts},
+    {u"Deleted Items", FolderTreeImages::kImageDeletedItems},
+    {u"Large Mail", FolderTreeImages::kImageSearch},
+    {u"Unread Mail", FolderTreeImages::kImageSearch},
+    {u"Categorized Mail", FolderTreeImages::kImageSearch},
+    {u"Search Folders", FolderTreeImages::kImageSearch},
+    {u"Search", FolderTreeImages::kImageSearch},
+    {u"Calendar", FolderTreeImages::kImageCalendar},
+    {u"Tasks", FolderTreeImages::kImageTasks},
+    {u"Journal", FolderTreeImages::kImageJournal},
+    {u"Notes", FolderTreeImages::kImageNotes},
+    {u"Contacts", FolderTreeImages::kImageContacts},
 };
-constexpr int kOtherFolderImage = 10;
 
 } // namespace
 
@@ -35,7 +43,7 @@ int FolderImageForName(const std::u16string& name) {
         if (EqualsIgnoringAsciiCase(name, entry.name))
             return entry.image;
     }
-    return kOtherFolderImage;
+    return FolderTreeImages::kImageFolder;
 }
 
 CFolderTreeBuilder::CFolderTreeBuilder(IFolderTreeSink& sink) : m_sink(sink) {}

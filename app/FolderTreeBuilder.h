@@ -21,7 +21,8 @@ class IFolderTreeSink {
   public:
     using Item = void*;
     virtual ~IFolderTreeSink() = default;
-    // A root item after any existing root items; image and selected image 0, item data 0.
+    // A root item after any existing root items; image and selected image the archive's
+    // (FolderTreeImages::kImageArchive), item data 0.
     virtual Item InsertRoot(const std::u16string& text) = 0;
     // A new last child of parent with image (also the selected image) and item data.
     virtual Item InsertFolder(Item parent, const std::u16string& text, int image,
@@ -29,7 +30,8 @@ class IFolderTreeSink {
     virtual void Expand(Item parent) = 0;
 };
 
-// The image of a folder item, chosen by the folder's name without regard to letter case.
+// The image of a folder item (a number of FolderTreeImages), chosen by the folder's name without
+// regard to letter case.
 int FolderImageForName(const std::u16string& name);
 
 class CFolderTreeBuilder {

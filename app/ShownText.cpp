@@ -4,7 +4,6 @@
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
-#include <unicode/utf16.h>
 
 namespace {
 
@@ -96,9 +95,7 @@ class ClusterBounds {
     std::size_t End(std::size_t at) {
         if (m_iterator == nullptr) {
             // Without the rules (no character data): each code point its own cluster.
-            std::size_t next = at;
-            U16_FWD_1(m_text.data(), next, m_text.size());
-            return next;
+            return CodePointEnd(m_text, at);
         }
         const int32_t next = ubrk_following(m_iterator, static_cast<int32_t>(at));
         return next == UBRK_DONE ? m_text.size() : static_cast<std::size_t>(next);
@@ -121,12 +118,13 @@ std::u16string BoundClusters(std::u16string_view text, std::size_t& dropped) {
     while (at < text.size()) {
         const std::size_t end = clusters.End(at);
         std::size_t kept = at;
+        const std::u16string_view toEnd = text.substr(0, end);
         for (std::size_t codePoints = 0; kept < end && codePoints < kShownClusterLength;
              ++codePoints)
-            U16_FWD_1(text.data(), kept, end);
+            kept = CodePointEnd(toEnd, kept);
         out.append(text.substr(at, kept - at));
         for (std::size_t rest = kept; rest < end; ++dropped)
-            U16_FWD_1(text.data(), rest, end);
+            rest = CodePointEnd(toEnd, rest);
         at = end;
     }
     return out;
@@ -146,8 +144,8 @@ std::u16string CutLine(std::u16string_view text, std::size_t maxChars, Direction
             break;
         }
         const char16_t unit = text[at];
-        if (U16_IS_LEAD(unit) && at + 1 < text.size() && U16_IS_TRAIL(text[at + 1])) {
-            const auto code = static_cast<char32_t>(U16_GET_SUPPLEMENTARY(unit, text[at + 1]));
+        if (CodePointEnd(text, at) == at + 2) {
+            const char32_t code = SurrogatePairCodePoint(unit, text[at + 1]);
             if (!IsDropped(code, controls))
                 line.append(text.substr(at, 2));
             at += 2;

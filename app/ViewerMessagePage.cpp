@@ -172,16 +172,6 @@ bool IsAsciiLetter(wchar_t c) {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::size_t pos, std::string_view ascii) {
-    if (text.size() - pos < ascii.size())
-        return false;
-    for (std::size_t i = 0; i < ascii.size(); ++i) {
-        if (FoldAsciiCase(text[pos + i]) != static_cast<wchar_t>(ascii[i]))
-            return false;
-    }
-    return true;
-}
-
 constexpr std::size_t kNotFound = std::wstring_view::npos;
 
 // End of the comment whose "<!--" stands at pos, as the HTML tokenizer ends it; npos when it runs

@@ -1,5 +1,6 @@
 #include "app/WorkingFolder.h"
 
+#include "platform/Environment.h"
 #include "platform/NativeName.h"
 
 #include <atomic>
@@ -199,8 +200,9 @@ std::string PrivateAlternative(const std::string& baseBytes, const std::string& 
                                                  &base) == FolderState::Ready)
         return alternative;
     std::string parents[] = {baseBytes, "", "/tmp/"};
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
-        parents[1] = std::string(runtime) + "/";
+    if (const auto runtime = EnvironmentValue("XDG_RUNTIME_DIR");
+        runtime && runtime->rfind('/', 0) == 0)
+        parents[1] = *runtime + "/";
     for (const std::string& parent : parents) {
         if (parent.empty())
             continue;
@@ -267,8 +269,8 @@ bool RemoveOwnFolder(const UsedFolder& used) {
 } // namespace
 
 std::u16string SystemTempPath() {
-    const char* env = std::getenv("TMPDIR");
-    std::string base = (env != nullptr && *env != '\0') ? env : "/tmp";
+    const auto env = EnvironmentValue("TMPDIR");
+    std::string base = env && !env->empty() ? *env : "/tmp";
     if (base.back() != '/')
         base.push_back('/');
     return NativeNameToUtf16(base);

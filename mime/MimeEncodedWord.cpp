@@ -3,9 +3,9 @@
 #include "mime/MimeCharClass.h"
 #include "mime/MimeCodeBase64.h"
 #include "mime/MimeCodeQP.h"
+#include "platform/TextConv.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -34,7 +34,7 @@ bool ParseWordAt(std::string_view in, size_t pos, FoundWord& word) {
     const size_t q1 = in.find('?', charsetStart);
     if (q1 == std::string_view::npos || q1 + 2 >= in.size() || in[q1 + 2] != '?')
         return false;
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(in[q1 + 1])));
+    const char letter = FoldAsciiCase(in[q1 + 1]);
     if (letter != 'b' && letter != 'q')
         return false;
     const size_t textStart = q1 + 3;

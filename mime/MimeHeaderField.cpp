@@ -14,17 +14,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool StartsWithNoCase(const std::string& s, size_t pos, const char* word) {
-    const size_t n = std::strlen(word);
-    if (pos + n > s.size())
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (FoldAsciiCase(s[pos + i]) != FoldAsciiCase(word[i]))
-            return false;
-    }
-    return true;
-}
-
 // The quote that closes the quoted value opening at `open`. Reading a field decodes the encoded
 // words of its whole value, so a name that was encoded because it holds double quotes comes back
 // with them inside its own quotes: the closing quote is the first one followed, after blanks, by

@@ -1,7 +1,9 @@
 #include "mime/MimeMessage.h"
 
+#include "platform/DateTime.h"
+
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -12,38 +14,47 @@ const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 } // namespace
 
 void CMimeMessage::SetDate(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1; // the runtime decides whether daylight saving applies
-    const std::time_t seconds = std::mktime(&local);
-    if (seconds < 0)
+    // Fields past what a calendar field holds are no date (those in its range are checked by
+    // the conversion).
+    for (int field : {year, month, day, hour, minute, second}) {
+        if (field < 0 || field > 0xFFFF)
+            return;
+    }
+    SYSTEMTIME clock{};
+    clock.wYear = static_cast<std::uint16_t>(year);
+    clock.wMonth = static_cast<std::uint16_t>(month);
+    clock.wDay = static_cast<std::uint16_t>(day);
+    clock.wHour = static_cast<std::uint16_t>(hour);
+    clock.wMinute = static_cast<std::uint16_t>(minute);
+    clock.wSecond = static_cast<std::uint16_t>(second);
+    FILETIME local = 0;
+    FILETIME utc = 0;
+    if (!SystemTimeToFileTime(clock, &local) || !LocalFileTimeToFileTime(local, &utc))
         return;
-    SetDate(static_cast<std::int64_t>(seconds));
+    SetDate(static_cast<std::int64_t>(utc / kFileTimeTicksPerSecond) - kFileTimeEpochToUnixSeconds);
 }
 
 void CMimeMessage::SetDate(std::int64_t instant) {
-    if (instant < 0)
+    // Seconds since 1970 that a FILETIME can hold.
+    constexpr std::int64_t kLastInstant =
+        static_cast<std::int64_t>(0x7FFFFFFFFFFFFFFFull / kFileTimeTicksPerSecond) -
+        kFileTimeEpochToUnixSeconds;
+    if (instant < 0 || instant > kLastInstant)
         return;
-    const std::time_t seconds = static_cast<std::time_t>(instant);
-    std::tm shown{};
-    if (!localtime_r(&seconds, &shown))
+    const FILETIME utc =
+        static_cast<FILETIME>(instant + kFileTimeEpochToUnixSeconds) * kFileTimeTicksPerSecond;
+    SYSTEMTIME shown{};
+    long offsetSeconds = 0;
+    if (!FileTimeToLocalSystemTime(utc, &shown, &offsetSeconds))
         return;
-    // The offset of this instant, daylight saving included: the local clock read as if it were
-    // UTC, less the instant itself.
-    std::tm asUtc = shown;
-    const long long offset = (static_cast<long long>(timegm(&asUtc)) - seconds) / 60;
+    const long long offset = offsetSeconds / 60;
     const long long absolute = offset < 0 ? -offset : offset;
-    if (shown.tm_wday < 0 || shown.tm_wday > 6 || shown.tm_mon < 0 || shown.tm_mon > 11)
+    if (shown.wDayOfWeek > 6 || shown.wMonth < 1 || shown.wMonth > 12)
         return;
     char text[64];
     std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %c%02lld%02lld",
-                  kDayNames[shown.tm_wday], shown.tm_mday, kMonthNames[shown.tm_mon],
-                  shown.tm_year + 1900, shown.tm_hour, shown.tm_min, shown.tm_sec,
-                  offset < 0 ? '-' : '+', absolute / 60, absolute % 60);
+                  kDayNames[shown.wDayOfWeek], shown.wDay, kMonthNames[shown.wMonth - 1],
+                  shown.wYear, shown.wHour, shown.wMinute, shown.wSecond, offset < 0 ? '-' : '+',
+                  absolute / 60, absolute % 60);
     SetFieldValue("Date", text, nullptr);
 }

@@ -35,10 +35,11 @@ bool IsWhite(unsigned char c) {
 }
 // TinyXML takes every byte from 127 up as a letter (it cannot tell Unicode letters apart).
 bool IsNameStart(unsigned char c) {
-    return c >= 127 || std::isalpha(c) || c == '_';
+    return c >= 127 || IsAsciiLetter(c) || c == '_';
 }
 bool IsNameChar(unsigned char c) {
-    return c >= 127 || std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
+    return c >= 127 || IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == '-' || c == '.' ||
+           c == ':';
 }
 int Utf8SequenceLength(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF)
@@ -94,8 +95,8 @@ class NestingScanner {
     enum class Kind { Declaration, Comment, CData, Unknown, Element };
 
     static Encoding EncodingOf(const std::string& name) {
-        if (name.empty() || StartsWithNoCase(name.c_str(), "utf-8") ||
-            StartsWithNoCase(name.c_str(), "utf8"))
+        if (name.empty() || ::StartsWithNoCase(name, 0, "utf-8") ||
+            ::StartsWithNoCase(name, 0, "utf8"))
             return Encoding::Utf8;
         return Encoding::Legacy;
     }
@@ -105,13 +106,8 @@ class NestingScanner {
             ++p, ++tag;
         return *tag == 0;
     }
-    static bool StartsWithNoCase(const char* p, const char* tag) {
-        while (*p && *tag && FoldAsciiCase(*p) == FoldAsciiCase(*tag))
-            ++p, ++tag;
-        return *tag == 0;
-    }
     bool StartsWithNoCase(const char* tag) const {
-        return StartsWithNoCase(reinterpret_cast<const char*>(m_p), tag);
+        return ::StartsWithNoCase(reinterpret_cast<const char*>(m_p), tag);
     }
 
     void SkipWhite() {

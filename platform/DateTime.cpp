@@ -1,6 +1,7 @@
 #include "platform/DateTime.h"
 
-#include <cctype>
+#include "platform/TextConv.h"
+
 #include <ctime>
 #include <locale.h>
 #include <time.h>
@@ -80,7 +81,7 @@ struct Cursor {
     bool Number(unsigned maxDigits, unsigned* value, unsigned* digits) {
         unsigned n = 0;
         unsigned count = 0;
-        while (!AtEnd() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        while (!AtEnd() && IsAsciiDigit(static_cast<unsigned char>(text[pos]))) {
             if (++count > maxDigits)
                 return false;
             n = n * 10 + static_cast<unsigned>(text[pos] - '0');
@@ -136,13 +137,13 @@ bool ParseTimePart(Cursor& c, unsigned* hour, unsigned* minute, unsigned* second
     }
     const std::size_t beforeBlanks = c.pos;
     c.SkipBlanks();
-    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(c.Peek())));
-    if ((first == 'A' || first == 'P') && c.pos + 1 < c.text.size() &&
-        std::toupper(static_cast<unsigned char>(c.text[c.pos + 1])) == 'M') {
+    const char first = FoldAsciiCase(c.Peek());
+    if ((first == 'a' || first == 'p') && c.pos + 1 < c.text.size() &&
+        FoldAsciiCase(c.text[c.pos + 1]) == 'm') {
         c.pos += 2;
         if (h < 1 || h > 12)
             return false;
-        h = (h % 12) + (first == 'P' ? 12 : 0);
+        h = (h % 12) + (first == 'p' ? 12 : 0);
     } else {
         c.pos = beforeBlanks;
     }
@@ -198,15 +199,33 @@ long UtcOffsetSecondsAt(FILETIME utc) {
     return tm.tm_gmtoff;
 }
 
-bool FileTimeToLocalFileTime(FILETIME utc, FILETIME* local) {
+namespace {
+
+// utc shifted by offsetSeconds; false when that leaves the FILETIME range.
+bool ShiftFileTime(FILETIME utc, long offsetSeconds, FILETIME* local) {
     if (utc > kMaxFileTime)
         return false;
-    const std::int64_t shift = static_cast<std::int64_t>(UtcOffsetSecondsAt(utc)) *
+    const std::int64_t shift = static_cast<std::int64_t>(offsetSeconds) *
                                static_cast<std::int64_t>(kFileTimeTicksPerSecond);
     const std::int64_t value = static_cast<std::int64_t>(utc) + shift;
     if (value < 0)
         return false;
     *local = static_cast<FILETIME>(value);
+    return true;
+}
+
+} // namespace
+
+bool FileTimeToLocalFileTime(FILETIME utc, FILETIME* local) {
+    return ShiftFileTime(utc, UtcOffsetSecondsAt(utc), local);
+}
+
+bool FileTimeToLocalSystemTime(FILETIME utc, SYSTEMTIME* local, long* utcOffsetSeconds) {
+    const long offset = UtcOffsetSecondsAt(utc);
+    FILETIME clock = 0;
+    if (!ShiftFileTime(utc, offset, &clock) || !FileTimeToSystemTime(clock, local))
+        return false;
+    *utcOffsetSeconds = offset;
     return true;
 }
 

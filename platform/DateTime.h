@@ -45,6 +45,9 @@ bool LocalFileTimeToFileTime(FILETIME local, FILETIME* utc);
 
 // Seconds east of UTC that the local zone had at the given UTC instant.
 long UtcOffsetSecondsAt(FILETIME utc);
+// The local clock of a UTC instant as calendar fields, with the offset (seconds east of UTC) that
+// gave it: what a message's Date field shows.
+bool FileTimeToLocalSystemTime(FILETIME utc, SYSTEMTIME* local, long* utcOffsetSeconds);
 
 // The current time, as UTC or as local clock values.
 void GetSystemTime(SYSTEMTIME* systemTime);

@@ -226,6 +226,11 @@ bool PathExists(const std::u16string& path) {
     return stat(Utf16ToNativeName(path).c_str(), &st) == 0;
 }
 
+bool FolderExists(const std::u16string& path) {
+    struct stat st;
+    return stat(Utf16ToNativeName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool PathNameTaken(const std::u16string& path) {
     struct stat st;
     return lstat(Utf16ToNativeName(path).c_str(), &st) == 0;

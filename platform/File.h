@@ -90,6 +90,8 @@ class CFile {
 // Something is found under `path` (UTF-16), a link followed to what it names: a file, a folder or
 // anything else the system lists.
 bool PathExists(const std::u16string& path);
+// A folder is found under `path` (UTF-16), a link followed to what it names.
+bool FolderExists(const std::u16string& path);
 // The name `path` (UTF-16) is taken by anything, a link itself counting, also one that names
 // nothing: what a new file saved under that path would replace.
 bool PathNameTaken(const std::u16string& path);

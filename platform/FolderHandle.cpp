@@ -58,6 +58,49 @@ void RemoveContentsAt(int dirFd, int depth, int maxDepth) {
     closedir(dir);
 }
 
+using WalkVisit = std::function<bool(const std::string& path, WalkEntry kind)>;
+
+// Walks the listed folder `dir` found at `path`; `dir` is closed here. False when `visit` ended
+// the walk.
+bool WalkListedFolder(DIR* dir, const std::string& path, const WalkVisit& visit) {
+    const std::string prefix = !path.empty() && path.back() == '/' ? path : path + "/";
+    bool goOn = true;
+    while (goOn) {
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr)
+            break; // the end, or a folder that cannot be read further
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const std::string child = prefix + name;
+        if (S_ISDIR(st.st_mode)) {
+            goOn = visit(child, WalkEntry::kFolder);
+            if (!goOn)
+                break;
+            const int fd =
+                openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (DIR* sub = fdopendir(fd))
+                goOn = WalkListedFolder(sub, child, visit);
+            else
+                close(fd);
+            continue;
+        }
+        WalkEntry kind = WalkEntry::kOther;
+        struct stat target;
+        if (S_ISLNK(st.st_mode) && fstatat(dirfd(dir), name, &target, 0) == 0 &&
+            S_ISDIR(target.st_mode))
+            kind = WalkEntry::kLinkToFolder;
+        goOn = visit(child, kind);
+    }
+    closedir(dir);
+    return goOn;
+}
+
 } // namespace
 
 void CFd::Reset() {
@@ -156,6 +199,11 @@ bool RemoveFolderAt(int folderFd, const std::string& name) {
 void RemoveFolderContents(CFd folder, int maxDepth) {
     if (folder)
         RemoveContentsAt(folder.Release(), 0, maxDepth);
+}
+
+void WalkFolderTree(const std::string& path, const WalkVisit& visit) {
+    if (DIR* dir = opendir(path.c_str()))
+        WalkListedFolder(dir, path, visit);
 }
 
 std::string PathThroughFolder(int folderFd, const std::string& name) {

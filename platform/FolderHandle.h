@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -100,6 +101,18 @@ bool WriteAllTo(int fd, const void* data, std::size_t size);
 bool RemoveAt(int folderFd, const std::string& name);
 // Removes the empty folder `name` from the open folder.
 bool RemoveFolderAt(int folderFd, const std::string& name);
+// What a folder walk finds under a name: a folder, a link to a folder, or anything else (a file, a
+// link to one or to nothing, a FIFO...).
+enum class WalkEntry { kFolder, kLinkToFolder, kOther };
+// Walks everything below the folder `path` (file-system bytes; a link there is followed) depth
+// first, in the order the system lists each folder: `visit` is given each name's path (the
+// folder's path, "/", the name) and what it is, and answers whether the walk goes on. A folder is
+// walked into right after it is visited; a link to a folder is visited, never followed, as a link
+// back up the tree would never end the walk. A folder that cannot be read is walked as empty, and
+// a name gone before it could be looked at is left out.
+void WalkFolderTree(const std::string& path,
+                    const std::function<bool(const std::string& path, WalkEntry kind)>& visit);
+
 // Removes everything below the folder opened to be listed, deepest first, never following a link:
 // a link is removed as a link. Folders nested more than `maxDepth` below it are left with the
 // folders above them, as is whatever cannot be removed, silently.

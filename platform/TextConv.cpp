@@ -167,6 +167,59 @@ bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
     return EqualsFolded(a, b);
 }
 
+namespace {
+
+template <typename Unit>
+bool StartsWithFolded(std::basic_string_view<Unit> text, std::size_t pos, std::string_view prefix) {
+    if (pos > text.size() || text.size() - pos < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const Unit wanted = static_cast<Unit>(static_cast<unsigned char>(prefix[i]));
+        if (FoldAsciiCase(text[pos + i]) != FoldAsciiCase(wanted))
+            return false;
+    }
+    return true;
+}
+
+template <typename Unit> std::basic_string<Unit> TrimmedBlanks(std::basic_string_view<Unit> text) {
+    const auto isBlank = [](Unit c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return std::basic_string<Unit>(text.substr(first, last - first));
+}
+
+} // namespace
+
+bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view prefix) {
+    return StartsWithFolded(text, pos, prefix);
+}
+
+bool StartsWithNoCase(std::wstring_view text, std::size_t pos, std::string_view prefix) {
+    return StartsWithFolded(text, pos, prefix);
+}
+
+bool StartsWithNoCase(const char* text, std::string_view prefix) {
+    // A NUL byte ends the text; it matches no character of an ASCII prefix.
+    std::size_t length = 0;
+    while (length < prefix.size() && text[length] != '\0')
+        ++length;
+    return StartsWithFolded(std::string_view(text, length), 0, prefix);
+}
+
+std::string TrimBlanks(std::string_view text) {
+    return TrimmedBlanks(text);
+}
+
+std::u16string TrimBlanks(std::u16string_view text) {
+    return TrimmedBlanks(text);
+}
+
 std::u16string AnsiToUtf16(std::string_view ansi) {
     std::u16string out;
     out.reserve(ansi.size());

@@ -48,6 +48,13 @@ constexpr bool IsSurrogate(char32_t unit) {
 constexpr char32_t SurrogatePairCodePoint(char32_t lead, char32_t trail) {
     return 0x10000 + ((lead - kFirstLeadSurrogate) << 10) + (trail - kFirstTrailSurrogate);
 }
+// Where the code point that starts at `at` (before the end of text) ends: past a lead surrogate
+// and the trail unit after it, otherwise past the one unit, a lone surrogate being a unit alone.
+constexpr std::size_t CodePointEnd(std::u16string_view text, std::size_t at) {
+    return IsLeadSurrogate(text[at]) && at + 1 < text.size() && IsTrailSurrogate(text[at + 1])
+               ? at + 2
+               : at + 1;
+}
 
 // Letter case of the ASCII letters A-Z alone: the names the program compares without regard to
 // case (file extensions, folder names, MIME names, tag names) are ASCII by nature, and a byte or
@@ -73,6 +80,25 @@ inline std::u16string FoldAsciiCase(std::u16string text) {
 }
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+// Whether `text` holds `prefix` (ASCII) at `pos`, letter case of A-Z aside; false when it runs
+// past the end of text, or pos does. The NUL-terminated form reads text no further than the
+// prefix.
+bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view prefix);
+bool StartsWithNoCase(std::wstring_view text, std::size_t pos, std::string_view prefix);
+bool StartsWithNoCase(const char* text, std::string_view prefix);
+
+// The ASCII letters and digits alone, whatever the locale: the letters of names in markup and
+// headers, which a locale's own letters must not join.
+constexpr bool IsAsciiLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+constexpr bool IsAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
+// text without the blanks (space, tab, CR, LF, vertical tab, form feed) at either end.
+std::string TrimBlanks(std::string_view text);
+std::u16string TrimBlanks(std::u16string_view text);
 
 // Whether part occurs in text (case-sensitive).
 inline bool Contains(std::u16string_view text, std::u16string_view part) {

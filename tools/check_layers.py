@@ -9,7 +9,11 @@ The operating system is reached through platform/ alone: a header of the system'
 (<unistd.h>, <fcntl.h>, <dlfcn.h>, <malloc.h>, <sys/...>, and the others of SYSTEM_HEADERS) is
 included only by platform/ files. The C and C++ standard headers (<cstdio>, <ctime>, <thread>...)
 and the libraries the program is built on (<zlib.h>, <tinyxml.h>, <unicode/...>) are no such
-headers and may be included anywhere. The toolkit below wx (GTK, GDK, GLib, WebKitGTK, X11) is
+headers and may be included anywhere, save <filesystem>. The same holds for the calls of the standard
+headers that reach the system themselves (FORBIDDEN_CALLS: the clock's zone rules, the
+environment, the shell, the file system's walk through std::filesystem): they are named only in
+platform/ files; elsewhere the check finds them in the code, its comments and text literals left
+out. The toolkit below wx (GTK, GDK, GLib, WebKitGTK, X11) is
 called by ui/ only through TOOLKIT_LOOKUP_FILE, which looks its entry points up at run time: that
 file alone may include <dlfcn.h> outside platform/, and the toolkit's own headers.
 
@@ -38,6 +42,20 @@ SYSTEM_HEADERS = {
     "utime.h", "wordexp.h",
 }
 SYSTEM_HEADER_FOLDERS = ("sys/", "arpa/", "asm/", "linux/", "net/", "netinet/")
+# Standard headers whose every use is a system service: for platform/ only.
+SYSTEM_STANDARD_HEADERS = {"filesystem", "experimental/filesystem"}
+# Calls of the standard headers that reach the operating system (the zone rules, the environment,
+# the shell): for platform/ only. A name counts where it is called, bare or as std::name or ::name,
+# not as a member (x.name(), p->name()) nor as another scope's (Foo::name()).
+FORBIDDEN_CALLS = (
+    "localtime", "localtime_r", "gmtime", "gmtime_r", "timegm", "timelocal", "mktime", "tzset",
+    "getenv", "secure_getenv", "setenv", "unsetenv", "putenv", "clearenv", "system", "popen",
+    "pclose",
+)
+CALL = re.compile(r"(?P<scope>(?:\b\w+)?::\s*|\.\s*|->\s*)?\b(?P<name>%s)\s*\("
+                  % "|".join(FORBIDDEN_CALLS))
+# The file system's walk and look-ups of the C++ library, in any spelling of its namespace.
+FILESYSTEM = re.compile(r"\bstd\s*::\s*(?:experimental\s*::\s*)?filesystem\b")
 # Headers of the toolkit below wx (GTK and the libraries it stands on, WebKitGTK, X11).
 TOOLKIT_HEADERS = {"glib.h", "glib-object.h", "cairo.h", "gtk/gtk.h", "gdk/gdk.h"}
 TOOLKIT_HEADER_FOLDERS = (
@@ -69,6 +87,59 @@ def is_toolkit_header(target):
     return target in TOOLKIT_HEADERS or target.startswith(TOOLKIT_HEADER_FOLDERS)
 
 
+def code_lines(text):
+    """The lines of a C or C++ source with its comments and its string and character literals
+    blanked out (a literal keeps its quotes), so that only code is left to search; the line
+    count stays."""
+    out = []
+    i, n = 0, len(text)
+    raw = re.compile(r'R"([^()\\\s]{0,16})\(')
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            i = n if end < 0 else end
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append("\n" * text.count("\n", i, end))
+            i = end
+        elif c == "R" and raw.match(text, i) and (i == 0 or not (text[i - 1].isalnum()
+                                                                 or text[i - 1] == "_")):
+            match = raw.match(text, i)
+            close = ")" + match.group(1) + '"'
+            end = text.find(close, match.end())
+            end = n if end < 0 else end + len(close)
+            out.append('""' + "\n" * text.count("\n", i, end))
+            i = end
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + c)
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out).split("\n")
+
+
+def call_violations(layer, line):
+    """The reasons the code of `line` (comments and literals out) of a file of `layer` calls the
+    system outside platform/."""
+    if layer == "platform":
+        return []
+    found = []
+    for match in CALL.finditer(line):
+        scope = (match.group("scope") or "").replace(" ", "")
+        if scope in ("", "::", "std::"):
+            found.append("%s(): system calls are made through platform/ only"
+                         % match.group("name"))
+    if FILESYSTEM.search(line):
+        found.append("std::filesystem: the file system is reached through platform/ only")
+    return found
+
+
 def include_violation(layer, target, relative=None):
     """The reason `target`, included from a file of `layer` (at `relative` from the root), breaks
     the direction, or None."""
@@ -77,6 +148,8 @@ def include_violation(layer, target, relative=None):
         return "the window toolkit is for ui/ only"
     if is_toolkit_header(target) and relative != TOOLKIT_LOOKUP_FILE:
         return "the toolkit below wx is reached through %s only" % TOOLKIT_LOOKUP_FILE
+    if target in SYSTEM_STANDARD_HEADERS and layer != "platform":
+        return "the file system is reached through platform/ only"
     if is_system_header(target) and layer != "platform":
         if target == "dlfcn.h" and relative == TOOLKIT_LOOKUP_FILE:
             return None
@@ -95,18 +168,24 @@ def violations(root):
                 if not name.endswith(SOURCE_SUFFIXES):
                     continue
                 path = os.path.join(dirpath, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
                 with open(path, encoding="utf-8", errors="replace") as source:
-                    for number, line in enumerate(source, 1):
-                        match = INCLUDE.match(line)
-                        if not match:
-                            continue
-                        quoted, target = match.group(1) == '"', match.group(2)
-                        relative = os.path.relpath(path, root).replace(os.sep, "/")
-                        reason = include_violation(layer, resolve(root, path, quoted, target),
-                                                   relative)
-                        if reason:
-                            found.append("%s:%d: #include %s: %s" % (
-                                relative, number, target, reason))
+                    text = source.read()
+                for number, line in enumerate(text.split("\n"), 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    quoted, target = match.group(1) == '"', match.group(2)
+                    reason = include_violation(layer, resolve(root, path, quoted, target),
+                                               relative)
+                    if reason:
+                        found.append("%s:%d: #include %s: %s" % (
+                            relative, number, target, reason))
+                for number, line in enumerate(code_lines(text), 1):
+                    if INCLUDE.match(line):
+                        continue
+                    for reason in call_violations(layer, line):
+                        found.append("%s:%d: %s" % (relative, number, reason))
     return found
 
 
@@ -182,6 +261,66 @@ class CheckerTest(unittest.TestCase):
         ("app/SnapshotCommands.cpp", "#include <fcntl.h>", True),
     ]
 
+    # (file, text, offends): calls of the standard headers that reach the system.
+    CALL_CASES = [
+        ("app/Job.cpp", 'const char* v = std::getenv("TMPDIR");', True),
+        ("app/Job.cpp", 'if (getenv ("HOME")) {}', True),
+        ("ui/App.cpp", 'const char* v = ::getenv("X");', True),
+        ("mime/Date.cpp", "std::time_t t = std::mktime(&tm);", True),
+        ("mime/Date.cpp", "localtime_r(&t, &tm);", True),
+        ("mime/Date.cpp", "gmtime_r(&t, &tm);", True),
+        ("mime/Date.cpp", "const auto s = timegm(&tm);", True),
+        ("olm/Reader.cpp", "std::tm* tm = std::localtime(&t);", True),
+        ("olm/Reader.cpp", "std::tm* tm = gmtime(&t);", True),
+        ("app/Job.cpp", 'setenv("TZ", "UTC", 1);', True),
+        ("app/Job.cpp", 'std::system("ls");', True),
+        ("app/Job.cpp", 'FILE* f = popen("ls", "r");', True),
+        ("ui/Dialog.cpp", "#include <filesystem>", True),
+        ("ui/Dialog.cpp", "namespace fs = std::filesystem;", True),
+        ("ui/Dialog.cpp", "for (auto& e : std::filesystem::directory_iterator(p)) {}", True),
+        ("app/Job.cpp", "int n = 0; /* a\nb */ std::getenv(\"X\");", True),
+        # In platform/ all of them are the point.
+        ("platform/Environment.cpp", 'const char* v = std::getenv(name);', False),
+        ("platform/DateTime.cpp", "localtime_r(&t, &tm);", False),
+        ("platform/sub/Walk.cpp", "#include <filesystem>", False),
+        ("platform/sub/Walk.cpp", "namespace fs = std::filesystem;", False),
+        # Comments, literals, members and names of other scopes are no such calls.
+        ("app/Job.cpp", "// getenv(\"HOME\") was read here", False),
+        ("app/Job.cpp", "/* mktime(&tm) */ int x = 0;", False),
+        ("app/Job.cpp", 'const char* help = "call system(\\"ls\\") or getenv(\\"X\\")";', False),
+        ("app/Job.cpp", 'const char* js = R"js(system("x"); getenv("y"))js";', False),
+        ("app/Job.cpp", "const char c = '('; int system_ = 0;", False),
+        ("app/Job.cpp", "runner.system(); frame->popen(); Shell::system();", False),
+        ("app/Job.cpp", "const auto v = EnvironmentValue(\"TMPDIR\");", False),
+        ("app/Job.cpp", "int mysystem(int); int getenv_count = 0;", False),
+        ("app/Job.cpp", "// a system call per member (the system)", False),
+        ("tests/app/JobTest.cpp", 'std::getenv("TZ");', False),
+        ("bench/main.cpp", 'std::system("true");', False),
+    ]
+
+    def test_each_call(self):
+        for relative, text, offends in self.CALL_CASES:
+            with self.subTest(file=relative, text=text), tempfile.TemporaryDirectory() as root:
+                path = os.path.join(root, relative)
+                os.makedirs(os.path.dirname(path))
+                with open(path, "w", encoding="utf-8") as source:
+                    source.write("// a file\n%s\nint x;\n" % text)
+                found = violations(root)
+                self.assertEqual(bool(found), offends, found)
+                if offends:
+                    self.assertTrue(found[0].startswith("%s:" % relative), found)
+
+    def test_call_line_is_named(self):
+        # The line named is the call's own, also after a comment over several lines.
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "app"))
+            with open(os.path.join(root, "app", "Job.cpp"), "w", encoding="utf-8") as source:
+                source.write('/* one\n two\n */\nconst char* s = "a\\"b";\n'
+                             'const char* v = std::getenv("X");\n')
+            self.assertEqual(violations(root),
+                             ["app/Job.cpp:5: getenv(): system calls are made through "
+                              "platform/ only"])
+
     def test_same_name_beside_wins(self):
         # app/ui/Frame.h exists: "ui/Frame.h" from app/ names it, not the window layer's.
         with tempfile.TemporaryDirectory() as root:
@@ -217,6 +356,23 @@ class CheckerTest(unittest.TestCase):
                 self.assertEqual(main(["check_layers.py", root]), 1)
             self.assertIn("app/Job.cpp:2: #include unistd.h", output.getvalue())
             os.remove(os.path.join(root, "app", "Job.cpp"))
+            with contextlib.redirect_stdout(io.StringIO()):
+                self.assertEqual(main(["check_layers.py", root]), 0)
+
+    def test_planted_call_fails_the_run(self):
+        # The same for a call: outside platform/ the run fails and names it; the very same file
+        # in platform/ passes.
+        with tempfile.TemporaryDirectory() as root:
+            for folder in ("app", "platform"):
+                os.makedirs(os.path.join(root, folder))
+            planted = os.path.join(root, "app", "Clock.cpp")
+            with open(planted, "w", encoding="utf-8") as source:
+                source.write("#include <ctime>\nlong f(std::tm* tm) { return std::mktime(tm); }\n")
+            output = io.StringIO()
+            with contextlib.redirect_stdout(output):
+                self.assertEqual(main(["check_layers.py", root]), 1)
+            self.assertIn("app/Clock.cpp:2: mktime()", output.getvalue())
+            os.rename(planted, os.path.join(root, "platform", "Clock.cpp"))
             with contextlib.redirect_stdout(io.StringIO()):
                 self.assertEqual(main(["check_layers.py", root]), 0)
 

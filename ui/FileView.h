@@ -2,6 +2,7 @@
 // one-pixel line. The frame docks the pane; the pane points the tree's messages at the frame.
 #pragma once
 
+#include "app/FolderTreeImages.h"
 #include "ui/XHtmlTree.h"
 
 #include <wx/imaglist.h>
@@ -10,9 +11,8 @@
 class CFileView : public wxPanel {
   public:
     static constexpr wxWindowID kTreeId = 310;
-    // Folder images: a strip of 18 images of 16 x 16 (res/tree/folders.png); the folder tree
-    // builder's image numbers index it.
-    static constexpr int kFolderImageCount = 18;
+    // Folder images: the strip of res/tree/folders.png, indexed by app/FolderTreeImages.h.
+    static constexpr int kFolderImageCount = FolderTreeImages::kFolderImageCount;
 
     // Created inside the main frame, the pane hands itself to the frame (SetFileView) and points
     // the tree's UM_FOLDER_SELECTED (as its owner) and UM_TREE_RCLICK (as the application's main

@@ -4,6 +4,7 @@
 #include "app/OpenCommand.h"
 #include "app/SaveItemsCommands.h"
 #include "app/SingleInstanceGuard.h"
+#include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "ui/MainFrame.h"
 #include "ui/ResImages.h"
@@ -47,8 +48,8 @@ wxBitmap MakeSplashBitmap() {
 // Start-up measurement for the benchmark: QOLM_STARTUP_TRACE holds the launch time (ns since the
 // epoch, as `date +%s%N` gives it).
 long long StartupTraceOrigin() {
-    const char* value = std::getenv("QOLM_STARTUP_TRACE");
-    return value ? std::atoll(value) : 0;
+    const auto value = EnvironmentValue("QOLM_STARTUP_TRACE");
+    return value ? std::atoll(value->c_str()) : 0;
 }
 
 double MillisecondsSince(long long originNs) {
@@ -82,7 +83,7 @@ bool CMarrowfieldApp::OnInit() {
     // Unattended (benchmarks, process tests): nothing modal and nothing launched; boxes and
     // shell requests go to stderr through the platform's default handlers.
     qolm::InstallWxUiThread();
-    if (std::getenv("QOLM_UNATTENDED") != nullptr)
+    if (EnvironmentValue("QOLM_UNATTENDED"))
         qolm::RouteWxDiagnosticsToStderr();
     else
         qolm::InstallWxPlatformHandlers();

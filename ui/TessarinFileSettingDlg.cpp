@@ -3,6 +3,7 @@
 #include "app/FileDialogs.h"
 #include "app/FrameTexts.h"
 #include "app/WorkingFolder.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/TextConv.h"
 #include "ui/WxText.h"
@@ -84,7 +85,7 @@ void CTessarinFileSettingDlg::OnSearchOlmFile() {
     if (m_dlgSearch.ShowModal() != wxID_OK)
         return;
     SetPathField(m_editOlmPath, m_strOlmField, m_strOlmPath);
-    if (!qolm::PathExists(m_strOlmPath))
+    if (!PathExists(m_strOlmPath))
         Message(qolm::kMsgSelectValidFilePath);
 }
 
@@ -95,8 +96,8 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
     request.title = u"Select location to select OLM file(s).";
     std::u16string chosen;
     if (qolm::AskFilePath(request, chosen)) {
-        const std::u16string path = qolm::TrimBlanks(chosen);
-        if (qolm::IsExistingDirectory(path)) {
+        const std::u16string path = TrimBlanks(chosen);
+        if (FolderExists(path)) {
             SetPathField(m_editTempPath, m_strTempField, path);
             return;
         }
@@ -107,13 +108,13 @@ void CTessarinFileSettingDlg::OnBrowseTempFolder() {
 void CTessarinFileSettingDlg::OnBnClickedOk() {
     const std::u16string olmPath = PathOfField(m_editOlmPath, m_strOlmField);
     // ".olm" anywhere in the path, in any letter case, as the open dialog's filter allows.
-    if (!Contains(FoldAsciiCase(olmPath), u".olm") || !qolm::PathExists(olmPath)) {
+    if (!Contains(FoldAsciiCase(olmPath), u".olm") || !PathExists(olmPath)) {
         Message(qolm::kMsgSelectValidOlmPath);
         return;
     }
     m_strOlmPath = olmPath;
     const std::u16string tempPath = PathOfField(m_editTempPath, m_strTempField);
-    if (!qolm::PathExists(tempPath)) {
+    if (!PathExists(tempPath)) {
         Message(qolm::kMsgSelectValidTempPath);
         return;
     }

@@ -4,6 +4,8 @@
 #include "app/FrameTexts.h"
 #include "app/JobRunner.h"
 #include "app/UiDispatch.h"
+#include "platform/File.h"
+#include "platform/FolderHandle.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeName.h"
 #include "platform/TextConv.h"
@@ -13,11 +15,6 @@
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
-
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -75,29 +72,6 @@ void BindButtons(wxWindow* dialog,
     for (const auto& [id, action] : actions)
         dialog->Bind(
             wxEVT_BUTTON, [action = action](wxCommandEvent&) { action(); }, id);
-}
-
-std::u16string TrimBlanks(const std::u16string& text) {
-    const std::u16string blanks = u" \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::u16string::npos)
-        return std::u16string();
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
-bool IsExistingDirectory(const std::u16string& path) {
-    if (path.empty())
-        return false;
-    std::error_code error;
-    return fs::is_directory(fs::path(Utf16ToNativeName(path)), error);
-}
-
-bool PathExists(const std::u16string& path) {
-    if (path.empty())
-        return false;
-    std::error_code error;
-    return fs::exists(fs::path(Utf16ToNativeName(path)), error);
 }
 
 } // namespace qolm
@@ -188,11 +162,11 @@ void CTessarinSearchPSTFileDlg::OnBrowseSearchFolder() {
     std::u16string chosen;
     std::u16string path;
     if (qolm::AskFilePath(request, chosen)) {
-        path = qolm::TrimBlanks(chosen);
+        path = TrimBlanks(chosen);
         m_editFolder->ChangeValue(ToWxText(path));
         m_staticStatus->SetLabelText(ToWxText(path));
     }
-    if (path.empty() || !qolm::PathExists(path))
+    if (path.empty() || !PathExists(path))
         Inform(this, qolm::kMsgSelectValidFolderPath);
 }
 
@@ -200,7 +174,7 @@ void CTessarinSearchPSTFileDlg::OnSearch() {
     if (m_bSearching)
         return;
     const std::u16string folder = FromWx(m_editFolder->GetValue());
-    if (!qolm::IsExistingDirectory(folder)) {
+    if (!FolderExists(folder)) {
         Inform(this, qolm::kMsgSelectSearchFolder);
         return;
     }
@@ -306,7 +280,7 @@ void CTessarinSearchPSTFileDlg::SetSearchControls(bool searching) {
 }
 
 void CTessarinSearchPSTFileDlg::SearchThreadProc(std::u16string folder) {
-    if (qolm::IsExistingDirectory(folder)) {
+    if (FolderExists(folder)) {
         m_runner.SetRunning(1);
         qolm::RunOnUiThread([this] { SetSearchControls(true); });
         m_LastListing = {};
@@ -332,41 +306,24 @@ void CTessarinSearchPSTFileDlg::SearchThreadProc(std::u16string folder) {
 void CTessarinSearchPSTFileDlg::SearchFolderRecursive(const std::u16string& folder,
                                                       const std::u16string& extension) {
     // Names are taken as the file system holds them; only what is shown is text.
-    const std::string folderBytes = Utf16ToNativeName(folder);
     const std::string extensionBytes = Utf16ToNativeName(extension);
-    std::error_code error;
-    fs::directory_iterator it(fs::path(folderBytes), error);
-    if (error)
-        return; // a folder that cannot be read has no entries
-    for (; it != fs::directory_iterator() && m_runner.IsRunning() != 0; it.increment(error)) {
-        if (error)
-            return;
-        const std::string name = it->path().filename().native();
-        const std::string path = (!folderBytes.empty() && folderBytes.back() == '/')
-                                     ? folderBytes + name
-                                     : folderBytes + "/" + name;
+    WalkFolderTree(Utf16ToNativeName(folder), [&](const std::string& path, WalkEntry kind) {
+        if (m_runner.IsRunning() == 0)
+            return false;
         {
             std::lock_guard<std::mutex> lock(m_visitMutex);
             m_strVisiting = NativeNameToUtf16(path);
             m_bVisitChanged = true;
         }
-        // A link to a folder is not followed: a link back up the tree would never end the walk.
-        std::error_code statusError;
-        const fs::file_status linkStatus = it->symlink_status(statusError);
-        if (statusError)
-            continue;
-        if (fs::is_directory(linkStatus)) {
-            SearchFolderRecursive(NativeNameToUtf16(path), extension);
-            continue;
-        }
-        if (fs::is_symlink(linkStatus) && it->is_directory(statusError))
-            continue;
+        if (kind != WalkEntry::kOther)
+            return true;
+        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
         const auto dot = name.rfind('.');
-        if (dot == std::string::npos)
-            continue;
-        if (EqualsIgnoringAsciiCase(std::string_view(name).substr(dot + 1), extensionBytes))
+        if (dot != std::string_view::npos &&
+            EqualsIgnoringAsciiCase(name.substr(dot + 1), extensionBytes))
             OfferFoundFile(path);
-    }
+        return true;
+    });
 }
 
 void CTessarinSearchPSTFileDlg::OfferFoundFile(const std::string& path) {

@@ -41,14 +41,6 @@ void BindDialogKeyFilter(wxDialog* dialog);
 void BindButtons(wxWindow* dialog,
                  std::initializer_list<std::pair<wxWindowID, std::function<void()>>> actions);
 
-// Blanks and line ends cut from both ends, as a typed or chosen path may carry them.
-std::u16string TrimBlanks(const std::u16string& text);
-
-// Whether path names an existing directory (symbolic links to one included).
-bool IsExistingDirectory(const std::u16string& path);
-// Whether anything exists at path.
-bool PathExists(const std::u16string& path);
-
 } // namespace qolm
 
 class CTessarinSearchPSTFileDlg : public wxDialog {

@@ -1,5 +1,6 @@
 #include "ui/XHtmlTree.h"
 
+#include "app/FolderTreeImages.h"
 #include "platform/NotifyTarget.h"
 #include "platform/TextConv.h"
 #include "platform/WindowMessages.h"
@@ -422,7 +423,8 @@ void CXHtmlTree::WarmUpRenderer() {
 IFolderTreeSink::Item CXHtmlTree::InsertRoot(const std::u16string& text) {
     wxTreeItemId root = GetRootItem();
     if (!root.IsOk()) {
-        root = AddRoot(ToWxText(text), 0, 0);
+        root = AddRoot(ToWxText(text), FolderTreeImages::kImageArchive,
+                       FolderTreeImages::kImageArchive);
     }
     return root.GetID();
 }

@@ -17,6 +17,7 @@
 #include "tests/support/ArchiveWriter.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,6 @@ namespace {
 using Effects = std::vector<std::string>;
 
 const std::string kArchive = QOLM_REAL_OLM;
-
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return static_cast<bool>(in) || in.eof();
-}
 
 class FrameJobsTest : public ::testing::Test {
   protected:
@@ -202,7 +197,7 @@ Effects EndOfScan(const Effects& effects) {
 // Archive folder; the Outbox, Inbox and Drafts folders after it are missing.
 TEST_F(FrameJobsTest, ACopyCutShortKeepsWhatItListsAndWarnsThatTheRestIsMissing) {
     std::string bytes;
-    ASSERT_TRUE(ReadFile(kArchive, bytes));
+    ASSERT_TRUE(ReadWholeFile(kArchive, bytes));
     const std::string cut = m_temp + "/cut.olm";
     {
         std::ofstream out(cut, std::ios::binary);
@@ -378,7 +373,7 @@ TEST_F(FrameJobsTest, AListingThatPassesOverItemFilesForTheirSizeSaysHowMany) {
                {"Local/Empty/", ""},
                {"Local/Empty/claims.xml", RawDeflate(mail, true, Z_BEST_COMPRESSION)}}));
     std::string bytes;
-    ASSERT_TRUE(ReadFile(path, bytes));
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
     ClaimUncompressedSize(bytes, "Local/Inbox/claims.xml", (64u << 20) + 1);
     ClaimUncompressedSize(bytes, "Local/Inbox/inflates.xml", 1000);
     ClaimUncompressedSize(bytes, "Local/Empty/claims.xml", 0xFFFFFFF0u);
@@ -581,7 +576,7 @@ TEST_F(FrameJobsTest, FolderNamesInOtherLanguagesReadAsWrittenAfterTheScanAndAft
     m_dialogAnswer = m_temp + "/names.OLMSNAP";
     Run([this] { OnSaveSnapshot(m_frame); });
     std::string snapshot;
-    ASSERT_TRUE(ReadFile(m_dialogAnswer, snapshot));
+    ASSERT_TRUE(ReadWholeFile(m_dialogAnswer, snapshot));
     EXPECT_NE(snapshot.find(qolm::Utf16LeBytes(WidenedName(german + "/"))), std::string::npos);
     Run([this] { OnLoadSnapshot(m_frame); });
     EXPECT_EQ(folderPaths(), folders);
@@ -726,7 +721,7 @@ TEST_F(FrameJobsTest, ExportAndLogWriteOnAWorkerWhatTheWindowsHeld) {
               }));
     EXPECT_EQ(m_frame.lastProgressPos, 2);
     std::string report;
-    ASSERT_TRUE(ReadFile(m_dialogAnswer, report));
+    ASSERT_TRUE(ReadWholeFile(m_dialogAnswer, report));
     const std::size_t first = report.find(qolm::Utf16LeBytes(u"<TD>" + subjects[0] + u"</TD>"));
     const std::size_t second = report.find(qolm::Utf16LeBytes(u"<TD>" + subjects[1] + u"</TD>"));
     ASSERT_NE(first, std::string::npos);
@@ -755,7 +750,7 @@ TEST_F(FrameJobsTest, ExportAndLogWriteOnAWorkerWhatTheWindowsHeld) {
     for (const std::u16string& line : logged)
         text += line + u"\r\n";
     std::string saved;
-    ASSERT_TRUE(ReadFile(m_dialogAnswer, saved));
+    ASSERT_TRUE(ReadWholeFile(m_dialogAnswer, saved));
     EXPECT_EQ(saved, qolm::Utf16LeBytes(text));
     EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"log.txt", "report.html"}));
 }
@@ -795,7 +790,7 @@ TEST_F(FrameJobsTest, StopWhileTheFileIsWrittenLeavesNoFile) {
                   (Effects{"progress hidden", "log " + Utf16ToUtf8(c.stopped)}));
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"log.txt"});
         std::string kept;
-        ASSERT_TRUE(ReadFile(folder + "/log.txt", kept));
+        ASSERT_TRUE(ReadWholeFile(folder + "/log.txt", kept));
         EXPECT_EQ(kept, "kept");
         EXPECT_TRUE(m_opened.empty());
     }
@@ -832,7 +827,7 @@ TEST_F(FrameJobsTest, AWriteThatFailsLeavesNoPartOfAFile) {
         EXPECT_EQ(std::count(effects.begin(), effects.end(), "progress hidden"), 1);
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"report.html"});
         std::string older;
-        ASSERT_TRUE(ReadFile(folder + "/report.html", older));
+        ASSERT_TRUE(ReadWholeFile(folder + "/report.html", older));
         EXPECT_EQ(older, "an older report");
         EXPECT_TRUE(m_opened.empty());
     }
@@ -870,7 +865,7 @@ TEST_F(FrameJobsTest, TheReportOfEveryFolderOfTheRealExportKeepsItsBytes) {
         m_dialogAnswer = folder + "/report.html";
         Run([this] { OnExportHtml(m_frame); });
         std::string bytes;
-        ASSERT_TRUE(ReadFile(m_dialogAnswer, bytes));
+        ASSERT_TRUE(ReadWholeFile(m_dialogAnswer, bytes));
         const auto crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
         char digest[16];
         std::snprintf(digest, sizeof digest, "%08lx", static_cast<unsigned long>(crc));
@@ -1029,7 +1024,7 @@ TEST_F(FrameJobsTest, CommandsReachFilesNamedInAnotherEncoding) {
             EXPECT_EQ(effect.rfind("box Failed", 0), std::string::npos) << effect;
         std::string bytes;
         if (!c.file.empty()) {
-            EXPECT_TRUE(ReadFile(c.file, bytes) && bytes.size() > 100) << bytes;
+            EXPECT_TRUE(ReadWholeFile(c.file, bytes) && bytes.size() > 100) << bytes;
         }
         if (!c.gone.empty()) {
             EXPECT_FALSE(std::filesystem::exists(c.gone));

@@ -4,6 +4,7 @@
 #include "platform/File.h"
 #include "tests/support/ArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -220,11 +221,6 @@ TEST(SnapshotFileTest, AFailingWriteStopsTheWriter) {
     EXPECT_GE(written, qolm::kSnapshotWriteChunk);
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The entries of a loaded snapshot are kept only as the archive's own headers describe them, each
 // member once: a snapshot can name one member's data under many names, and every row listed
 // from them would read that data again.
@@ -237,7 +233,7 @@ TEST(SnapshotFileTest, EntriesTheArchiveDoesNotHoldAreLeftOut) {
     ASSERT_TRUE(WriteArchive(archive, {{"Local/", ""},
                                        {"Local/Inbox/", ""},
                                        {"Local/Inbox/message_00001.xml", "<email>one</email>"},
-                                       {"Local/Inbox/outer.zip", FileBytes(inner)},
+                                       {"Local/Inbox/outer.zip", ReadWholeFile(inner)},
                                        {"Local/Inbox/message_00002.xml", "<email>two</email>"}}));
     COlmZipReader scan;
     ASSERT_EQ(scan.ScanArchive(std::u16string(archive.begin(), archive.end())),

@@ -1,7 +1,7 @@
 // A message file of the working folder that has been replaced by a FIFO: the viewer refuses it at
 // once instead of waiting for a writer that never comes.
 #include "app/ViewerMessagePage.h"
-#include "tests/platform/FifoTestSupport.h"
+#include "tests/support/FifoTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

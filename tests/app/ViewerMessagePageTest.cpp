@@ -1,6 +1,7 @@
 #include "app/ViewerMessagePage.h"
 
 #include "mime/MimeBody.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@ namespace {
 
 std::string DataPath(const char* name) {
     return std::string(QOLM_TEST_DATA_DIR) + "/ui/" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 TEST(ViewerMessagePage, TakesTheHtmlPartDecodedAndThePartsByContentId) {
@@ -33,7 +29,7 @@ TEST(ViewerMessagePage, TakesTheHtmlPartDecodedAndThePartsByContentId) {
     ASSERT_EQ(page.resources.count("logo@example.com"), 1u);
     const CViewerMessagePage::Resource& logo = page.resources.at("logo@example.com");
     EXPECT_EQ(logo.contentType, "image/png");
-    EXPECT_EQ(logo.data, ReadFile(std::string(QOLM_SOURCE_DIR) + "/res/grid/header.png"));
+    EXPECT_EQ(logo.data, ReadWholeFile(std::string(QOLM_SOURCE_DIR) + "/res/grid/header.png"));
 }
 
 TEST(ViewerMessagePage, FallsBackToThePlainPartWithItsCharset) {
@@ -156,9 +152,9 @@ TEST(ViewerMessagePage, DecodingOnlyTheShownPartsGivesTheWholeParsesPage) {
         "base64\r\n\r\niVBORw0KGgo=\r\n--OUT\r\n"
         "Content-Type: image/gif\r\nContent-ID: <a@b>\r\n\r\n--OUT--\r\nepilogue";
     const std::string cases[] = {
-        ReadFile(DataPath("html_with_cid.mht")),
-        ReadFile(DataPath("plain_latin1.mht")),
-        ReadFile(DataPath("html_unlabelled.mht")),
+        ReadWholeFile(DataPath("html_with_cid.mht")),
+        ReadWholeFile(DataPath("plain_latin1.mht")),
+        ReadWholeFile(DataPath("html_unlabelled.mht")),
         mixed,
         mixed.substr(0, mixed.size() / 2), // cut inside the attachment: no closing delimiter
         // An attached HTML part comes first; the shown one after it.

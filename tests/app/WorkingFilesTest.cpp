@@ -9,6 +9,7 @@
 #include "tests/app/PreviewTestSupport.h"
 #include "tests/support/ArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,6 @@ const char kMailXml[] =
     "</OPFMessageCopyAttachmentList>"
     "</email></emails>";
 constexpr std::uint64_t kMailEntry = 3;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // What is at a path, links not followed: "missing", "link", "folder" or "file".
 std::string KindAt(const std::string& path) {
@@ -101,7 +97,7 @@ TEST_F(WorkingFilesTest, MessageFileAndBlankPageAreReadableByTheOwnerOnly) {
     ExpectOursAlone(m_strMessage, S_IFREG);
     ExpectOursAlone(page, S_IFREG);
     ExpectOursAlone(FolderOf(m_strMessage), S_IFDIR);
-    EXPECT_NE(ReadAll(m_strMessage).find("Words of the sender"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(m_strMessage).find("Words of the sender"), std::string::npos);
 }
 
 // A name the preview would take is never written through when something bears it already: with
@@ -138,7 +134,7 @@ TEST_F(WorkingFilesTest, LinksPlantedForEveryTmpNameAreNeverFollowed) {
         const std::string page = Utf16ToUtf8(CreateBlankPreviewPage(temp).Path());
         std::size_t changed = 0;
         for (const std::string& name : planted)
-            changed += ReadAll(name) != kWords;
+            changed += ReadWholeFile(name) != kWords;
         EXPECT_EQ(changed, 0u);
         EXPECT_TRUE(m_strMessage.empty());
         EXPECT_TRUE(page.empty());
@@ -146,7 +142,7 @@ TEST_F(WorkingFilesTest, LinksPlantedForEveryTmpNameAreNeverFollowed) {
         // Nothing but what was planted is left in the folder.
         EXPECT_EQ(FilesIn(folder).size(), planted.size());
         qolm::CleanTempFolder(temp);
-        EXPECT_EQ(ReadAll(victim), kWords);
+        EXPECT_EQ(ReadWholeFile(victim), kWords);
     }
 }
 
@@ -182,7 +178,7 @@ class PreparedTempFolderTest : public WorkingFilesTest {
 // folder's name there, and whether the base is chosen in the dialog or is the system's temporary
 // folder, the previews write only into a folder that is ours alone and follow no planted link.
 TEST_F(PreparedTempFolderTest, SharedBaseFolderOfAnotherUserIsNeverWrittenTo) {
-    const std::string victimWords = ReadAll(Victim());
+    const std::string victimWords = ReadWholeFile(Victim());
     ASSERT_FALSE(victimWords.empty());
     const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     for (const char* base : {"link", "planted", "empty"}) {
@@ -206,7 +202,7 @@ TEST_F(PreparedTempFolderTest, SharedBaseFolderOfAnotherUserIsNeverWrittenTo) {
             EXPECT_NE(FolderOf(m_strMessage), named);
 
             // What was planted is as it was, and so is the user's own folder.
-            EXPECT_EQ(ReadAll(Victim()), victimWords);
+            EXPECT_EQ(ReadWholeFile(Victim()), victimWords);
             EXPECT_EQ(FilesIn(m_prepared + "/victim"), std::vector<std::string>{"own.txt"});
             EXPECT_EQ(KindAt(named), plantedBefore);
             EXPECT_EQ(FilesIn(named).size(), plantedCount);
@@ -225,7 +221,7 @@ TEST_F(PreparedTempFolderTest, SharedBaseFolderOfAnotherUserIsNeverWrittenTo) {
 // keeps its bytes, and every message file is a file of ours in a folder of ours alone.
 TEST_F(PreparedTempFolderTest, TemporaryFolderLinkSwappedDuringPreviewsIsNeverFollowed) {
     const std::string share = m_prepared + "/share";
-    const std::string victimWords = ReadAll(Victim());
+    const std::string victimWords = ReadWholeFile(Victim());
     ASSERT_FALSE(victimWords.empty());
     const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     setenv("TMPDIR", (share + "/vtmp").c_str(), 1);
@@ -244,20 +240,20 @@ TEST_F(PreparedTempFolderTest, TemporaryFolderLinkSwappedDuringPreviewsIsNeverFo
         usleep(10000);
     ASSERT_EQ(KindAt(share + "/stopped"), "file") << "the link was not put back";
 
-    EXPECT_EQ(ReadAll(Victim()), victimWords);
+    EXPECT_EQ(ReadWholeFile(Victim()), victimWords);
     EXPECT_FALSE(made.empty());
     for (const std::string& message : made) {
         SCOPED_TRACE(message);
         ExpectOursAlone(message, S_IFREG);
         ExpectOursAlone(FolderOf(message), S_IFDIR);
-        EXPECT_NE(ReadAll(message).find("Words of the sender"), std::string::npos);
+        EXPECT_NE(ReadWholeFile(message).find("Words of the sender"), std::string::npos);
     }
     // The clean at exit reaches every folder the previews wrote into, wherever the link leads
     // now: here the other user has left it on evil/, as anyone may in share/.
     ASSERT_EQ(symlink((m_prepared + "/evil").c_str(), (share + "/.left").c_str()), 0);
     ASSERT_EQ(rename((share + "/.left").c_str(), (share + "/vtmp").c_str()), 0);
     qolm::CleanTempFolder(u"");
-    EXPECT_EQ(ReadAll(Victim()), victimWords);
+    EXPECT_EQ(ReadWholeFile(Victim()), victimWords);
     for (std::string message : made) {
         // Where the file was made: through the link, that was in mine/.
         const std::string linked = share + "/vtmp/";

@@ -7,6 +7,7 @@
 #include "platform/File.h"
 #include "platform/TextConv.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +43,6 @@ const char* const kArchiveLayout = R"({"members": [
   {"op": "add", "name": "Local/att/after", "data": "after the mail"}
 ]})";
 constexpr std::uint64_t kMailEntry = 7;
-
-// In one read: a message of tens of megabytes read byte by byte takes seconds in a debug build.
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    std::string text(error ? 0 : static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    return text;
-}
 
 // One part of a stored multipart message: its header, and the length of its content text.
 struct StoredPart {
@@ -124,7 +114,7 @@ class MailMimeWriterTest : public ::testing::Test {
         EXPECT_EQ(
             m_Reader.WriteMailAsMime(&m_Record, Utf8ToUtf16(out.string()), searchStart, Archive()),
             1);
-        return ReadAll(out);
+        return ReadWholeFile(out);
     }
 
     // Composes and parses the result.
@@ -378,7 +368,7 @@ TEST_F(MailMimeWriterTest, BodiesAndSubjectFromAFileWithoutDeclarationAreWritten
             ASSERT_EQ(m_Reader.WriteMailAsMime(&record, Utf8ToUtf16(out.string()), kMailEntry - 1,
                                                Archive()),
                       1);
-            const std::string text = ReadAll(out);
+            const std::string text = ReadWholeFile(out);
             CMimeBody message;
             ASSERT_EQ(message.Load(text.data(), text.size()),
                       static_cast<std::int64_t>(text.size()));
@@ -556,7 +546,7 @@ TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadIsListedWithoutItsContent) {
     file.Close();
     EXPECT_EQ(unread, (std::vector<std::size_t>{0, 2}));
 
-    const std::string text = ReadAll(out);
+    const std::string text = ReadWholeFile(out);
     CMimeBody message;
     ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
     ASSERT_EQ(message.GetParts().size(), 4u);
@@ -621,7 +611,7 @@ TEST_F(MailMimeWriterTest, AttachmentsPastTheBudgetAreListedWithoutContent) {
         ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()),
                                               kMailEntry - 1, Archive(), c.budget),
                   1);
-        const std::string text = ReadAll(out);
+        const std::string text = ReadWholeFile(out);
         CMimeBody message;
         ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
         ASSERT_EQ(message.GetParts().size(), 8u);
@@ -647,7 +637,7 @@ TEST_F(MailMimeWriterTest, MembersPastTheBudgetAreNotRead) {
     ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()), 9,
                                           Archive(), 40),
               1);
-    const std::string text = ReadAll(out);
+    const std::string text = ReadWholeFile(out);
     CMimeBody message;
     ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
     ASSERT_EQ(message.GetParts().size(), 3u);
@@ -685,7 +675,7 @@ TEST(MailMimeWriterBudgetTest, AMemberNamedAHundredTimesIsKeptOnce) {
     reader.FreeMailRecord(record);
     reader.ClearDocument();
 
-    const std::string text = ReadAll(out);
+    const std::string text = ReadWholeFile(out);
     // The budget in base64 lines (57 bytes make 78 characters), and room for the part headers.
     EXPECT_LT(text.size(), kMimeMaxAttachmentTotal / 57 * 78 + 100000);
     const std::vector<StoredPart> parts = StoredParts(text);
@@ -714,7 +704,7 @@ TEST_F(MailMimeWriterTest, MboxModeAppendsToTheOpenFile) {
         1);
     box.Close();
     EXPECT_FALSE(fs::exists(unused));
-    const std::string text = ReadAll(out);
+    const std::string text = ReadWholeFile(out);
     EXPECT_TRUE(std::regex_search(
         text, std::regex("^From - [A-Z][a-z]+day, [A-Z][a-z]+ \\d\\d, \\d{4}\r\nSubject: ")));
 }
@@ -759,7 +749,7 @@ TEST(MailMimeWriterReferencesTest, TheWrittenMessageKeepsTheTextAfterEveryRefere
         reader.SetEncodeHeaders(encode ? 1 : 0);
         const fs::path out = dir / "mail.mht";
         ASSERT_EQ(reader.WriteMailAsMime(record, Utf8ToUtf16(out.string()), 0, archive), 1);
-        const std::string text = ReadAll(out);
+        const std::string text = ReadWholeFile(out);
         CMimeBody message;
         ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
         std::string subject = message.GetFieldValue("Subject");

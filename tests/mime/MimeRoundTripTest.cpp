@@ -5,6 +5,7 @@
 #include "tests/olm/ItemFileNames.h"
 #include "platform/TextConv.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,6 @@ std::string NarrowName(std::u16string_view name) {
     for (char16_t unit : name)
         bytes.push_back(static_cast<char>(unit));
     return bytes;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string Content(const CMimeBody& part) {
@@ -70,7 +66,7 @@ int RoundTripArchive(const std::string& archive, const fs::path& work) {
         EXPECT_EQ(
             reader.WriteMailAsMime(record, Utf8ToUtf16(out.string()), i - 1, Utf8ToUtf16(archive)),
             1);
-        const std::string text = ReadAll(out);
+        const std::string text = ReadWholeFile(out);
         CMimeBody message;
         EXPECT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
         ++messages;

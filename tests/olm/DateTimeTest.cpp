@@ -96,6 +96,39 @@ TEST(DateTimeTest, LocalTimeUsesTheOffsetOfTheInstant) {
     EXPECT_EQ(utc, FileTimeOf(2014, 1, 15, 10, 0, 0));
 }
 
+TEST(DateTimeTest, LocalSystemTimeComesWithTheOffsetThatGaveIt) {
+    struct Case {
+        const char* zone;
+        FILETIME utc;
+        const char* shown; // the local clock, and its weekday
+        long offset;
+    } cases[] = {
+        {"UTC0", FileTimeOf(2014, 1, 1, 0, 0, 0), "2014-01-01 00:00:00 3", 0},
+        {"IST-5:30", FileTimeOf(2014, 5, 20, 3, 35, 7), "2014-05-20 09:05:07 2", 19800},
+        {"NST3:30", FileTimeOf(2020, 2, 29, 15, 30, 0), "2020-02-29 12:00:00 6", -12600},
+        {"EST5", FileTimeOf(2014, 5, 21, 4, 59, 59), "2014-05-20 23:59:59 2", -18000},
+        // The hour that occurs twice when summer time ends: each instant keeps its own offset.
+        {"Europe/Berlin", FileTimeOf(2014, 10, 26, 0, 30, 0), "2014-10-26 02:30:00 0", 7200},
+        {"Europe/Berlin", FileTimeOf(2014, 10, 26, 1, 30, 0), "2014-10-26 02:30:00 0", 3600},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", FileTimeOf(2014, 12, 24, 19, 0, 0),
+         "2014-12-25 06:00:00 4", 39600},
+    };
+    for (const Case& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        SYSTEMTIME shown{};
+        long offset = 1;
+        ASSERT_TRUE(FileTimeToLocalSystemTime(c.utc, &shown, &offset)) << c.zone;
+        EXPECT_EQ(FormatSystemTime(shown, "%Y-%m-%d %H:%M:%S ") + std::to_string(shown.wDayOfWeek),
+                  c.shown)
+            << c.zone;
+        EXPECT_EQ(offset, c.offset) << c.zone;
+    }
+    ScopedTimeZone zone("UTC0");
+    SYSTEMTIME shown{};
+    long offset = 0;
+    EXPECT_FALSE(FileTimeToLocalSystemTime(0x8000000000000000ull, &shown, &offset));
+}
+
 TEST(DateTimeTest, CurrentTimeAgreesWithTheCLibrary) {
     ScopedTimeZone zone("UTC");
     const std::time_t before = std::time(nullptr);

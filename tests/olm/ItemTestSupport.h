@@ -3,6 +3,7 @@
 
 #include "olm/OlmItemReader.h"
 #include "tests/platform/TimeTestSupport.h"
+#include "tests/support/WholeFile.h"
 
 #include <cstring>
 #include <fstream>
@@ -24,10 +25,7 @@ inline bool Parse(COlmItemReader& reader, const std::string& xml) {
 }
 
 inline std::string ReadDataFile(const std::string& name) {
-    std::ifstream in(std::string(QOLM_TEST_DATA_DIR) + "/olm/items/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadWholeFile(std::string(QOLM_TEST_DATA_DIR) + "/olm/items/" + name);
 }
 
 // The n-th (1-based) element child of the document's root.

@@ -120,7 +120,7 @@ TEST(ZipReaderHeaderCheckTest, AnEntryThatDiffersFromItsHeaderIsNotFound) {
     const OlmArchiveEntry desc = entry("Local/desc-sig.txt");
     const OlmArchiveEntry desc64 = entry("Local/desc64-nosig.txt");
     const OlmArchiveEntry signatures = entry("Local/signatures.bin");
-    const std::uint64_t length = FileBytes(archive.path).size();
+    const std::uint64_t length = ReadWholeFile(archive.path).size();
 
     const struct {
         const char* what;

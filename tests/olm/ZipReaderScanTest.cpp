@@ -3,7 +3,7 @@
 #include "olm/OlmZipReader.h"
 #include "platform/WindowMessages.h"
 #include "tests/olm/ZipReaderTestSupport.h"
-#include "tests/platform/FifoTestSupport.h"
+#include "tests/support/FifoTestSupport.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
@@ -553,8 +553,8 @@ TEST(ZipReaderScanTest, OnlyAMemberRunningPastTheEndOfTheFileMarksTheArchiveCutS
     std::string edgeWithoutDirectory = kEdgeArchive;
     edgeWithoutDirectory.insert(1, R"("central_directory": false, )");
     const GeneratedArchive bare = Generate(folder, "bare", edgeWithoutDirectory);
-    const std::string real = FileBytes(QOLM_REAL_OLM);
-    const std::string edgeBytes = FileBytes(edge.path);
+    const std::string real = ReadWholeFile(QOLM_REAL_OLM);
+    const std::string edgeBytes = ReadWholeFile(edge.path);
     const struct {
         const char* what;
         std::string path;
@@ -634,7 +634,7 @@ TEST(ZipReaderScanTest, EntryObserverIsToldOfEachEntryAsItIsListed) {
 TEST(ZipReaderScanTest, GarbageAndTruncatedArchivesScanWithoutHarm) {
     CScratchFolder folder;
     const GeneratedArchive archive = Generate(folder, "whole", kEdgeArchive);
-    const std::string bytes = FileBytes(archive.path);
+    const std::string bytes = ReadWholeFile(archive.path);
     // Cut inside the member that spans several blocks: the members before it still list and
     // read; the cut one is listed with its claimed size and refused when read. Its size now runs
     // past the file, so the scan searches its data and lists the signatures it holds.

@@ -4,6 +4,7 @@
 
 #include "platform/NotifyTarget.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,6 @@ inline GeneratedArchive Generate(const CScratchFolder& folder, const std::string
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     archive.members = ReadManifest(manifest);
     return archive;
-}
-
-// The whole of a file, as bytes; empty when it cannot be read.
-inline std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string Narrow(std::u16string_view name) {

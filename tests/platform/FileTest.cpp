@@ -1,6 +1,6 @@
 #include "platform/File.h"
 #include "platform/TextConv.h"
-#include "tests/platform/FifoTestSupport.h"
+#include "tests/support/FifoTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +179,28 @@ TEST_F(FileTest, PathExistsFollowsLinksToWhatTheyName) {
     const std::u16string dir = Utf8ToUtf16(m_dir.string() + "/");
     for (const auto& c : cases)
         EXPECT_EQ(PathExists(dir + c.name), c.exists) << Utf16ToUtf8(c.name);
+}
+
+// What the OLM search asks of a typed folder: a folder, or a link to one; nothing else.
+TEST_F(FileTest, FolderExistsFollowsLinksToFoldersOnly) {
+    Write("mail.olm", "x");
+    fs::create_directory(m_dir / "folder");
+    fs::create_directory(m_dir / "Ordner f\xc3\xbcr m\xc3\xa4rz");
+    fs::create_symlink(m_dir / "folder", m_dir / "folder-link");
+    fs::create_symlink(m_dir / "mail.olm", m_dir / "file-link");
+    fs::create_symlink(m_dir / "gone", m_dir / "dangling");
+    const struct {
+        std::u16string name;
+        bool folder;
+    } cases[] = {
+        {u"folder", true},          {u"folder/", true},   {u"folder-link", true},
+        {u"Ordner für märz", true}, {u"mail.olm", false}, {u"file-link", false},
+        {u"dangling", false},       {u"gone", false},     {u"mail.olm/inner", false},
+    };
+    const std::u16string dir = Utf8ToUtf16(m_dir.string() + "/");
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderExists(dir + c.name), c.folder) << Utf16ToUtf8(c.name);
+    EXPECT_FALSE(FolderExists(u""));
 }
 
 // What a save asks about before it replaces: any name that is there, a link counting as itself,

@@ -1,14 +1,18 @@
 #include "platform/FolderHandle.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,10 +32,6 @@ class FolderHandleTest : public ::testing::Test {
         const fs::path path = m_dir / relative;
         std::ofstream(path, std::ios::binary) << content;
         return path;
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     fs::path m_dir;
     CFd m_folder;
@@ -102,7 +102,7 @@ TEST_F(FolderHandleTest, ANewFileIsNeverMadeOverATakenNameNorThroughALink) {
         EXPECT_FALSE(CreateNewFileAt(m_folder.Get(), name, 0600, taken)) << name;
         EXPECT_TRUE(taken) << name;
     }
-    EXPECT_EQ(Read(m_dir / "taken"), "kept");
+    EXPECT_EQ(ReadWholeFile(m_dir / "taken"), "kept");
     EXPECT_FALSE(fs::exists(m_dir / "elsewhere" / "planted"));
     // A folder that is gone: failed, not taken.
     CFd gone = OpenFolderToLookAt((m_dir / "elsewhere").string());
@@ -118,12 +118,12 @@ TEST_F(FolderHandleTest, WriteAllToWritesEveryByteOrSaysItCouldNot) {
     ASSERT_TRUE(made);
     const std::string bytes(3u << 20, 'p');
     EXPECT_TRUE(WriteAllTo(made.Get(), bytes.data(), bytes.size()));
-    EXPECT_EQ(Read(m_dir / "page.html"), bytes);
+    EXPECT_EQ(ReadWholeFile(m_dir / "page.html"), bytes);
     const CFd readOnly = OpenToRead((m_dir / "page.html").string());
     ASSERT_TRUE(readOnly);
     for (int fd : {readOnly.Get(), -1})
         EXPECT_FALSE(WriteAllTo(fd, "x", 1)) << fd;
-    EXPECT_EQ(Read(m_dir / "page.html"), bytes);
+    EXPECT_EQ(ReadWholeFile(m_dir / "page.html"), bytes);
 }
 
 TEST_F(FolderHandleTest, MakeFolderAtSaysWhetherTheNameWasTaken) {
@@ -149,7 +149,7 @@ TEST_F(FolderHandleTest, RemoveFolderContentsRemovesLinksNotWhatTheyName) {
     RemoveFolderContents(OpenFolderToList((m_dir / "work").string()), 64);
     EXPECT_TRUE(fs::is_directory(m_dir / "work"));
     EXPECT_TRUE(fs::is_empty(m_dir / "work"));
-    EXPECT_EQ(Read(m_dir / "outside" / "keep" / "letter.txt"), "private");
+    EXPECT_EQ(ReadWholeFile(m_dir / "outside" / "keep" / "letter.txt"), "private");
 }
 
 TEST_F(FolderHandleTest, RemoveFolderContentsLeavesFoldersDeeperThanItsBound) {
@@ -178,6 +178,75 @@ TEST_F(FolderHandleTest, RemoveFolderContentsLeavesFoldersDeeperThanItsBound) {
     }
 }
 
+// What a walk of m_dir gives: each path below it (without m_dir's own) with a letter for its kind.
+std::vector<std::string> Walked(const fs::path& top, const std::string& start,
+                                std::size_t stopAfter = SIZE_MAX) {
+    std::vector<std::string> seen;
+    WalkFolderTree(start, [&](const std::string& path, WalkEntry kind) {
+        const char letter = kind == WalkEntry::kFolder         ? 'D'
+                            : kind == WalkEntry::kLinkToFolder ? 'L'
+                                                               : 'F';
+        seen.push_back(std::string(1, letter) + " " + path.substr(top.string().size()));
+        return seen.size() < stopAfter;
+    });
+    return seen;
+}
+
+TEST_F(FolderHandleTest, WalkFolderTreeGoesIntoFoldersAndNotThroughLinks) {
+    fs::create_directories(m_dir / "a" / "b");
+    Write("a/b/deep.olm", "x");
+    Write("a/mail.OLM", "x");
+    Write("top.olm", "x");
+    fs::create_symlink(m_dir / "a", m_dir / "a" / "b" / "up");       // back up the tree
+    fs::create_symlink(m_dir / "top.olm", m_dir / "a" / "top-link"); // a link to a file
+    fs::create_symlink(m_dir / "gone", m_dir / "dangling");
+    Write("caf\xe9.olm", "x"); // a Latin-1 byte: the name as the file system holds it
+
+    std::vector<std::string> seen = Walked(m_dir, m_dir.string());
+    // A folder comes right before what it holds; the order within a folder is the system's.
+    const auto at = [&](const std::string& entry) {
+        return std::find(seen.begin(), seen.end(), entry) - seen.begin();
+    };
+    EXPECT_LT(at("D /a"), at("D /a/b"));
+    EXPECT_LT(at("D /a/b"), at("F /a/b/deep.olm"));
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::string> expected = {
+        "D /a",           "D /a/b",      "F /a/b/deep.olm", "F /a/mail.OLM", "F /a/top-link",
+        "F /caf\xe9.olm", "F /dangling", "F /top.olm",      "L /a/b/up",
+    };
+    EXPECT_EQ(seen, expected);
+    // A trailing "/" on the top folder gives the same paths, not "//".
+    std::vector<std::string> slashed = Walked(m_dir, m_dir.string() + "/");
+    std::sort(slashed.begin(), slashed.end());
+    EXPECT_EQ(slashed, expected);
+}
+
+TEST_F(FolderHandleTest, WalkFolderTreeStopsWhenAsked) {
+    fs::create_directories(m_dir / "a" / "b" / "c");
+    Write("a/b/c/x.olm", "x");
+    Write("a/y.olm", "x");
+    // Stopped at the first name, deep in the tree nothing more is visited.
+    EXPECT_EQ(Walked(m_dir, m_dir.string(), 1).size(), 1u);
+    EXPECT_EQ(Walked(m_dir, m_dir.string(), 3).size(), 3u);
+    EXPECT_EQ(Walked(m_dir, m_dir.string()).size(), 5u);
+}
+
+TEST_F(FolderHandleTest, WalkFolderTreeWalksWhatItCannotReadAsEmpty) {
+    EXPECT_TRUE(Walked(m_dir, (m_dir / "gone").string()).empty());
+    EXPECT_TRUE(Walked(m_dir, Write("file.olm", "x").string()).empty());
+    const fs::path tree = m_dir / "tree";
+    fs::create_directories(tree / "closed");
+    Write("tree/closed/x.olm", "x");
+    fs::permissions(tree / "closed", fs::perms::none);
+    const bool readable = access((tree / "closed").c_str(), R_OK) == 0; // root reads anyway
+    const std::vector<std::string> seen = Walked(tree, tree.string());
+    fs::permissions(tree / "closed", fs::perms::owner_all);
+    if (readable)
+        EXPECT_EQ(seen, (std::vector<std::string>{"D /closed", "F /closed/x.olm"}));
+    else
+        EXPECT_EQ(seen, std::vector<std::string>{"D /closed"});
+}
+
 TEST_F(FolderHandleTest, PathThroughFolderReachesTheFileAfterItsFolderIsMoved) {
     fs::create_directory(m_dir / "work");
     Write("work/Tmp1.html", "page");
@@ -187,7 +256,7 @@ TEST_F(FolderHandleTest, PathThroughFolderReachesTheFileAfterItsFolderIsMoved) {
     fs::rename(m_dir / "work", m_dir / "moved");
     fs::create_directory(m_dir / "work");
     Write("work/Tmp1.html", "planted");
-    EXPECT_EQ(Read(pinned), "page");
+    EXPECT_EQ(ReadWholeFile(pinned), "page");
 }
 
 TEST_F(FolderHandleTest, TheRootIsItsOwnParent) {

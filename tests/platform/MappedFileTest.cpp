@@ -1,6 +1,6 @@
 #include "platform/FolderHandle.h"
 #include "platform/MappedFile.h"
-#include "tests/platform/FifoTestSupport.h"
+#include "tests/support/FifoTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -200,3 +200,109 @@ TEST(TextConvTest, CodePageDispatch) {
 }
 
 } // namespace
+
+TEST(TextConvTest, StartsWithNoCaseFoldsAsciiLettersOnly) {
+    struct Case {
+        std::string_view text;
+        std::size_t pos;
+        std::string_view prefix;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"UTF-8", 0, "utf-8", true},
+        {"utf8", 0, "UTF8", true},
+        {"<?XML version", 0, "<?xml", true},
+        {"x cid:part", 2, "CID", true},
+        {"cid", 0, "cid:", false},        // the text ends first
+        {"cid", 3, "", true},             // the empty prefix at the very end
+        {"cid", 4, "", false},            // a position past the end
+        {"cid", 7, "c", false},           // far past it
+        {"\xC9T\xC9", 0, "\xE9t", false}, // Latin-1 letters keep their case
+        {"@BC", 0, "`bc", false},         // the units beside the letters are no letters
+        {"[", 0, "{", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.pos) + " " +
+                     std::string(c.prefix));
+        EXPECT_EQ(StartsWithNoCase(c.text, c.pos, c.prefix), c.starts);
+        std::wstring wide(c.text.begin(), c.text.end());
+        for (wchar_t& unit : wide)
+            unit = static_cast<unsigned char>(unit);
+        EXPECT_EQ(StartsWithNoCase(std::wstring_view(wide), c.pos, c.prefix), c.starts);
+        if (c.pos == 0) {
+            const std::string terminated(c.text);
+            EXPECT_EQ(StartsWithNoCase(terminated.c_str(), c.prefix), c.starts);
+        }
+    }
+    // Wide text past Latin-1 matches no ASCII prefix by its low byte.
+    EXPECT_FALSE(StartsWithNoCase(std::wstring_view(L"\u0143ID"), 0, "CID"));
+    // The NUL-terminated form stops at the NUL, also where the prefix goes on.
+    EXPECT_FALSE(StartsWithNoCase("ut", "utf-8"));
+    const char embedded[] = {'u', 't', '\0', 'f'};
+    EXPECT_FALSE(StartsWithNoCase(embedded, "ut f"));
+}
+
+TEST(TextConvTest, TrimBlanksCutsBlanksAndLineEndsAtBothEnds) {
+    struct Case {
+        std::u16string_view text;
+        std::u16string_view trimmed;
+    };
+    const Case cases[] = {
+        {u"  /home/mail  ", u"/home/mail"},
+        {u"\t\r\n\v\f/a b\f\v\n\r\t", u"/a b"},
+        {u"a \t b", u"a \t b"},
+        {u"", u""},
+        {u" \t\r\n ", u""},
+        {u"\u00A0x\u00A0", u"\u00A0x\u00A0"}, // a no-break space is no blank of a path
+        {u"\u3000x", u"\u3000x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        EXPECT_EQ(TrimBlanks(c.text), c.trimmed);
+        EXPECT_EQ(TrimBlanks(Utf16ToUtf8(c.text)), Utf16ToUtf8(c.trimmed));
+    }
+}
+
+TEST(TextConvTest, AsciiLettersAndDigitsWhateverTheLocale) {
+    struct Case {
+        char32_t c;
+        bool letter;
+        bool digit;
+    };
+    const Case cases[] = {
+        {U'a', true, false},    {U'z', true, false},    {U'A', true, false},
+        {U'Z', true, false},    {U'0', false, true},    {U'9', false, true},
+        {U'@', false, false},   {U'[', false, false},   {U'`', false, false},
+        {U'{', false, false},   {U'/', false, false},   {U':', false, false},
+        {U'_', false, false},   {0xC9, false, false},   {0xE9, false, false},
+        {0x0661, false, false}, {0xFF21, false, false}, {0x10041, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.c));
+        EXPECT_EQ(IsAsciiLetter(c.c), c.letter);
+        EXPECT_EQ(IsAsciiDigit(c.c), c.digit);
+    }
+}
+
+TEST(TextConvTest, CodePointEndTakesAPairTogetherAndALoneSurrogateAlone) {
+    struct Case {
+        std::u16string_view text;
+        std::size_t at;
+        std::size_t end;
+    };
+    const std::u16string_view smile = u"a\U0001F600b";
+    const Case cases[] = {
+        {smile, 0, 1},
+        {smile, 1, 3}, // the pair
+        {smile, 2, 3}, // its trail alone
+        {smile, 3, 4},
+        {smile.substr(0, 2), 1, 2},    // a lead at the end of the text
+        {u"\xD83D\xD83D\xDE00", 0, 1}, // a lead before another lead
+        {u"\xD83D\xD83D\xDE00", 1, 3},
+        {u"\xDE00\xD83D", 0, 1}, // trail then lead: no pair
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.text.size()) + " @" + std::to_string(c.at));
+        EXPECT_EQ(CodePointEnd(c.text, c.at), c.end);
+    }
+}

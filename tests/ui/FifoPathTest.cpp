@@ -10,7 +10,7 @@
 #include "app/SaveItemsCommands.h"
 #include "app/SnapshotFile.h"
 #include "platform/TextConv.h"
-#include "tests/platform/FifoTestSupport.h"
+#include "tests/support/FifoTestSupport.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/TessarinFileSettingDlg.h"

@@ -18,8 +18,6 @@
 #include <filesystem>
 #include <string>
 
-#include <dlfcn.h>
-
 using namespace uitest;
 namespace fs = std::filesystem;
 
@@ -29,9 +27,8 @@ namespace {
 std::string ChooserFolder(wxDialog& chooser) {
     using FolderFn = char* (*)(void*);
     using FreeFn = void (*)(void*);
-    static const auto folder =
-        reinterpret_cast<FolderFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
-    static const auto release = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_free"));
+    static const auto folder = ToolkitCall<FolderFn>("gtk_file_chooser_get_current_folder");
+    static const auto release = ToolkitCall<FreeFn>("g_free");
     if (folder == nullptr || release == nullptr || chooser.GetHandle() == nullptr)
         return std::string();
     char* bytes = folder(chooser.GetHandle());

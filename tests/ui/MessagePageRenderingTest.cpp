@@ -6,6 +6,7 @@
 
 #include "ControlsTestSupport.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,6 @@ const char kReportInTitle[] =
     "  var logo = document.getElementById('logo');"
     "  document.title = document.compatMode + (logo ? ' ' + logo.naturalWidth : '');"
     "});";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // A frame with two web views side by side: the message alone, and the page the viewer builds.
 class MessagePageRenderingTest : public ::testing::Test {
@@ -151,7 +147,7 @@ TEST_F(MessagePageRenderingTest, RendersInTheModeOfTheMessageAlone) {
 
 TEST_F(MessagePageRenderingTest, PartsReferredToInAnyCaseAreShown) {
     // The image part of this message, referred to as "cid:logo@example.com".
-    const std::string message = ReadFile(QOLM_TEST_DATA_DIR "/ui/html_with_cid.mht");
+    const std::string message = ReadWholeFile(QOLM_TEST_DATA_DIR "/ui/html_with_cid.mht");
     const std::string reference = "cid:logo@example.com";
     const std::size_t at = message.find(reference);
     ASSERT_NE(at, std::string::npos);
@@ -167,7 +163,7 @@ TEST_F(MessagePageRenderingTest, PartsReferredToInAnyCaseAreShown) {
 // another view's page's, not an earlier page's, not an address that names no part, and not to a
 // page of another scheme.
 TEST_F(MessagePageRenderingTest, APageReachesItsOwnPartsAlone) {
-    const std::string message = ReadFile(QOLM_TEST_DATA_DIR "/ui/html_with_cid.mht");
+    const std::string message = ReadWholeFile(QOLM_TEST_DATA_DIR "/ui/html_with_cid.mht");
     const std::string path = m_strFolder + "/logo.mht";
     std::ofstream(path, std::ios::binary) << message;
     const CQuillmornWebBrowser::PreparedPage logo =

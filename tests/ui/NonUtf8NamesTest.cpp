@@ -8,6 +8,7 @@
 #include "app/SaveItemsCommands.h"
 #include "app/WorkingFolder.h"
 #include "platform/NativeName.h"
+#include "tests/support/WholeFile.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/TessarinStaticViewer.h"
@@ -210,10 +211,7 @@ class RecordingOpener {
     ~RecordingOpener() { setenv("PATH", m_previousPath.c_str(), 1); }
 
     // The argument's bytes once the opener has run; empty when it has not.
-    std::string Opened() const {
-        std::ifstream in(m_record, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Opened() const { return ReadWholeFile(m_record); }
 
   private:
     fs::path m_record;

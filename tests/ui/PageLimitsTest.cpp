@@ -14,6 +14,7 @@
 #include "ui/QuillmornWebBrowser.h"
 #include "ui/TessarinGridCtrl.h"
 #include "ui/TessarinStaticViewer.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ class PageLimitsTest : public ShownFrameTest, public ::testing::WithParamInterfa
             "python3 '" QOLM_TOOLS_DIR "/olmxml.py' page-shape " + shape + " '" + archive + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         m_strArchive = archive;
-        m_strArchiveBytes = ReadFile(archive);
+        m_strArchiveBytes = ReadWholeFile(archive);
         OpenThroughDialog(archive);
         ASSERT_TRUE(WaitIdle());
         ASSERT_NO_FATAL_FAILURE(
@@ -135,11 +136,6 @@ class PageLimitsTest : public ShownFrameTest, public ::testing::WithParamInterfa
         return count;
     }
 
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
     std::atomic<int> m_Started{0};
     wxString m_strLoaded;
     std::string m_strArchive;
@@ -160,7 +156,7 @@ TEST_P(PageLimitsTest, AHeavyPageEndsInOurNoticeAndTheNextEMailPreviews) {
     CaptureScreen(std::string("page-limits-") + c.shape + ".png"); // as the user sees it
     EXPECT_EQ(LogCount(c.notice), 1u);
     EXPECT_EQ(frame->GetFileViewer()->m_strSubject, "Heavy page"); // the other panes stay
-    EXPECT_EQ(ReadFile(m_strArchive), m_strArchiveBytes);          // the archive is only read
+    EXPECT_EQ(ReadWholeFile(m_strArchive), m_strArchiveBytes);     // the archive is only read
 
     ASSERT_NO_FATAL_FAILURE(ClickRow(1));
     EXPECT_TRUE(EndsShowing(u"The next e-mail.", false, 30000)) << c.shape;

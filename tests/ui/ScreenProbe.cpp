@@ -1,5 +1,7 @@
 #include "ScreenProbe.h"
 
+#include "UiTestSupport.h"
+
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/uiaction.h>
@@ -8,8 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-
-#include <dlfcn.h>
 
 // Last: Xlib's macros (None, True, Status...) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -43,7 +43,7 @@ struct Gtk {
 };
 
 template <typename F> void Lookup(F& function, const char* name, bool& ok) {
-    function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    function = uitest::ToolkitCall<F>(name);
     ok = ok && function != nullptr;
 }
 
@@ -109,17 +109,12 @@ wxImage Capture(const wxRect& screenRect) {
     using PixelsFn = unsigned char* (*)(void*);
     using IntFn = int (*)(void*);
     using UnrefFn = void (*)(void*);
-    static const auto root =
-        reinterpret_cast<RootFn>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
-    static const auto grab =
-        reinterpret_cast<GrabFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
-    static const auto pixels =
-        reinterpret_cast<PixelsFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
-    static const auto stride =
-        reinterpret_cast<IntFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
-    static const auto channels =
-        reinterpret_cast<IntFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
-    static const auto unref = reinterpret_cast<UnrefFn>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    static const auto root = uitest::ToolkitCall<RootFn>("gdk_get_default_root_window");
+    static const auto grab = uitest::ToolkitCall<GrabFn>("gdk_pixbuf_get_from_window");
+    static const auto pixels = uitest::ToolkitCall<PixelsFn>("gdk_pixbuf_get_pixels");
+    static const auto stride = uitest::ToolkitCall<IntFn>("gdk_pixbuf_get_rowstride");
+    static const auto channels = uitest::ToolkitCall<IntFn>("gdk_pixbuf_get_n_channels");
+    static const auto unref = uitest::ToolkitCall<UnrefFn>("g_object_unref");
     if (!root || !grab || !pixels || !stride || !channels || !unref || screenRect.IsEmpty())
         return wxImage();
     void* pixbuf = grab(root(), screenRect.x, screenRect.y, screenRect.width, screenRect.height);

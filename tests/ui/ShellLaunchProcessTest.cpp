@@ -6,6 +6,7 @@
 
 #include "app/FrameTexts.h"
 #include "platform/TextConv.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -151,11 +152,6 @@ class OwnNetworkNamespace {
     int m_machine;
 };
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // This process's environment with `replaced` ("NAME=value" each) set and `dropped` (names) gone;
 // made before the fork, so that the child only calls exec.
 std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& replaced,
@@ -256,7 +252,7 @@ TEST(ShellLaunchProcessTest, CloseEndsAtOnceWithOrWithoutABrowser) {
                 return true;
             },
             std::chrono::seconds(60)))
-            << ReadAll(output);
+            << ReadWholeFile(output);
 
         desktop.RequestClose(frame);
         DesktopView::Shown question{};
@@ -270,7 +266,7 @@ TEST(ShellLaunchProcessTest, CloseEndsAtOnceWithOrWithoutABrowser) {
                 return false;
             },
             std::chrono::seconds(20)))
-            << ReadAll(output);
+            << ReadWholeFile(output);
 
         // Yes is the box's default answer: the pointer on the box, then Return.
         desktop.MovePointer(question.x + question.width / 2, question.y + question.height / 2);
@@ -289,13 +285,13 @@ TEST(ShellLaunchProcessTest, CloseEndsAtOnceWithOrWithoutABrowser) {
         if (!exited)
             for (const auto& shown : desktop.WindowsOf(program))
                 stillShown += " [" + shown.title + "]";
-        ASSERT_TRUE(exited) << "still shown:" << stillShown << "\n" << ReadAll(output);
+        ASSERT_TRUE(exited) << "still shown:" << stillShown << "\n" << ReadWholeFile(output);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == qolm::kExitCodeClosed)
             << std::hex << status << "\n"
-            << ReadAll(output);
+            << ReadWholeFile(output);
         if (c.browser) {
             EXPECT_TRUE(WaitFor([&] { return fs::exists(opened); }, std::chrono::seconds(10)));
-            EXPECT_EQ(ReadAll(opened), Utf16ToUtf8(qolm::kProductPageUrl));
+            EXPECT_EQ(ReadWholeFile(opened), Utf16ToUtf8(qolm::kProductPageUrl));
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "tests/app/FileSizeLimit.h"
 #include "tests/support/ArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WholeFile.h"
 #include "ui/MainFrame.h"
 #include "ui/MainRibbon.h"
 #include "ui/OutputWnd.h"
@@ -72,11 +73,6 @@ class DialogScript {
   private:
     qolm::FileDialogHandler m_previous;
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Whether permissions stop this process from writing a read-only file (not so for root).
 bool ReadOnlyFilesAreRefused() {
@@ -215,7 +211,7 @@ TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     EXPECT_EQ(frame->GetTabWnd()->GetSelection(), COutputWnd::kTabLog);
     EXPECT_EQ(app->IsRunning(), 0);
 
-    const std::string bytes = ReadFile(snapshot + ".OLMSNAP");
+    const std::string bytes = ReadWholeFile(snapshot + ".OLMSNAP");
     std::string expected;
     qolm::WriteSnapshot(Utf8ToUtf16(QOLM_REAL_OLM), entries, [&](const void* d, std::size_t n) {
         expected.append(static_cast<const char*>(d), n);
@@ -260,7 +256,7 @@ TEST_F(SnapshotCommandsTest, SnapshotOfTheRealExportGivesTheSameTreeInANewRun) {
     const std::string again = scratch.File("again.OLMSNAP");
     dialogs.Answer(again);
     Run(ID_SNAPSHOT_SAVE);
-    EXPECT_EQ(ReadFile(again), expected);
+    EXPECT_EQ(ReadWholeFile(again), expected);
 }
 
 // A snapshot that names one e-mail's data under 200 names, each of which a folder listing would
@@ -493,7 +489,7 @@ TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
     EXPECT_EQ(platform.boxes[0].text, question);
     EXPECT_EQ(platform.boxes[0].type, unsigned(MB_YESNO | MB_ICONWARNING));
     EXPECT_EQ(LastBox(), qolm::kMsgReportSelectPath);
-    EXPECT_EQ(ReadFile(report + ".HTML").size(), 100000u);
+    EXPECT_EQ(ReadWholeFile(report + ".HTML").size(), 100000u);
 
     dialogs.requests.clear();
     platform.boxes.clear();
@@ -509,7 +505,7 @@ TEST_F(SnapshotCommandsTest, ExportWritesTheGridAsAnHtmlReportAndOpensIt) {
     EXPECT_EQ(platform.opened[0], Utf8ToUtf16(report + ".HTML"));
     EXPECT_EQ(app->IsRunning(), 0);
 
-    const std::string bytes = ReadFile(report + ".HTML");
+    const std::string bytes = ReadWholeFile(report + ".HTML");
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(bytes.size() % 2, 0u);
@@ -581,7 +577,7 @@ TEST_F(SnapshotCommandsTest, LogFileHoldsTheLogListButNotItsOwnCompletionLine) {
     std::u16string text = qolm::kLogFileHeader;
     for (const std::string& line : lines)
         text += Utf8ToUtf16(line) + u"\r\n";
-    EXPECT_EQ(ReadFile(file + ".txt"), qolm::Utf16LeBytes(text));
+    EXPECT_EQ(ReadWholeFile(file + ".txt"), qolm::Utf16LeBytes(text));
     EXPECT_EQ(LogLines().back(), Utf16ToUtf8(qolm::kMsgLogSaved));
     EXPECT_EQ(LastBox(), qolm::kMsgLogSaved);
     EXPECT_EQ(app->IsRunning(), 0);

@@ -25,9 +25,14 @@
 #include <filesystem>
 #include <thread>
 
+#include <dlfcn.h>
 #include <stdlib.h>
 
 namespace uitest {
+
+void* ToolkitEntryPoint(const char* name) {
+    return dlsym(RTLD_DEFAULT, name);
+}
 
 void Pump(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

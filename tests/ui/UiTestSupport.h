@@ -31,6 +31,14 @@ class wxWebView;
 
 namespace uitest {
 
+// An entry point of the toolkit below wx (GTK, GDK, GLib) that a test calls where the program
+// calls none, found by name in the libraries that wx has loaded, as ui/GtkCalls finds the
+// program's own; null when there is no such entry point. The tests look names up here only.
+void* ToolkitEntryPoint(const char* name);
+template <typename Fn> Fn ToolkitCall(const char* name) {
+    return reinterpret_cast<Fn>(ToolkitEntryPoint(name));
+}
+
 // Handles events (also the calls marshalled from workers) for about `ms` milliseconds.
 void Pump(int ms = 50);
 // Handles events until `done` answers true or `timeoutMs` passes; returns the last answer.
