@@ -549,12 +549,13 @@ TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadIsListedWithoutItsContent) {
     CFile file;
     ASSERT_TRUE(file.Open(Utf8ToUtf16(out.string()),
                           CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary));
-    std::vector<std::size_t> unread;
+    std::vector<UnreadAttachment> unread;
     ASSERT_EQ(WriteMailAsMimeToFile(m_Reader, &m_Record, file, 10, Archive(),
                                     kMimeMaxAttachmentTotal, &unread),
-              1);
+              MimeWriteOutcome::Written);
     file.Close();
-    EXPECT_EQ(unread, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(unread, (std::vector<UnreadAttachment>{{0, OlmReadOutcome::DataPastEnd},
+                                                     {2, OlmReadOutcome::DataPastEnd}}));
 
     const std::string text = ReadAll(out);
     CMimeBody message;
@@ -620,7 +621,7 @@ TEST_F(MailMimeWriterTest, AttachmentsPastTheBudgetAreListedWithoutContent) {
         fs::remove(out);
         ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()),
                                               kMailEntry - 1, Archive(), c.budget),
-                  1);
+                  MimeWriteOutcome::Written);
         const std::string text = ReadAll(out);
         CMimeBody message;
         ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
@@ -646,7 +647,7 @@ TEST_F(MailMimeWriterTest, MembersPastTheBudgetAreNotRead) {
     const fs::path out = s_dir / "far.mht";
     ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()), 9,
                                           Archive(), 40),
-              1);
+              MimeWriteOutcome::Written);
     const std::string text = ReadAll(out);
     CMimeBody message;
     ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
