@@ -531,6 +531,65 @@ TEST_F(MailMimeWriterTest, ATargetThatCannotBeCreatedIsNotWritten) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// The writer says how it went, into a path or into an open file: the message written; no record;
+// a message longer than the preview pane reads (an HTML body of 24,000,000 "=" takes 72 MB in
+// quoted-printable), which leaves no file behind a path and an empty open file; a path whose
+// folder is missing; a file open only for reading.
+TEST_F(MailMimeWriterTest, TheWriterSaysHowItWent) {
+    char subject[] = "s";
+    std::string tooLong(24000000, '=');
+    enum class Body { None, Subject, TooLong };
+    const struct {
+        const char* name;
+        Body body;
+        bool missingFolder; // the path: in a folder that does not exist
+        bool readOnly;      // the open file: opened only for reading
+        MimeWriteOutcome expected;
+        bool content; // the file holds a message afterwards
+    } cases[] = {
+        {"written", Body::Subject, false, false, MimeWriteOutcome::Written, true},
+        {"no record", Body::None, false, false, MimeWriteOutcome::NoRecord, false},
+        {"too long", Body::TooLong, false, false, MimeWriteOutcome::TooLong, false},
+        {"missing folder", Body::Subject, true, false, MimeWriteOutcome::NotCreated, false},
+        {"read-only file", Body::Subject, false, true, MimeWriteOutcome::WriteFailed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(&m_Record, 0, sizeof m_Record);
+        m_Record.Subject = subject;
+        if (c.body == Body::TooLong) {
+            m_Record.HtmlBody = tooLong.data();
+            m_Record.HtmlBodyLength = tooLong.size();
+        }
+        OlmMailRecord* record = c.body == Body::None ? nullptr : &m_Record;
+
+        // Into a path (an open file cannot fail to be made).
+        if (!c.readOnly) {
+            const fs::path folder = c.missingFolder ? s_dir / "no such folder" : s_dir;
+            const fs::path out = folder / "outcome.mht";
+            fs::remove(out);
+            EXPECT_EQ(WriteMailAsMimeWithinBudget(m_Reader, record, Utf8ToUtf16(out.string()),
+                                                  kMailEntry - 1, Archive(),
+                                                  kMimeMaxAttachmentTotal),
+                      c.expected);
+            EXPECT_EQ(fs::exists(out), c.content);
+        }
+        // Into an open file (which a path whose folder is missing cannot give).
+        if (!c.missingFolder) {
+            const fs::path out = s_dir / "outcome-open.mht";
+            std::ofstream(out).close();
+            CFile file;
+            ASSERT_TRUE(file.Open(Utf8ToUtf16(out.string()),
+                                  (c.readOnly ? CFile::modeRead : CFile::modeReadWrite) |
+                                      CFile::typeBinary));
+            EXPECT_EQ(WriteMailAsMimeToFile(m_Reader, record, file, kMailEntry - 1, Archive()),
+                      c.expected);
+            file.Close();
+            EXPECT_EQ(fs::file_size(out) > 0, c.content);
+        }
+    }
+}
+
 // A member whose data runs past the end of the archive, stored or deflated, is not read: its
 // attachment is listed without its content, the attachments around it keep theirs, and the writer
 // says which it could not read.
