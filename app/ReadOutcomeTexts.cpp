@@ -20,21 +20,14 @@ enum class Unread {
 };
 
 Unread UnreadOf(OlmReadOutcome outcome) {
-    switch (outcome) {
-    case OlmReadOutcome::Read:
+    if (outcome == OlmReadOutcome::Read)
         return Unread::No;
-    case OlmReadOutcome::ItemTooLarge:
+    if (outcome == OlmReadOutcome::ItemTooLarge)
         return Unread::TooLarge;
-    case OlmReadOutcome::Damaged:
-    case OlmReadOutcome::ReadFailed:
-    case OlmReadOutcome::DataPastEnd:
-    case OlmReadOutcome::SizesCannotBeTrue:
-        return Unread::CutShortOrDamaged;
-    case OlmReadOutcome::TooLargeToHold:
-    case OlmReadOutcome::OutOfMemory:
+    // The message writer stops for these too (ReadRanOutOfMemory): the two stay in step.
+    if (ReadRanOutOfMemory(outcome))
         return Unread::NoMemory;
-    }
-    return Unread::CutShortOrDamaged;
+    return Unread::CutShortOrDamaged; // Damaged, ReadFailed, DataPastEnd, SizesCannotBeTrue
 }
 
 } // namespace

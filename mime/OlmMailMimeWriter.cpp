@@ -122,23 +122,6 @@ void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
     }
 }
 
-// Whether a read that went so ran out of memory, rather than finding the member unreadable.
-bool ReadRanOutOfMemory(OlmReadOutcome outcome) {
-    switch (outcome) {
-    case OlmReadOutcome::OutOfMemory:
-    case OlmReadOutcome::TooLargeToHold:
-        return true;
-    case OlmReadOutcome::Read:
-    case OlmReadOutcome::Damaged:
-    case OlmReadOutcome::ReadFailed:
-    case OlmReadOutcome::DataPastEnd:
-    case OlmReadOutcome::SizesCannotBeTrue:
-    case OlmReadOutcome::ItemTooLarge:
-        break;
-    }
-    return false;
-}
-
 // The read of an attachment's member. Any outcome but Read leaves it without its content: its
 // data runs past the end of the file (a copy cut short, or a header that claims more than the
 // file holds), its deflated data is damaged (what the reader gives of it is not the content), its
