@@ -3,19 +3,22 @@
 #include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
 #include "app/GridCellImages.h"
+#include "app/ReadOutcomeTexts.h"
 #include "olm/OlmItemReader.h"
 #include "platform/TextConv.h"
 
-#include <unicode/utf16.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
+
+// The parse takes an item file's length in 32 bits. Every item file that is read is within the
+// item files' limit (the reader refuses a larger one as too large before it reads a byte, and the
+// limit is only ever lowered), so none is too long for it.
+static_assert(kMaxItemFileSize <= std::uint64_t(INT32_MAX));
 
 namespace {
 
@@ -46,7 +49,7 @@ namespace {
 // the decoding reserved: the row keeps its text for as long as the folder is listed.
 void CutTo(std::u16string& text, std::size_t length) {
     if (text.size() > length) {
-        if (length > 0 && U16_IS_LEAD(text[length - 1]))
+        if (length > 0 && IsLeadSurrogate(text[length - 1]))
             --length;
         text.resize(length);
     }
@@ -176,19 +179,14 @@ std::size_t CFolderListing::ListFolderItems(const std::u16string& folderName,
             ++m_nFilesLeftOut; // it could only add rows past the limit
             return;
         }
-        // The parse takes a 32-bit length: a larger member could not be parsed, so it is not
-        // read into memory either.
-        if (entry.UncompressedSize > static_cast<std::uint64_t>(INT32_MAX)) {
-            ++m_nTooLarge;
-            return;
-        }
         OlmMemberRead read = m_Reader.m_ZipReader.ReadItem(entry);
-        if (read.outcome == OlmReadOutcome::ItemTooLarge) {
-            ++m_nTooLarge; // passed over too, and counted: the job says how many
+        if (!read.Whole()) {
+            // Passed over; those too large to be read are counted, and the job says how many.
+            if (qolm::TellMemberRead(read.outcome, qolm::MemberReadFor::Listing, {})
+                    .countedTooLarge)
+                ++m_nTooLarge;
             return;
         }
-        if (!read.Whole())
-            return; // an unreadable or damaged member is passed over silently
         if (!m_Reader.ParseBuffer(read.content.release(),
                                   static_cast<std::int32_t>(entry.UncompressedSize))) {
             m_Reader.ClearDocument();

@@ -4,6 +4,7 @@
 #include "app/FolderListing.h"
 #include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
+#include "app/ReadOutcomeTexts.h"
 #include "app/ShownText.h"
 #include "app/WorkingFolder.h"
 #include "mime/OlmMailMimeWriter.h"
@@ -24,6 +25,8 @@
 static_assert(kMimeMaxMessageFileSize == 64u << 20);
 // So does the log line of an item file too large to be read.
 static_assert(kMaxItemFileSize == 64u << 20);
+// The parse takes an item file's length in 32 bits: the item files' limit keeps every one within.
+static_assert(kMaxItemFileSize <= std::uint64_t(INT32_MAX));
 // Every contact, group and note a folder lists has its place kept.
 static_assert(kMaxXmlElementPlaces >= kMaxElementRowsPerFolder);
 
@@ -57,14 +60,19 @@ void ListAttachmentNames(IPreviewSink& sink, const std::vector<OlmAttachmentReco
 // hostile one can name a cut member thousands of times; those after these are counted in one line.
 constexpr std::size_t kLoggedUnreadAttachments = 100;
 
-// The log lines for the attachments (positions in attachments) whose members could not be read.
+// The log lines for the attachments whose members could not be read.
 std::vector<std::u16string> UnreadAttachmentLog(const std::vector<OlmAttachmentRecord>& attachments,
-                                                const std::vector<std::size_t>& unread) {
+                                                const std::vector<UnreadAttachment>& unread) {
     std::vector<std::u16string> lines;
     for (std::size_t i = 0; i < unread.size() && i < kLoggedUnreadAttachments; ++i) {
-        const OlmAttachmentRecord& attachment = attachments[unread[i]];
+        const OlmAttachmentRecord& attachment = attachments[unread[i].position];
         const std::u16string name = attachment.Name ? Utf8ToText(attachment.Name) : u"";
-        lines.push_back(qolm::UnreadAttachmentLine(name, Utf8ToText(attachment.URL)));
+        std::u16string line =
+            qolm::TellMemberRead(unread[i].outcome, qolm::MemberReadFor::Attachment,
+                                 Utf8ToText(attachment.URL), name)
+                .logLine;
+        if (!line.empty())
+            lines.push_back(std::move(line));
     }
     if (unread.size() > kLoggedUnreadAttachments)
         lines.push_back(qolm::UnreadAttachmentsMoreLine(unread.size() - kLoggedUnreadAttachments));
@@ -118,23 +126,24 @@ int CItemPreview::Run(const PreviewRequest& request) {
     // of its document; otherwise its file is read whole and the element found by its ordinal.
     const bool alone = kind != ItemFileKind::Mail && request.Record.Place.Length > 0;
 
-    // The parse takes a 32-bit length: a larger member cannot be shown, and is told as too large
-    // to be read, as the listing counts it.
-    const bool fits = entry.UncompressedSize <= std::uint64_t(INT32_MAX);
-    bool parsed = fits;
+    // Either read refuses an item file past the item files' limit before it reads a byte, and the
+    // limit keeps the length within the parse's 32 bits. An element's place came from the listing,
+    // which read its file within the limit, so the place is within it too.
+    bool parsed = false;
     OlmMemberRead read;
-    if (parsed && alone) {
+    if (alone) {
         parsed = m_Reader.ParseElement(entry, request.Record.Place, &read);
-    } else if (parsed) {
+    } else {
         read = m_Reader.m_ZipReader.ReadItem(entry);
         parsed = read.Whole() &&
                  m_Reader.ParseBuffer(read.content.release(), std::int32_t(entry.UncompressedSize));
     }
     if (!parsed) {
-        // An item file too large to be read is told in the listing's words.
-        if (!fits || read.outcome == OlmReadOutcome::ItemTooLarge)
-            m_strFailureLine = qolm::ItemNotShownTooLargeLine(DecodeWidenedUtf8(entry.Name));
-        m_Sink.ShowMessage(qolm::kMsgPreviewFailed);
+        const qolm::MemberReadWords words = qolm::TellMemberRead(
+            read.outcome, qolm::MemberReadFor::Preview, DecodeWidenedUtf8(entry.Name));
+        m_strFailureLine = words.logLine;
+        // An item file that was read but does not parse cannot be shown either.
+        m_Sink.ShowMessage(words.message ? words.message : qolm::kMsgPreviewFailed);
         m_Reader.ClearDocument();
         return 0;
     }
@@ -213,27 +222,25 @@ std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
     // once they were checked. A file that cannot be made (a temporary folder the user cannot
     // write to, say) is a message that cannot be shown, as is one whose writing failed.
     const qolm::CWorkingFile file = qolm::CreateWorkingFile(m_strTempPath, u".mht");
-    bool made = static_cast<bool>(file);
-    bool composed = false;
-    std::vector<std::size_t> unread; // the attachments listed without their content, unread
+    MimeWriteOutcome written = MimeWriteOutcome::NotCreated;
+    std::vector<UnreadAttachment> unread; // the attachments listed without their content
     try {
         CFile out;
-        made = made && out.Attach(DuplicateFd(file.Fd()).Release(), Utf16ToNativeName(file.Path()));
         // The attachments' members are searched from the entry before the e-mail's downwards.
-        if (made)
-            composed = WriteMailAsMimeToFile(m_Reader, m_pCurrentMail, out,
-                                             entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath,
-                                             kMimeMaxAttachmentTotal, &unread) == 1;
+        if (file && out.Attach(DuplicateFd(file.Fd()).Release(), Utf16ToNativeName(file.Path())))
+            written = WriteMailAsMimeToFile(m_Reader, m_pCurrentMail, out,
+                                            entryIndex > 0 ? entryIndex - 1 : 0, m_strOlmPath,
+                                            kMimeMaxAttachmentTotal, &unread);
     } catch (...) {
-        // A write that fails, or memory that runs out: the message file is not shown
-        // half-written.
-        composed = false;
+        // The writer says its own failures; memory can still run out before it begins (the
+        // file's name). The message is not shown.
+        written = MimeWriteOutcome::OutOfMemory;
     }
+    // The attachments were read once the message was composed, also one too long to be written.
+    const bool composed =
+        written == MimeWriteOutcome::Written || written == MimeWriteOutcome::TooLong;
     if (composed && m_pCurrentMail->Attachments)
         m_UnreadAttachmentLines = UnreadAttachmentLog(*m_pCurrentMail->Attachments, unread);
-    // A message always has its header lines: the writer leaves the file empty only when the
-    // message it composed is longer than the viewer reads, and the user is told so.
-    const bool written = composed && file.HasContent();
     // The message file holds all that is shown: the record and the parsed item file are let go
     // before the page is made from it, which for a large message costs as much memory again.
     m_Reader.FreeMailRecord(m_pCurrentMail);
@@ -241,14 +248,12 @@ std::u16string CItemPreview::ShowMail(std::uint64_t entryIndex) {
     // The document's millions of small blocks go back to the allocator, which keeps them in this
     // thread's heap; given back to the system, they make room for the page.
     ReturnFreedMemoryToSystem();
-    std::u16string failure;
-    if (written) {
+    if (written == MimeWriteOutcome::Written) {
         m_strMessagePath = file.Path();
         m_Sink.ShowMessageView();
         m_Sink.ShowViewerPage(file);
-    } else {
-        failure = composed ? qolm::kMsgMessageTooLong : qolm::kMsgPreviewFailed;
-        file.Remove();
+        return std::u16string();
     }
-    return failure;
+    file.Remove();
+    return qolm::TellMimeWrite(written);
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -121,28 +122,19 @@ void AddBodyPart(CMimeMessage& message, OlmMailRecord& record) {
     }
 }
 
-// The content of an attachment's member, or null when it cannot be read: its data runs past the
-// end of the file (a copy cut short, or a header that claims more than the file holds), its
-// deflated data is damaged, its sizes cannot be true, or the read fails (the archive is not open).
-// The reader says which; what it gives of a damaged stream is not the content. Memory that runs
-// out throws CMemoryException: the message is not written without it.
-std::unique_ptr<char[]> ReadAttachmentContent(COlmZipReader& zip, const OlmArchiveEntry& member) {
+// The read of an attachment's member. Any outcome but Read leaves it without its content: its
+// data runs past the end of the file (a copy cut short, or a header that claims more than the
+// file holds), its deflated data is damaged (what the reader gives of it is not the content), its
+// sizes cannot be true, or the read fails (the archive is not open); the caller says which.
+// Memory that runs out throws CMemoryException: the message is not written without it.
+OlmMemberRead ReadAttachment(COlmZipReader& zip, const OlmArchiveEntry& member) {
     OlmMemberRead read = zip.ReadMember(member);
-    switch (read.outcome) {
-    case OlmReadOutcome::Read:
-        return std::move(read.content);
-    case OlmReadOutcome::OutOfMemory:
-    case OlmReadOutcome::TooLargeToHold:
+    if (ReadRanOutOfMemory(read.outcome))
         throw CMemoryException("no memory for an attachment of " + std::to_string(read.size) +
                                " bytes");
-    case OlmReadOutcome::Damaged:
-    case OlmReadOutcome::ReadFailed:
-    case OlmReadOutcome::DataPastEnd:
-    case OlmReadOutcome::SizesCannotBeTrue:
-    case OlmReadOutcome::ItemTooLarge:
-        break;
-    }
-    return nullptr;
+    if (!read.Whole())
+        read.content.reset();
+    return read;
 }
 
 } // namespace
@@ -225,8 +217,10 @@ const OlmArchiveEntry* CAttachmentFinder::Find(const char* url) const {
 int COlmItemReader::WriteMailAsMime(OlmMailRecord* record, const std::u16string& path,
                                     std::uint64_t searchStart, const std::u16string& olmPath,
                                     bool mboxMode, CFile* mboxFile) {
-    return WriteMailAsMimeWithinBudget(*this, record, path, searchStart, olmPath,
-                                       kMimeMaxAttachmentTotal, mboxMode, mboxFile);
+    // 1 when a message was composed, whether or not its file could be written; 0 for no record.
+    const MimeWriteOutcome outcome = WriteMailAsMimeWithinBudget(
+        *this, record, path, searchStart, olmPath, kMimeMaxAttachmentTotal, mboxMode, mboxFile);
+    return outcome == MimeWriteOutcome::NoRecord ? 0 : 1;
 }
 
 namespace {
@@ -236,7 +230,7 @@ namespace {
 std::unique_ptr<char[]> ComposeMessage(COlmItemReader& reader, OlmMailRecord* record,
                                        std::uint64_t searchStart, std::uint64_t attachmentBudget,
                                        std::uint64_t& written,
-                                       std::vector<std::size_t>* unread = nullptr) {
+                                       std::vector<UnreadAttachment>* unread = nullptr) {
     const bool encode = reader.m_bEncodeHeaders != 0;
     CMimeMessage message;
 
@@ -284,11 +278,12 @@ std::unique_ptr<char[]> ComposeMessage(COlmItemReader& reader, OlmMailRecord* re
             if (size > 0 && size < kMimeMaxContentSize && size <= budgetLeft) {
                 // One that cannot be read is listed without its content too, and the rest of the
                 // message is written as ever.
-                data = ReadAttachmentContent(reader.m_ZipReader, *found);
+                OlmMemberRead read = ReadAttachment(reader.m_ZipReader, *found);
+                data = std::move(read.content);
                 if (data)
                     budgetLeft -= size;
                 else if (unread)
-                    unread->push_back(n);
+                    unread->push_back({n, read.outcome});
             }
             part->SetTransferEncoding("base64");
             std::string name = "Unknown";
@@ -319,12 +314,13 @@ std::unique_ptr<char[]> ComposeMessage(COlmItemReader& reader, OlmMailRecord* re
 
 } // namespace
 
-int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
-                                const std::u16string& path, std::uint64_t searchStart,
-                                const std::u16string& /*olmPath*/, std::uint64_t attachmentBudget,
-                                bool mboxMode, CFile* mboxFile) {
+MimeWriteOutcome WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
+                                             const std::u16string& path, std::uint64_t searchStart,
+                                             const std::u16string& /*olmPath*/,
+                                             std::uint64_t attachmentBudget, bool mboxMode,
+                                             CFile* mboxFile) {
     if (!record)
-        return 0;
+        return MimeWriteOutcome::NoRecord;
     // Before the file is opened: a text too long to be stored whole leaves no file at all.
     std::uint64_t written = 0;
     const std::unique_ptr<char[]> buffer =
@@ -333,29 +329,38 @@ int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
     if (mboxMode) {
         if (mboxFile)
             COlmItemReader::WriteMboxMessage(*mboxFile, buffer.get(), written);
-        return 1;
+        return MimeWriteOutcome::Written;
     }
     if (written > kMimeMaxMessageFileSize)
-        return 1;
+        return MimeWriteOutcome::TooLong;
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
-        return 1;
+        return MimeWriteOutcome::NotCreated;
     file.Write(buffer.get(), static_cast<size_t>(written));
     file.Close();
-    return 1;
+    return MimeWriteOutcome::Written;
 }
 
-int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
-                          std::uint64_t searchStart, const std::u16string& /*olmPath*/,
-                          std::uint64_t attachmentBudget, std::vector<std::size_t>* unread) {
+MimeWriteOutcome WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
+                                       std::uint64_t searchStart, const std::u16string& /*olmPath*/,
+                                       std::uint64_t attachmentBudget,
+                                       std::vector<UnreadAttachment>* unread) {
     if (!record)
-        return 0;
-    std::uint64_t written = 0;
-    const std::unique_ptr<char[]> buffer =
-        ComposeMessage(reader, record, searchStart, attachmentBudget, written, unread);
-    // The viewer would refuse a longer message: the file stays empty.
-    if (written > kMimeMaxMessageFileSize)
-        return 1;
-    file.Write(buffer.get(), static_cast<size_t>(written));
-    return 1;
+        return MimeWriteOutcome::NoRecord;
+    try {
+        std::uint64_t written = 0;
+        const std::unique_ptr<char[]> buffer =
+            ComposeMessage(reader, record, searchStart, attachmentBudget, written, unread);
+        // The viewer would refuse a longer message: the file stays empty.
+        if (written > kMimeMaxMessageFileSize)
+            return MimeWriteOutcome::TooLong;
+        file.Write(buffer.get(), static_cast<size_t>(written));
+        return MimeWriteOutcome::Written;
+    } catch (const CFileException&) {
+        return MimeWriteOutcome::WriteFailed;
+    } catch (const CMemoryException&) {
+        return MimeWriteOutcome::OutOfMemory;
+    } catch (const std::bad_alloc&) {
+        return MimeWriteOutcome::OutOfMemory;
+    }
 }

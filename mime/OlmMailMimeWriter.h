@@ -4,6 +4,7 @@
 #pragma once
 
 #include "olm/OlmArchiveEntry.h"
+#include "olm/OlmMemberRead.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,22 +36,54 @@ constexpr std::uint64_t kMimeMaxMessageFileSize = 64u << 20;
 // e-mail's record keeps no more than these.
 constexpr std::size_t kMimeMaxAttachmentParts = 10000;
 
-// COlmItemReader::WriteMailAsMime with attachmentBudget in place of kMimeMaxAttachmentTotal.
-int WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
-                                const std::u16string& path, std::uint64_t searchStart,
-                                const std::u16string& olmPath, std::uint64_t attachmentBudget,
-                                bool mboxMode = false, CFile* mboxFile = nullptr);
+// How writing one e-mail's message went: the writer says it and tells the user nothing; the
+// preview chooses the words, as it does for a member read.
+enum class MimeWriteOutcome {
+    // The message is in its file (in mbox mode: appended to the box).
+    Written,
+    // No record was given: nothing is written.
+    NoRecord,
+    // The message would be longer than kMimeMaxMessageFileSize: nothing is written, and a file
+    // that a path names is not made.
+    TooLong,
+    // The message file could not be made (its folder is missing or cannot be written to).
+    NotCreated,
+    // A write of the message file failed.
+    WriteFailed,
+    // Memory ran out while the message was composed, or an attachment's content could not be had.
+    OutOfMemory,
+};
+
+// An attachment listed without its content because its member could not be read: its position in
+// the record's attachments and how the read went.
+struct UnreadAttachment {
+    std::size_t position = 0;
+    OlmReadOutcome outcome = OlmReadOutcome::Read;
+
+    bool operator==(const UnreadAttachment& other) const {
+        return position == other.position && outcome == other.outcome;
+    }
+};
+
+// COlmItemReader::WriteMailAsMime with attachmentBudget in place of kMimeMaxAttachmentTotal, saying
+// how it went: Written (also in mbox mode), NoRecord, TooLong or NotCreated. A write that fails
+// or memory that runs out throws, as from WriteMailAsMime, so that a tool can say why.
+MimeWriteOutcome WriteMailAsMimeWithinBudget(COlmItemReader& reader, OlmMailRecord* record,
+                                             const std::u16string& path, std::uint64_t searchStart,
+                                             const std::u16string& olmPath,
+                                             std::uint64_t attachmentBudget, bool mboxMode = false,
+                                             CFile* mboxFile = nullptr);
 
 // COlmItemReader::WriteMailAsMime into `file`, already open for writing, at its position: for a
 // file that was made with care (the preview's message file, new in a folder checked to be ours),
-// which opening its path again could not promise to reach. 1 when composed, 0 for a null record
-// (nothing written); exceptions as WriteMailAsMime's. A message longer than
-// kMimeMaxMessageFileSize is not written. The file stays open. unread, when given, receives the
-// position in record->Attachments of each attachment whose member could not be read, in order.
-int WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
-                          std::uint64_t searchStart, const std::u16string& olmPath,
-                          std::uint64_t attachmentBudget = kMimeMaxAttachmentTotal,
-                          std::vector<std::size_t>* unread = nullptr);
+// which opening its path again could not promise to reach. Says how it went and throws nothing
+// of its own: Written, NoRecord, TooLong (the file stays empty), WriteFailed or OutOfMemory (the
+// file may hold part of the message). The file stays open. unread, when given, receives each
+// attachment whose member could not be read, in order.
+MimeWriteOutcome WriteMailAsMimeToFile(COlmItemReader& reader, OlmMailRecord* record, CFile& file,
+                                       std::uint64_t searchStart, const std::u16string& olmPath,
+                                       std::uint64_t attachmentBudget = kMimeMaxAttachmentTotal,
+                                       std::vector<UnreadAttachment>* unread = nullptr);
 
 // Finds the member an attachment names: the nearest entry at or before the e-mail's own entry
 // (searchStart) whose name is the URL's bytes, each byte taken as one unit. Few references to a

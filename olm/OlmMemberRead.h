@@ -26,6 +26,24 @@ enum class OlmReadOutcome {
     ItemTooLarge,
 };
 
+// True for the outcomes of a read that ran out of memory, or of one whose content no buffer could
+// hold, rather than of a member that cannot be read: a caller stops for them.
+constexpr bool ReadRanOutOfMemory(OlmReadOutcome outcome) {
+    switch (outcome) {
+    case OlmReadOutcome::OutOfMemory:
+    case OlmReadOutcome::TooLargeToHold:
+        return true;
+    case OlmReadOutcome::Read:
+    case OlmReadOutcome::Damaged:
+    case OlmReadOutcome::ReadFailed:
+    case OlmReadOutcome::DataPastEnd:
+    case OlmReadOutcome::SizesCannotBeTrue:
+    case OlmReadOutcome::ItemTooLarge:
+        break;
+    }
+    return false;
+}
+
 // One read of a member, as the reader gives it back.
 struct OlmMemberRead {
     OlmReadOutcome outcome = OlmReadOutcome::Read;

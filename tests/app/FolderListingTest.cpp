@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,31 @@ TEST_F(FolderListingTest, ItemFilesPastTheLimitArePassedOverLikeDamagedOnes) {
     EXPECT_EQ(
         m_sink.Only("log"),
         (std::vector<std::string>{"log F [1] Items found. Click on emails items to see preview."}));
+}
+
+// Item files whose headers claim gigabytes, past the parse's 32-bit length and past 32 bits, are
+// refused by the item files' limit before a byte of them is read (their data would lie beyond the
+// end of the file, which passes a member over without a word), and counted as too large.
+TEST_F(FolderListingTest, ItemFilesClaimingGigabytesAreCountedTooLargeWithoutBeingRead) {
+    const std::string mail = Mail(Element("OPFMessageCopySubject", "m"));
+    Open({{"F/", ""},
+          {"F/m0.xml", mail},
+          {"F/m1.xml", mail},
+          {"F/m2.xml", mail},
+          {"F/m3.xml", mail},
+          {"F/m4.xml", mail}});
+    const std::uint64_t claims[] = {kMaxItemFileSize + 1, 1ull << 31, 1ull << 32, 5ull << 30};
+    for (std::size_t i = 0; i < std::size(claims); ++i) {
+        OlmArchiveEntry& entry = m_reader.m_ZipReader.m_Entries[i + 1];
+        entry.DataOffset = 1ull << 40;
+        entry.CompressedSize = claims[i];
+        entry.UncompressedSize = claims[i];
+    }
+    CFolderListing listing(m_reader, m_pCurrentMail, m_records, m_sink,
+                           [this] { return m_bRunning; });
+    EXPECT_EQ(listing.ListFolderItems(u"F", 0), 1u);
+    EXPECT_EQ(listing.TooLargeCount(), std::size(claims));
+    EXPECT_EQ(m_sink.Records(), (std::vector<std::string>{"5 3 0"}));
 }
 
 // A contacts file of a few hundred kilobytes can hold a hundred thousand empty elements, and every

@@ -46,6 +46,7 @@ class PreviewItemThreadTest : public ::testing::Test {
         const int result = preview.Run(request);
         m_strMessage = Utf16ToUtf8(preview.MessagePath());
         m_strLeftOut = Utf16ToUtf8(preview.LeftOutLine());
+        m_strFailure = Utf16ToUtf8(preview.FailureLine());
         m_strUnread.clear();
         for (const std::u16string& line : preview.UnreadAttachmentLines())
             m_strUnread.push_back(Utf16ToUtf8(line));
@@ -61,6 +62,7 @@ class PreviewItemThreadTest : public ::testing::Test {
     CPreviewEventSink m_sink;
     std::string m_strMessage;
     std::string m_strLeftOut;
+    std::string m_strFailure;             // the log line of an item that could not be shown
     std::vector<std::string> m_strUnread; // the log lines of attachments that were not read
 };
 
@@ -600,6 +602,43 @@ TEST_F(PreviewItemThreadTest, AnItemFilePastTheLimitCannotBeShown) {
     EXPECT_EQ(Preview(2, 0), 1);
     ASSERT_FALSE(m_strMessage.empty());
     EXPECT_EQ(m_sink.events.back(), "page " + m_strMessage);
+}
+
+// An item file whose header claims gigabytes, past the parse's 32-bit length and past 32 bits, is
+// refused by the item files' limit before a byte of it is read (its data would lie beyond the end
+// of the file, which says no more than "Exception Thrown"), read whole or as one element: it
+// cannot be shown, and the log says it is too large.
+TEST_F(PreviewItemThreadTest, AnItemFileClaimingGigabytesIsToldTooLargeWithoutBeingRead) {
+    CScratchFolder folder;
+    m_archive = folder.File("a.olm");
+    ASSERT_TRUE(WriteArchive(m_archive, {{"F/", ""},
+                                         {"F/mail.xml", "<emails><email/></emails>"},
+                                         {"F/Contacts.xml", "<contacts><contact/></contacts>"}}));
+    ASSERT_EQ(m_reader.m_ZipReader.ScanArchive(Utf8ToUtf16(m_archive)), OlmScanOutcome::Completed);
+    XmlElementPlace place;
+    place.Length = 9; // "<contact/>" less its last byte: never reached
+    const struct {
+        std::uint64_t entry;
+        RowKind kind;
+        XmlElementPlace place;
+        const char* member;
+    } items[] = {{1, RowKindMail, XmlElementPlace(), "F/mail.xml"},
+                 {2, RowKindContact, place, "F/Contacts.xml"}};
+    const std::uint64_t claims[] = {kMaxItemFileSize + 1, 1ull << 31, 1ull << 32, 5ull << 30};
+    for (const std::uint64_t claim : claims) {
+        for (const auto& item : items) {
+            SCOPED_TRACE(std::string(item.member) + " claiming " + std::to_string(claim));
+            OlmArchiveEntry& entry = m_reader.m_ZipReader.m_Entries[item.entry];
+            entry.DataOffset = 1ull << 40;
+            entry.CompressedSize = claim;
+            entry.UncompressedSize = claim;
+            m_sink = CPreviewEventSink();
+            EXPECT_EQ(Preview(item.entry, 1, item.kind, item.place), 0);
+            EXPECT_EQ(m_sink.events.back(), "box " + Utf16ToUtf8(qolm::kMsgPreviewFailed));
+            EXPECT_EQ(m_strFailure, std::string("Item not shown: its file ") + item.member +
+                                        " is larger than 64 MB, too large to be read.");
+        }
+    }
 }
 
 // A message longer than the viewer reads is not written: an e-mail of 24 MB of "=" (73 MB in

@@ -521,6 +521,65 @@ TEST_F(MailMimeWriterTest, ATargetThatCannotBeCreatedIsNotWritten) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// The writer says how it went, into a path or into an open file: the message written; no record;
+// a message longer than the preview pane reads (an HTML body of 24,000,000 "=" takes 72 MB in
+// quoted-printable), which leaves no file behind a path and an empty open file; a path whose
+// folder is missing; a file open only for reading.
+TEST_F(MailMimeWriterTest, TheWriterSaysHowItWent) {
+    char subject[] = "s";
+    std::string tooLong(24000000, '=');
+    enum class Body { None, Subject, TooLong };
+    const struct {
+        const char* name;
+        Body body;
+        bool missingFolder; // the path: in a folder that does not exist
+        bool readOnly;      // the open file: opened only for reading
+        MimeWriteOutcome expected;
+        bool content; // the file holds a message afterwards
+    } cases[] = {
+        {"written", Body::Subject, false, false, MimeWriteOutcome::Written, true},
+        {"no record", Body::None, false, false, MimeWriteOutcome::NoRecord, false},
+        {"too long", Body::TooLong, false, false, MimeWriteOutcome::TooLong, false},
+        {"missing folder", Body::Subject, true, false, MimeWriteOutcome::NotCreated, false},
+        {"read-only file", Body::Subject, false, true, MimeWriteOutcome::WriteFailed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(&m_Record, 0, sizeof m_Record);
+        m_Record.Subject = subject;
+        if (c.body == Body::TooLong) {
+            m_Record.HtmlBody = tooLong.data();
+            m_Record.HtmlBodyLength = tooLong.size();
+        }
+        OlmMailRecord* record = c.body == Body::None ? nullptr : &m_Record;
+
+        // Into a path (an open file cannot fail to be made).
+        if (!c.readOnly) {
+            const fs::path folder = c.missingFolder ? s_dir / "no such folder" : s_dir;
+            const fs::path out = folder / "outcome.mht";
+            fs::remove(out);
+            EXPECT_EQ(WriteMailAsMimeWithinBudget(m_Reader, record, Utf8ToUtf16(out.string()),
+                                                  kMailEntry - 1, Archive(),
+                                                  kMimeMaxAttachmentTotal),
+                      c.expected);
+            EXPECT_EQ(fs::exists(out), c.content);
+        }
+        // Into an open file (which a path whose folder is missing cannot give).
+        if (!c.missingFolder) {
+            const fs::path out = s_dir / "outcome-open.mht";
+            std::ofstream(out).close();
+            CFile file;
+            ASSERT_TRUE(file.Open(Utf8ToUtf16(out.string()),
+                                  (c.readOnly ? CFile::modeRead : CFile::modeReadWrite) |
+                                      CFile::typeBinary));
+            EXPECT_EQ(WriteMailAsMimeToFile(m_Reader, record, file, kMailEntry - 1, Archive()),
+                      c.expected);
+            file.Close();
+            EXPECT_EQ(fs::file_size(out) > 0, c.content);
+        }
+    }
+}
+
 // A member whose data runs past the end of the archive, stored or deflated, is not read: its
 // attachment is listed without its content, the attachments around it keep theirs, and the writer
 // says which it could not read.
@@ -539,12 +598,13 @@ TEST_F(MailMimeWriterTest, AMemberThatCannotBeReadIsListedWithoutItsContent) {
     CFile file;
     ASSERT_TRUE(file.Open(Utf8ToUtf16(out.string()),
                           CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary));
-    std::vector<std::size_t> unread;
+    std::vector<UnreadAttachment> unread;
     ASSERT_EQ(WriteMailAsMimeToFile(m_Reader, &m_Record, file, 10, Archive(),
                                     kMimeMaxAttachmentTotal, &unread),
-              1);
+              MimeWriteOutcome::Written);
     file.Close();
-    EXPECT_EQ(unread, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(unread, (std::vector<UnreadAttachment>{{0, OlmReadOutcome::DataPastEnd},
+                                                     {2, OlmReadOutcome::DataPastEnd}}));
 
     const std::string text = ReadWholeFile(out);
     CMimeBody message;
@@ -610,7 +670,7 @@ TEST_F(MailMimeWriterTest, AttachmentsPastTheBudgetAreListedWithoutContent) {
         fs::remove(out);
         ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()),
                                               kMailEntry - 1, Archive(), c.budget),
-                  1);
+                  MimeWriteOutcome::Written);
         const std::string text = ReadWholeFile(out);
         CMimeBody message;
         ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
@@ -636,7 +696,7 @@ TEST_F(MailMimeWriterTest, MembersPastTheBudgetAreNotRead) {
     const fs::path out = s_dir / "far.mht";
     ASSERT_EQ(WriteMailAsMimeWithinBudget(m_Reader, &m_Record, Utf8ToUtf16(out.string()), 9,
                                           Archive(), 40),
-              1);
+              MimeWriteOutcome::Written);
     const std::string text = ReadWholeFile(out);
     CMimeBody message;
     ASSERT_EQ(message.Load(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
