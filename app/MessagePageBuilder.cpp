@@ -74,9 +74,26 @@ bool IsWindows1252(std::string_view bytes) {
     return bytes.find_first_of("\x81\x8D\x8F\x90\x9D") == std::string_view::npos;
 }
 
+// A charset name of the characters that registered names use: a message's charset parameter is
+// given to the converter library only so, never as options (",...") or a file's path.
+bool IsPlainCharsetName(const std::string& name) {
+    constexpr std::size_t kLongestName = 64;
+    if (name.empty() || name.size() > kLongestName)
+        return false;
+    for (char c : name) {
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && std::strchr("-_.:+", c) == nullptr)
+            return false;
+    }
+    return true;
+}
+
 // The text by the converter that `charset` names; empty when there is none of that name or it
 // cannot decode every byte (an illegal, unassigned or cut-short sequence).
 std::wstring DecodeByConverter(std::string_view bytes, const std::string& charset) {
+    if (!IsPlainCharsetName(charset) || bytes.size() > INT32_MAX - 16)
+        return std::wstring();
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(
         ucnv_open(charset.c_str(), &status), ucnv_close);
@@ -84,10 +101,11 @@ std::wstring DecodeByConverter(std::string_view bytes, const std::string& charse
         return std::wstring();
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
-    if (U_FAILURE(status) || bytes.size() > INT32_MAX / 2 - 16)
+    if (U_FAILURE(status))
         return std::wstring();
     const auto length = static_cast<std::int32_t>(bytes.size());
-    std::u16string units(bytes.size() * 2 + 16, u'\0');
+    // Most charsets give at most a unit a byte; the few that give more are converted again.
+    std::u16string units(bytes.size() + 16, u'\0');
     std::int32_t written =
         ucnv_toUChars(converter.get(), units.data(), static_cast<std::int32_t>(units.size()),
                       bytes.data(), length, &status);

@@ -46,6 +46,9 @@ TEST(MessagePageText, DecodesByItsCharsetAndShowsTheBytesOfTextThatIsNotSo) {
         {"\x82\xA0", "shift_jis", "\xE3\x81\x82"},
         {"\x82", "shift_jis", "\xC2\x82"}, // cut short: as ISO-8859-1
         {"Caf\xE9", "x-no-such-charset", "Caf\xC3\xA9"},
+        // A name that is no plain charset name reaches no converter.
+        {"\x82\xA0", "shift_jis,swap", "\xC2\x82\xC2\xA0"},
+        {"\x82\xA0", "../shift_jis", "\xC2\x82\xC2\xA0"},
         {"", "utf-8", ""},
         {"", "koi8-r", ""},
     };
