@@ -37,6 +37,7 @@ TEST(MessagePageText, DecodesByItsCharsetAndShowsTheBytesOfTextThatIsNotSo) {
         {"Caf\xE9", "utf-8", "Caf\xC3\xA9"}, // mislabelled: read as Windows-1252
         {"\xED\xA0\x80", "utf-8", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}, // a surrogate is no UTF-8
         {"\xC0\xAF", "utf8", "\xC3\x80\xC2\xAF"},                  // nor an overlong form
+        {"\xF4\x90\x80\x80", "utf-8", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"}, // nor past U+10FFFF
         // A byte Windows-1252 leaves undefined: the whole text as ISO-8859-1.
         {"\x80\x81", "windows-1252", "\xC2\x80\xC2\x81"},
         {"\x80\x9D", "", "\xC2\x80\xC2\x9D"},
