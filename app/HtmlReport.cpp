@@ -1,5 +1,6 @@
 #include "app/HtmlReport.h"
 
+#include "app/HtmlEscape.h"
 #include "platform/ProductName.h"
 
 namespace qolm {
@@ -41,31 +42,19 @@ bool CUtf16LeWriter::Flush() {
 
 namespace {
 
-// A cell with its text escaped: &, <, > and " as their character references.
+// A cell with its text escaped (&, <, > and " as their character references).
 void PutCell(CUtf16LeWriter& out, std::u16string_view tag, std::u16string_view text) {
     out.Put(u"<");
     out.Put(tag);
     out.Put(u">");
     if (text.empty())
         out.Put(u"&nbsp;");
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&':
-            out.Put(u"&amp;");
-            break;
-        case u'<':
-            out.Put(u"&lt;");
-            break;
-        case u'>':
-            out.Put(u"&gt;");
-            break;
-        case u'"':
-            out.Put(u"&quot;");
-            break;
-        default:
-            out.Put(c);
-        }
-    }
+    EscapeHtml(
+        text, [&out](std::u16string_view run) { out.Put(run); },
+        [&out](std::string_view reference) {
+            for (char c : reference)
+                out.Put(static_cast<char16_t>(c));
+        });
     out.Put(u"</");
     out.Put(tag);
     out.Put(u">");

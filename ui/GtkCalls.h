@@ -25,7 +25,7 @@ const GtkDialogCalls& GtkDialog();
 // the toolkit's objects (WebKitWebView, WebKitWebContext, GBytes, GError ...).
 struct WebKitCalls {
     // WebKit's own default context entry point, the one after the program's: the program
-    // defines an entry point of this name itself (ui/QuillmornWebBrowser.cpp).
+    // defines an entry point of this name itself (ui/WebPageScheme.cpp).
     void* (*defaultContext)() = nullptr;
 
     // The context is made as an object with its properties (GObject), as its memory ceiling can

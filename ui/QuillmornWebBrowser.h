@@ -1,24 +1,22 @@
-// The preview pane's browser. Local HTML pages are read and shown as text; message files (".mht")
-// are parsed with the MIME library and their text part shown as a page of its own, because the web
-// view cannot render our multipart files. A message's page, and the parts it refers to by "cid:",
-// reach the web view from memory through an address scheme of the program's own ("quillmorn:"):
-// each part is held once however often the page refers to it, and the page is read by the web
-// view from its bytes as they are, not copied on the interface thread. The scheme is registered
-// once per process on the one web context that every web view of the process shares; its handler
-// answers a request only from the page last given to the web view that asks, so a page reaches
-// its own parts alone, and nothing is left behind when a view goes. That context keeps no website
-// data on disk. The page runs no scripts and fetches nothing from the network: only local files,
-// "about:", "data:" and the message's own parts are loaded.
+// The preview pane's browser: the web view, the pages it is sent to, and the watch over a message
+// page's memory and time. Local HTML pages are read and shown as text; message files (".mht")
+// are shown as the page that app/MessagePageBuilder.h builds of them, because the web view cannot
+// render our multipart files; the page and its parts reach the web view from memory through the
+// program's own scheme (ui/WebPageScheme.h). The page runs no scripts and fetches nothing from the
+// network: only local files, "about:", "data:" and the message's own parts are loaded.
 //
 // A message page costs the web process what its markup asks, not what its bytes weigh: a picture
 // of a few kilobytes can decode to gigabytes, and layers of SVG references grow without end. The
-// one context gives its web processes a memory ceiling, past which the process is ended, and the
-// browser gives each message page a time to load, past which it ends the process too.
+// one web context gives its web processes a memory ceiling, past which the process is ended, and
+// the browser gives each message page a time to load, past which it ends the process too.
 // Either way, or when the process dies, the browser shows a notice in the page's place and logs
 // it once; the next page is shown by a new web process.
+//
+// The static functions that build pages are the wx face of app/MessagePageBuilder.h.
 #pragma once
 
-#include "app/ViewerMessagePage.h"
+#include "app/MessagePageBuilder.h"
+#include "ui/WebPageScheme.h"
 
 #include <wx/panel.h>
 #include <wx/webview.h>
@@ -49,7 +47,7 @@ class CQuillmornWebBrowser : public wxPanel {
     // whatever becomes of the files afterwards.
     void Navigate(const wxString& pathOrUrl);
     // Local pages larger than this are not shown.
-    static constexpr size_t kMaxLocalPageSize = 16u * 1024u * 1024u;
+    static constexpr size_t kMaxLocalPageSize = qolm::kMaxLocalPageSize;
     // Reads a local page, decoded by its byte-order mark (UTF-8 or Windows-1252 without one).
     static bool ReadLocalPage(const wxString& path, wxString& html);
     // Shows a message file; false (and a short notice page) when it cannot be read. A page
@@ -58,24 +56,14 @@ class CQuillmornWebBrowser : public wxPanel {
 
     // A message file's page, made away from the interface thread: reading and parsing a message
     // with a large attachment takes longer than the interface may stand still.
-    // The page is kept as the UTF-8 bytes the web view takes: a page can be tens of megabytes,
-    // and converting it there would hold the interface thread for a good part of a second.
-    struct PreparedPage {
-        // A part the page refers to, served as it stands at PartUrl(serial, its index).
-        struct Part {
-            std::string contentType; // a plain "type/subtype"
-            std::string data;
-        };
-        wxString path;    // the message file the page was made from
-        std::string html; // the page in UTF-8, or the notice page when the file could not be shown
-        std::vector<Part> parts;  // each part the page refers to, once
-        std::uint64_t serial = 0; // names the page and its parts' addresses; unique per process
-        bool shown = false;
+    struct PreparedPage : qolm::CBuiltMessagePage {
+        wxString path; // the message file the page was made from
 
         PreparedPage() = default;
         PreparedPage(const PreparedPage&) = default;
         PreparedPage& operator=(const PreparedPage&) = default;
         PreparedPage(PreparedPage&& other) noexcept { *this = std::move(other); }
+        // The page changes hands without a copy of its text, and what this page held is let go.
         PreparedPage& operator=(PreparedPage&& other) noexcept {
             if (this != &other) {
                 wxString().swap(path);
@@ -109,11 +97,12 @@ class CQuillmornWebBrowser : public wxPanel {
     // Whether the web view was made with that one context, and so under its memory ceiling.
     static bool HasPreviewContext(wxWebView* view);
     // The memory ceiling of a web process, in megabytes: WebKit releases what it can from half
-    // of it on, and the process is ended past it. WebKit measures its process every few seconds
-    // on the process's own main thread, which a picture being decoded keeps busy for seconds
-    // while it grows by a gigabyte a second: the browser looks at every web process of the
-    // program from a thread of its own every kWatchMs, and ends the one past the ceiling itself.
-    static constexpr unsigned kWebProcessMemoryLimitMb = 640;
+    // of it on, and the process is ended past it (ui/WebPageScheme.h). WebKit measures its process
+    // every few seconds on the process's own main thread, which a picture being decoded keeps busy
+    // for seconds while it grows by a gigabyte a second: the browser looks at every web process of
+    // the program from a thread of its own every kWatchMs, and ends the one past the ceiling
+    // itself.
+    static constexpr unsigned kWebProcessMemoryLimitMb = qolm::kWebProcessMemoryLimitMb;
     static constexpr int kWatchMs = 100;
     // How long a message page may take to load before its web process is ended (milliseconds).
     static constexpr int kDefaultPageTimeBudgetMs = 20000;
@@ -142,23 +131,14 @@ class CQuillmornWebBrowser : public wxPanel {
 
     // Whether the browser may go to an address: local files and "about:" pages.
     static bool IsAllowedUrl(const wxString& url);
-    // The page shown for a message: its text part decoded by its charset (a missing charset
-    // means UTF-8 when the bytes are valid UTF-8, else Windows-1252), plain text escaped, and a
-    // content policy that forbids scripts and every source but the message's own parts, in a
-    // head that comes before all of the message's markup (only a doctype and the comments before
-    // it stay in front).
+    // The page shown for a message, with its part references at the page 0 (MessagePageHtml).
     static wxString BuildMessageHtml(const CViewerMessagePage& page);
+    // A message's text decoded by its charset (DecodeMessageText).
     static wxString DecodeText(const std::string& bytes, const std::string& charset);
-
-    // Replaces every "cid:" reference (the scheme in any case) to a part of the message where the
-    // HTML reads an address (FindPartReferences: attribute values and <style> CSS, never text) by
-    // the address the scheme serves that part at for the page `serial`. `referred` receives the
-    // identifiers of the parts referred to, each once, in the order of their addresses' indexes:
-    // a part referred to a thousand times is one address and is held once.
+    // The HTML with its references to the message's parts replaced (ReferToMessageParts).
     static wxString ReferToParts(const wxString& html, const CViewerMessagePage::ResourceMap& parts,
                                  std::uint64_t serial, std::vector<std::string>& referred);
-    // The type a part is served with: its own when it is a plain "type/subtype" of the characters
-    // that registered names use, else "application/octet-stream".
+    // The type a part is served with (ServedPartType).
     static std::string ServedType(const std::string& type);
 
   private:
