@@ -4,8 +4,6 @@
 #include "platform/File.h"
 #include "platform/TextConv.h"
 
-#include <unicode/ucnv.h>
-
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -92,33 +90,8 @@ bool IsPlainCharsetName(const std::string& name) {
 // The text by the converter that `charset` names; empty when there is none of that name or it
 // cannot decode every byte (an illegal, unassigned or cut-short sequence).
 std::wstring DecodeByConverter(std::string_view bytes, const std::string& charset) {
-    if (!IsPlainCharsetName(charset) || bytes.size() > INT32_MAX - 16)
-        return std::wstring();
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(
-        ucnv_open(charset.c_str(), &status), ucnv_close);
-    if (U_FAILURE(status) || converter == nullptr)
-        return std::wstring();
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
-    if (U_FAILURE(status))
-        return std::wstring();
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    // Most charsets give at most a unit a byte; the few that give more are converted again.
-    std::u16string units(bytes.size() + 16, u'\0');
-    std::int32_t written =
-        ucnv_toUChars(converter.get(), units.data(), static_cast<std::int32_t>(units.size()),
-                      bytes.data(), length, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        status = U_ZERO_ERROR;
-        units.assign(static_cast<std::size_t>(written), u'\0');
-        written =
-            ucnv_toUChars(converter.get(), units.data(), written, bytes.data(), length, &status);
-    }
     std::wstring text;
-    if (U_FAILURE(status))
-        return text;
-    if (!AppendWideFromUtf16(std::u16string_view(units.data(), written), text))
+    if (!IsPlainCharsetName(charset) || !DecodeNamedCharset(bytes, charset.c_str(), text))
         text.clear();
     return text;
 }

@@ -4,6 +4,7 @@
 #include "app/FolderListing.h"
 #include "app/FrameTextLines.h"
 #include "app/FrameTexts.h"
+#include "app/MessagePageBuilder.h"
 #include "app/ReadOutcomeTexts.h"
 #include "app/ShownText.h"
 #include "app/WorkingFolder.h"
@@ -32,7 +33,6 @@ static_assert(kMaxXmlElementPlaces >= kMaxElementRowsPerFolder);
 
 namespace {
 
-const char16_t kBlankPage[] = u"<html><head><title></title></head><body></body></html>";
 const char16_t kContactPictureName[] = u"ContactPicture.jpg";
 
 // The attachments' names, at most kShownAttachmentNames of them, then a line that says how many
@@ -85,10 +85,11 @@ qolm::CWorkingFile CreateBlankPreviewPage(const std::u16string& chosenTempPath) 
     qolm::CWorkingFile page = qolm::CreateWorkingFile(chosenTempPath, u".html");
     if (!page)
         return page;
+    // The empty page in UTF-16LE behind its mark: ASCII, each byte a unit.
     std::string bytes = "\xFF\xFE";
-    for (const char16_t* unit = kBlankPage; *unit; ++unit) {
-        bytes.push_back(char(*unit & 0xFF));
-        bytes.push_back(char(*unit >> 8));
+    for (const char* unit = qolm::kEmptyPageHtml; *unit; ++unit) {
+        bytes.push_back(*unit);
+        bytes.push_back('\0');
     }
     const bool written = WriteAllTo(page.Fd(), bytes.data(), bytes.size());
     (void)written; // a page that could not be written leaves the browser on an empty file

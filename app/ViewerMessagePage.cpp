@@ -15,15 +15,6 @@ static_assert(kMimeMaxMessageFileSize == kViewerMaxMessageFileSize);
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // "text/html; charset=..." -> "text/html"
 std::string MediaType(const CMimeHeader& part) {
     const char* value = part.GetContentType();
@@ -31,7 +22,7 @@ std::string MediaType(const CMimeHeader& part) {
         return "text/plain"; // the default of RFC 2045
     }
     std::string type = value;
-    return FoldAsciiCase(Trim(type.substr(0, type.find(';'))));
+    return FoldAsciiCase(TrimBlanks(type.substr(0, type.find(';'))));
 }
 
 std::string ContentId(const CMimeHeader& part) {
@@ -39,7 +30,7 @@ std::string ContentId(const CMimeHeader& part) {
     if (value == nullptr) {
         return std::string();
     }
-    std::string id = Trim(value);
+    std::string id = TrimBlanks(value);
     if (id.size() >= 2 && id.front() == '<' && id.back() == '>') {
         id = id.substr(1, id.size() - 2);
     }
@@ -154,7 +145,8 @@ class CPagePartPicker {
             shown->found = true;
             if (part.GetContent() != nullptr)
                 shown->body.assign(part.GetContent(), part.GetContentLength());
-            shown->charset = FoldAsciiCase(Trim(header.GetParameter("Content-Type", "charset")));
+            shown->charset =
+                FoldAsciiCase(TrimBlanks(header.GetParameter("Content-Type", "charset")));
         }
         return true;
     }

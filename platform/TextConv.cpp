@@ -1,6 +1,9 @@
 #include "platform/TextConv.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <iconv.h>
 
 namespace {
 
@@ -314,4 +317,46 @@ std::u16string DecodeWidenedUtf8(std::u16string_view widened) {
     if (ascii || !IsWellFormedUtf8(bytes))
         return std::u16string(widened);
     return Utf8ToUtf16(bytes);
+}
+
+bool DecodeNamedCharset(std::string_view bytes, const char* charset, std::wstring& text) {
+    text.clear();
+    const iconv_t converter = iconv_open("WCHAR_T", charset);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    // Most charsets give at most a character a byte; the buffer grows for the few that give more.
+    std::wstring out(bytes.size() + 16, L'\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::size_t produced = 0;
+    bool whole = true;
+    for (;;) {
+        char* at = reinterpret_cast<char*>(out.data() + produced);
+        std::size_t outLeft = (out.size() - produced) * sizeof(wchar_t);
+        const std::size_t room = outLeft;
+        const std::size_t result = iconv(converter, &in, &inLeft, &at, &outLeft);
+        produced += (room - outLeft) / sizeof(wchar_t);
+        if (result != static_cast<std::size_t>(-1))
+            break;
+        if (errno != E2BIG) {
+            whole = false; // EILSEQ or EINVAL: not text of this charset
+            break;
+        }
+        out.resize(out.size() + inLeft + 16);
+    }
+    if (whole) {
+        // A stateful charset may owe a final shift back to its initial state.
+        char* at = reinterpret_cast<char*>(out.data() + produced);
+        std::size_t outLeft = (out.size() - produced) * sizeof(wchar_t);
+        const std::size_t room = outLeft;
+        if (iconv(converter, nullptr, nullptr, &at, &outLeft) == static_cast<std::size_t>(-1))
+            whole = false;
+        produced += (room - outLeft) / sizeof(wchar_t);
+    }
+    iconv_close(converter);
+    if (!whole)
+        return false;
+    out.resize(produced);
+    text.swap(out);
+    return true;
 }

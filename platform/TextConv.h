@@ -138,3 +138,9 @@ bool IsWellFormedUtf8(std::string_view s);
 // stand in exact lead-and-continuation pairs, as "Ã©" does), and a name that does not keeps its
 // bytes as they always showed.
 std::u16string DecodeWidenedUtf8(std::u16string_view widened);
+
+// bytes decoded from the charset of that name by the C library's converter (the names and tables
+// of glibc's iconv, as a mail charset parameter gives them); false when the library knows no such
+// charset, or when a byte sequence is illegal, unassigned or cut short at the end: such text is
+// no text of that charset, and the caller decides what to show instead.
+bool DecodeNamedCharset(std::string_view bytes, const char* charset, std::wstring& text);

@@ -39,7 +39,7 @@ SYSTEM_HEADERS = {
     "dirent.h", "dlfcn.h", "execinfo.h", "fcntl.h", "fnmatch.h", "ftw.h", "glob.h", "grp.h",
     "ifaddrs.h", "libgen.h", "link.h", "malloc.h", "mntent.h", "netdb.h", "poll.h", "pthread.h",
     "pwd.h", "sched.h", "semaphore.h", "signal.h", "spawn.h", "syslog.h", "termios.h", "unistd.h",
-    "utime.h", "wordexp.h",
+    "iconv.h", "utime.h", "wordexp.h",
 }
 SYSTEM_HEADER_FOLDERS = ("sys/", "arpa/", "asm/", "linux/", "net/", "netinet/")
 # Standard headers whose every use is a system service: for platform/ only.

@@ -306,3 +306,32 @@ TEST(TextConvTest, CodePointEndTakesAPairTogetherAndALoneSurrogateAlone) {
         EXPECT_EQ(CodePointEnd(c.text, c.at), c.end);
     }
 }
+
+TEST(TextConvTest, NamedCharsetDecodesWholeTextOrNothing) {
+    struct Case {
+        std::string bytes;
+        const char* charset;
+        bool decoded;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"\xC1\xD2", "koi8-r", true, L"\x0430\x0440"},
+        {"\x82\xA0", "SHIFT_JIS", true, L"\x3042"},
+        // A stateful charset: the escape shifts into JIS X 0208 and back.
+        {"\x1B$B$\"\x1B(Ba", "iso-2022-jp", true,
+         L"\x3042"
+         L"a"},
+        {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "utf-16", true, L"\U0001F600"},
+        {"", "koi8-r", true, L""},
+        {"\x82", "shift_jis", false, L""},     // cut short
+        {"\xFF\xFF", "shift_jis", false, L""}, // no character of the charset
+        {"\x81", "windows-1252", false, L""},  // a byte the code page leaves undefined
+        {"abc", "x-no-such-charset", false, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + " " + c.bytes);
+        std::wstring text = L"left over";
+        EXPECT_EQ(DecodeNamedCharset(c.bytes, c.charset, text), c.decoded);
+        EXPECT_EQ(text, c.text);
+    }
+}
