@@ -78,10 +78,10 @@ bool IsPlainCharsetName(const std::string& name) {
     constexpr std::size_t kLongestName = 64;
     if (name.empty() || name.size() > kLongestName)
         return false;
-    for (char c : name) {
-        const bool letterOrDigit =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && std::strchr("-_.:+", c) == nullptr)
+    for (const char c : name) {
+        const auto unit = static_cast<unsigned char>(c);
+        if (!IsAsciiLetter(unit) && !IsAsciiDigit(unit) &&
+            (c == '\0' || std::strchr("-_.:+", c) == nullptr))
             return false;
     }
     return true;
@@ -157,7 +157,7 @@ void AppendUtf8(std::string& out, std::wstring_view text) {
 // nothing in it can end the address, quoted either way, or the attribute it is written into.
 bool IsPlainMediaType(const std::string& type) {
     auto isNameChar = [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        return IsAsciiLetter(c) || IsAsciiDigit(c) ||
                (c != 0 && std::strchr("!#$&-^_.+", c) != nullptr);
     };
     const std::size_t slash = type.find('/');

@@ -50,6 +50,7 @@ TEST(MessagePageText, DecodesByItsCharsetAndShowsTheBytesOfTextThatIsNotSo) {
         // A name that is no plain charset name reaches no converter.
         {"\x82\xA0", "shift_jis,swap", "\xC2\x82\xC2\xA0"},
         {"\x82\xA0", "../shift_jis", "\xC2\x82\xC2\xA0"},
+        {"\x82\xA0", std::string("shift_jis\0x", 11), "\xC2\x82\xC2\xA0"},
         {"", "utf-8", ""},
         {"", "koi8-r", ""},
     };
