@@ -325,6 +325,8 @@ bool DecodeNamedCharset(std::string_view bytes, const char* charset, std::wstrin
     if (converter == reinterpret_cast<iconv_t>(-1))
         return false;
     // Most charsets give at most a character a byte; the buffer grows for the few that give more.
+    // A stateful charset (ISO-2022-JP) owes nothing at the end: the characters it decodes to are
+    // stateless, and a sequence cut short is told as one (EINVAL).
     std::wstring out(bytes.size() + 16, L'\0');
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
@@ -343,15 +345,6 @@ bool DecodeNamedCharset(std::string_view bytes, const char* charset, std::wstrin
             break;
         }
         out.resize(out.size() + inLeft + 16);
-    }
-    if (whole) {
-        // A stateful charset may owe a final shift back to its initial state.
-        char* at = reinterpret_cast<char*>(out.data() + produced);
-        std::size_t outLeft = (out.size() - produced) * sizeof(wchar_t);
-        const std::size_t room = outLeft;
-        if (iconv(converter, nullptr, nullptr, &at, &outLeft) == static_cast<std::size_t>(-1))
-            whole = false;
-        produced += (room - outLeft) / sizeof(wchar_t);
     }
     iconv_close(converter);
     if (!whole)
