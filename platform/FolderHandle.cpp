@@ -27,6 +27,20 @@ void Fill(const struct stat& st, FileStatus& status) {
     status.size = st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
 }
 
+// The next name the listed folder holds, "." and ".." left out, with what it is (a link as
+// itself); null at the end, or where the folder cannot be read further. A name gone before it
+// could be looked at is passed over.
+const char* NextListedName(DIR* dir, struct stat& st) {
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return name;
+    }
+    return nullptr;
+}
+
 // Removes everything below the open folder `dirFd`; `dirFd` is closed here.
 void RemoveContentsAt(int dirFd, int depth, int maxDepth) {
     DIR* dir = fdopendir(dirFd);
@@ -34,13 +48,8 @@ void RemoveContentsAt(int dirFd, int depth, int maxDepth) {
         close(dirFd);
         return;
     }
-    while (dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        struct stat st;
-        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+    struct stat st;
+    while (const char* name = NextListedName(dir, st)) {
         if (S_ISDIR(st.st_mode)) {
             if (depth >= maxDepth)
                 continue;
@@ -65,16 +74,9 @@ using WalkVisit = std::function<bool(const std::string& path, WalkEntry kind)>;
 bool WalkListedFolder(DIR* dir, const std::string& path, const WalkVisit& visit) {
     const std::string prefix = !path.empty() && path.back() == '/' ? path : path + "/";
     bool goOn = true;
-    while (goOn) {
-        const dirent* entry = readdir(dir);
-        if (entry == nullptr)
-            break; // the end, or a folder that cannot be read further
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        struct stat st;
-        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+    struct stat st;
+    const char* name = nullptr;
+    while (goOn && (name = NextListedName(dir, st)) != nullptr) {
         const std::string child = prefix + name;
         if (S_ISDIR(st.st_mode)) {
             goOn = visit(child, WalkEntry::kFolder);
