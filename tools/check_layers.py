@@ -298,14 +298,20 @@ class CheckerTest(unittest.TestCase):
         ("bench/main.cpp", 'std::system("true");', False),
     ]
 
+    @staticmethod
+    def violations_of_line(relative, line):
+        """What the check finds in a tree of one file at `relative` whose second line is `line`."""
+        with tempfile.TemporaryDirectory() as root:
+            path = os.path.join(root, relative)
+            os.makedirs(os.path.dirname(path))
+            with open(path, "w", encoding="utf-8") as source:
+                source.write("// a file\n%s\nint x;\n" % line)
+            return violations(root)
+
     def test_each_call(self):
         for relative, text, offends in self.CALL_CASES:
-            with self.subTest(file=relative, text=text), tempfile.TemporaryDirectory() as root:
-                path = os.path.join(root, relative)
-                os.makedirs(os.path.dirname(path))
-                with open(path, "w", encoding="utf-8") as source:
-                    source.write("// a file\n%s\nint x;\n" % text)
-                found = violations(root)
+            with self.subTest(file=relative, text=text):
+                found = self.violations_of_line(relative, text)
                 self.assertEqual(bool(found), offends, found)
                 if offends:
                     self.assertTrue(found[0].startswith("%s:" % relative), found)
@@ -334,16 +340,11 @@ class CheckerTest(unittest.TestCase):
 
     def test_each_include(self):
         for relative, line, offends in self.CASES:
-            with self.subTest(file=relative, line=line), tempfile.TemporaryDirectory() as root:
-                path = os.path.join(root, relative)
-                os.makedirs(os.path.dirname(path))
-                with open(path, "w", encoding="utf-8") as source:
-                    source.write("// a file\n%s\nint x;\n" % line)
-                found = violations(root)
+            with self.subTest(file=relative, line=line):
+                found = self.violations_of_line(relative, line)
                 self.assertEqual(bool(found), offends, found)
                 if offends:
                     self.assertTrue(found[0].startswith("%s:2:" % relative), found)
-
 
     def test_planted_include_fails_the_run(self):
         # What ctest sees: a tree with one offending include makes the check exit 1 and name it.
