@@ -15,11 +15,6 @@
 #include <string_view>
 #include <utility>
 
-// The parse takes an item file's length in 32 bits. Every item file that is read is within the
-// item files' limit (the reader refuses a larger one as too large before it reads a byte, and the
-// limit is only ever lowered), so none is too long for it.
-static_assert(kMaxItemFileSize <= std::uint64_t(INT32_MAX));
-
 namespace {
 
 constexpr std::uint64_t kProgressEvery = 10;

@@ -7,6 +7,7 @@
 #include "app/MessagePageBuilder.h"
 #include "app/ReadOutcomeTexts.h"
 #include "app/ShownText.h"
+#include "app/Utf16LeBytes.h"
 #include "app/WorkingFolder.h"
 #include "mime/OlmMailMimeWriter.h"
 #include "olm/OlmItemReader.h"
@@ -26,8 +27,6 @@
 static_assert(kMimeMaxMessageFileSize == 64u << 20);
 // So does the log line of an item file too large to be read.
 static_assert(kMaxItemFileSize == 64u << 20);
-// The parse takes an item file's length in 32 bits: the item files' limit keeps every one within.
-static_assert(kMaxItemFileSize <= std::uint64_t(INT32_MAX));
 // Every contact, group and note a folder lists has its place kept.
 static_assert(kMaxXmlElementPlaces >= kMaxElementRowsPerFolder);
 
@@ -85,12 +84,7 @@ qolm::CWorkingFile CreateBlankPreviewPage(const std::u16string& chosenTempPath) 
     qolm::CWorkingFile page = qolm::CreateWorkingFile(chosenTempPath, u".html");
     if (!page)
         return page;
-    // The empty page in UTF-16LE behind its mark: ASCII, each byte a unit.
-    std::string bytes = "\xFF\xFE";
-    for (const char* unit = qolm::kEmptyPageHtml; *unit; ++unit) {
-        bytes.push_back(*unit);
-        bytes.push_back('\0');
-    }
+    const std::string bytes = "\xFF\xFE" + qolm::Utf16LeBytes(Utf8ToUtf16(qolm::kEmptyPageHtml));
     const bool written = WriteAllTo(page.Fd(), bytes.data(), bytes.size());
     (void)written; // a page that could not be written leaves the browser on an empty file
     return page;

@@ -33,6 +33,10 @@ constexpr std::size_t kMaxGroupMembers = 10000;
 // record here, a part of the preview's message and a name in its list.
 constexpr std::size_t kMaxMailAttachments = 10000;
 
+// The parse takes an item file's length in 32 bits: the item files' limit, which the reader holds
+// every item file to before it reads a byte, keeps each one within.
+static_assert(kMaxItemFileSize <= std::uint64_t(INT32_MAX));
+
 class COlmItemReader {
   public:
     COlmItemReader();
